@@ -1,0 +1,81 @@
+#include "app/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+char error_text[256] = {};
+bool error_pending = false;
+
+namespace {
+
+// Cuts len back so that out[0, len) does not end inside a UTF-8 sequence.
+// Windows-1252 texts have no multi-byte sequences, so only the native build needs it.
+size_t utf8_safe_length(const char* out, size_t len)
+{
+#if defined(_WIN32)
+    (void)out;
+    return len;
+#else
+    size_t start = len;
+    while (start > 0 && (static_cast<unsigned char>(out[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return len;
+    unsigned char lead = static_cast<unsigned char>(out[start - 1]);
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return (len - (start - 1) < need) ? start - 1 : len;
+#endif
+}
+
+size_t vformat_truncated(char* out, size_t capacity, const char* format, va_list args)
+{
+    if (capacity == 0)
+        return 0;
+    int wanted = std::vsnprintf(out, capacity, format, args);
+    if (wanted < 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    size_t len = static_cast<size_t>(wanted);
+    if (len >= capacity) {
+        len = utf8_safe_length(out, capacity - 1);
+        out[len] = '\0';
+    }
+    return len;
+}
+
+}  // namespace
+
+size_t format_truncated(char* out, size_t capacity, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    size_t len = vformat_truncated(out, capacity, format, args);
+    va_end(args);
+    return len;
+}
+
+int report_failure(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vformat_truncated(error_text, sizeof error_text, format, args);
+    va_end(args);
+    error_pending = true;
+    return 1;
+}
+
+const char* take_pending_message()
+{
+    if (!error_pending)
+        return "";
+    error_pending = false;
+    return error_text;
+}
+
+void clear_failure()
+{
+    error_text[0] = '\0';
+    error_pending = false;
+}

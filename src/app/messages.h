@@ -1,0 +1,90 @@
+// Every text the system shows or prints, in one place, and the shared message
+// mechanism through which a failing operation hands its text to the front end.
+// Sources are UTF-8; the Windows build turns the literals into Windows-1252.
+#pragma once
+
+#include <cstddef>
+
+// ---- shared message mechanism ----
+
+extern char error_text[256];   // at most 255 characters, zero-terminated
+extern bool error_pending;     // error_text holds a message not shown yet
+
+// Formats into error_text (safely truncated to 255 bytes, never splitting a
+// UTF-8 sequence in the native build) and sets error_pending. Always returns 1,
+// so a failing operation can `return report_failure(...)`.
+int report_failure(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// Takes the pending message: error_text when error_pending is set (and clears
+// the flag), otherwise an empty text.
+const char* take_pending_message();
+
+// Clears error_text and error_pending.
+void clear_failure();
+
+// Formats like snprintf but never splits a multi-byte UTF-8 sequence when it
+// truncates (native build); returns the length written.
+size_t format_truncated(char* out, size_t capacity, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+// ---- the dialog ----
+
+constexpr const char text_dialog_caption[] = "SNES Grendix & Molta tools - v 1.0";
+constexpr const char text_message_caption[] = "Atenção!";
+constexpr const char text_select_rom[] = "Selecionar ROM";
+constexpr const char text_extract[] = "Descomprimir Gráficos";
+constexpr const char text_compress[] = "Comprimir Gráficos";
+constexpr const char text_position_label[] = "Comprimir em";
+constexpr const char text_max_size_label[] = "Tamanho Máximo";
+constexpr const char text_chooser_title[] = "Selecione um arquivo";
+constexpr const char text_chooser_filter_name[] = "SNES ROM (*.smc,*.sfc)";
+constexpr const char text_chooser_filter_patterns[] = "*.smc;*.sfc";
+constexpr const char text_default_position[] = "180000";
+constexpr const char text_default_max_size[] = "10CC8A";
+
+constexpr const char text_read_error[] = "Erro de Leitura.";
+// Line feed then carriage return, in that order, as the dialog has always shown it.
+constexpr const char text_wrong_game[] = "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: [%s]";
+constexpr const char text_compress_success[] = "Arquivos comprimidos com sucesso!";
+
+// ---- diagnostics on standard output ----
+
+constexpr const char text_open_failed_line[] = "Erro ao abrir arquivo [%s]\n";
+constexpr const char text_invalid_rom_line[] = "Rom inválida!";          // through puts
+constexpr const char text_write_failed_line[] = "Erro de escrita de %s\n";
+constexpr const char text_read_failed_line[] = "Erro de leitura de [%s]\n";
+constexpr const char text_compress_error_line[] = "Erro de compressão: %d\n";
+constexpr const char text_rom_has_header_line[] = "Rom com Header";        // through puts
+
+// ---- insertion ----
+
+constexpr const char text_insufficient[] = "Compressão insuficiente.";
+constexpr const char text_rom_not_found[] = "Rom [%s] não encontrada.";
+constexpr const char text_write_error[] = "Erro de escrita.";
+
+// ---- failures the tool reports beyond the original texts ----
+
+constexpr const char text_project_missing[] = "Arquivo data.xml não encontrado.";
+constexpr const char text_project_malformed[] = "Arquivo data.xml inválido: %s (posição %ld).";
+constexpr const char text_project_no_game[] = "Arquivo data.xml sem o elemento game.";
+constexpr const char text_project_no_attribute[] = "Arquivo data.xml: atributo %s ausente.";
+constexpr const char text_project_entry_without_pointer[] = "Arquivo data.xml: a entrada %d não tem o atributo pointer.";
+constexpr const char text_project_write_failed[] = "Erro ao gravar data.xml.";
+constexpr const char text_bad_pointer_text[] = "Ponteiro inválido em data.xml: [%s].";
+constexpr const char text_pointer_outside_rom[] = "Ponteiro %06x fora da ROM.";
+constexpr const char text_graphic_unreadable[] = "Erro de leitura de [%s].";
+constexpr const char text_graphic_empty[] = "Arquivo vazio: [%s].";
+constexpr const char text_graphic_write_failed[] = "Erro de escrita de %s.";
+constexpr const char text_past_hirom_space[] = "Os dados comprimidos passariam do fim do espaço HiROM (0x400000).";
+constexpr const char text_damaged_graphic[] = "Gráfico danificado na entrada %06x.";
+constexpr const char text_graphic_pointer_outside[] = "A entrada %06x aponta para fora da ROM.";
+constexpr const char text_table_outside[] = "A tabela de gráficos está fora da ROM (entrada %06x).";
+constexpr const char text_no_memory[] = "Memória insuficiente.";
+constexpr const char text_no_rom_loaded[] = "Nenhuma ROM carregada.";

@@ -1,0 +1,73 @@
+// The game's packed-graphics format: groups of one flag byte (MSB first, 1 =
+// back-reference) and up to eight items; a literal is one byte, a back-reference
+// two bytes big-endian: length in bits 15..10, distance in bits 9..0.
+// No header, no length, no end marker: the unpacked size comes from outside.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct rom_image;
+
+constexpr int lz_window = 1023;      // largest distance
+constexpr int lz_min_match = 2;      // shortest back-reference the encoders write
+constexpr int lz_max_match = 63;     // longest back-reference
+constexpr int lz_room = 62;          // a last copy may pass the declared size by this much
+
+// ---- decoder ----
+
+enum lz_decode_status {
+    lz_decoded = 0,           // the declared size was reached
+    lz_bad_distance = 1,      // a back-reference with distance 0 or reaching before the output
+    lz_stream_truncated = 2,  // the stream ran past the bytes available (the end of the image)
+};
+
+struct lz_unpacked {
+    std::vector<uint8_t> bytes;  // every produced byte (declared size .. declared size + 62 when decoded)
+    int32_t produced = 0;        // == bytes.size()
+    int32_t consumed = 0;        // stream bytes read, flag bytes included
+    int status = lz_decoded;     // lz_decode_status
+};
+
+// Unpacks one stream of `available` bytes at `stream` until at least
+// declared_size bytes are produced (the first item is always decoded).
+// Returns 0 when decoded; 1 when the stream is damaged, with out.status saying
+// how and out holding what was produced and consumed up to the fault.
+// Never reads outside [stream, stream + available) nor before the output.
+int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, lz_unpacked& out);
+
+// The same at the cursor of a loaded image: the stream is the bytes from the
+// cursor to the end of the image. Advances the cursor by out.consumed.
+// A cursor outside the image gives 1 with lz_stream_truncated.
+int lz_decompress(rom_image& rom, uint32_t declared_size, lz_unpacked& out);
+
+// ---- encoders ----
+
+enum lz_method {
+    lz_fast = 0,       // greedy, the same bytes as lz_reference, indexed search
+    lz_reference = 1,  // greedy, exhaustive farthest-first scan over the window
+    lz_optimal = 2,    // smallest stream the format allows (not the game tools' bytes)
+};
+
+// One encoder serves many inputs; its buffers are reused and grow with the input.
+struct lz_encoder {
+    lz_method method = lz_fast;
+    std::vector<uint8_t> output;  // the packed stream is output[0, packed_size)
+    int32_t packed_size = 0;      // 0 until something was packed
+    // Working memory of the searches, kept between runs so that packing many
+    // graphics does not allocate per graphic once the largest one was seen.
+    std::vector<int32_t> work_a;
+    std::vector<int32_t> work_b;
+    std::vector<int32_t> work_c;
+    std::vector<uint8_t> work_bytes;
+};
+
+// Packs n input bytes with enc.method into enc.output. Returns 0, or 1 for an
+// empty input (nothing packed, packed_size 0): the format has no empty stream.
+// Decoding the result with declared size n gives exactly the n input bytes and
+// consumes exactly packed_size bytes. Never reads outside input[0, n).
+int lz_compress(lz_encoder& enc, const uint8_t* input, size_t n);
+
+// Largest packed size any encoder here can give for n input bytes (all literals).
+constexpr size_t lz_worst_packed_size(size_t n) { return n + (n + 7) / 8; }

@@ -1,0 +1,57 @@
+// The project file data.xml: how extraction builds and prints it, and the two
+// readings (at start-up and at insertion).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <rapidxml.hpp>
+
+// The document extraction builds. Names and fixed values are constant texts;
+// rom_path given to project_begin must outlive the builder.
+struct project_builder {
+    rapidxml::xml_document<> doc;
+    rapidxml::xml_node<>* game = nullptr;
+};
+
+// Starts the document: the declaration and the game element with its five attributes.
+void project_begin(project_builder& project, const char* rom_path);
+
+// Appends one file element (pointer "%06x", pos_data "%06x", size_data "%x").
+void project_add_file(project_builder& project, uint32_t pointer, uint32_t pos_data, uint32_t size_data);
+
+// The exact bytes of the file: the printer's output with CR LF line breaks.
+std::string project_text(const project_builder& project);
+
+// Writes project_text to file_name, replacing it. Returns 0, or 1 with error_text
+// set when it could not be created or written in full.
+int project_write(const project_builder& project, const char* file_name);
+
+// Reads a hexadecimal number as the C library's "%x" does: leading blanks
+// skipped, either case, stops at the first non-digit. Returns 0 and stores it,
+// or returns 1 and leaves value as it was when no number stands there.
+int read_hex(const char* text, uint32_t& value);
+
+// Start-up reading. Returns 0 with found false when file_name cannot be opened
+// (no project), 0 with found true and rom_path set, or 1 with error_text set
+// when the file is unusable (not well-formed, no game, no path).
+int read_startup_project(const char* file_name, bool& found, std::string& rom_path);
+
+struct project_entry {
+    std::string pointer_text;   // the pointer attribute exactly as written
+    uint32_t address = 0;       // pointer_text read with "%x"
+    bool has_address = false;   // false when no hexadecimal number stands there
+};
+
+struct project_reading {
+    std::string rom_path;
+    uint32_t max_compressed_size = 0;       // the caller's value going in, overridden by the file's
+    uint32_t compressed_data_position = 0;  // likewise
+    std::vector<project_entry> entries;     // from the first file child of game on, in order
+};
+
+// Insertion reading. The caller puts its two settings into reading first.
+// Returns 0, or 1 with error_text set when the file is missing, unusable, lacks
+// an attribute the reading needs, or an entry after the first file has no pointer.
+int read_insertion_project(const char* file_name, project_reading& reading);

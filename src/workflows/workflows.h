@@ -1,0 +1,69 @@
+// Extraction and insertion of the game's graphics. Both work in the current
+// directory (the working folder): data.xml and the folder arquivos lie there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "codec/lz.h"
+#include "rom/snes_rom.h"
+
+constexpr uint32_t graphics_table_address = 0xC1E391;  // SNES (HiROM) address of the first record
+constexpr int graphics_table_records = 356;
+constexpr int graphics_record_size = 5;                 // 24-bit pointer, 16-bit unpacked size
+constexpr uint32_t hirom_space_end = 0x400000;          // a 24-bit HiROM pointer reaches no further
+
+#if defined(_WIN32)
+constexpr char path_separator = '\\';
+#else
+constexpr char path_separator = '/';
+#endif
+constexpr const char graphics_folder[] = "arquivos";
+constexpr const char project_file_name[] = "data.xml";
+
+// "arquivos<sep>grafico_%06x.bin" for a table record's SNES address.
+std::string graphic_file_path(uint32_t record_address);
+
+// Walks the table of the image in rom, unpacks every graphic into
+// arquivos/grafico_%06x.bin and writes data.xml recording rom.path.
+// Returns 0, or 1 when a graphic file or data.xml could not be written, or the
+// image holds a damaged stream or a pointer outside it (error_text set when the
+// message is the tool's own; files written before stay written; data.xml is
+// written only after the last graphic).
+int extract_graphics(rom_image& rom);
+// The same on the global snes_rom.
+int extract_graphics();
+
+struct insert_options {
+    lz_method method = lz_fast;
+    bool dry_run = false;       // pack and report, write nothing
+    bool fix_checksum = false;  // after writing, recompute the internal header's checksum
+};
+
+// One graphic as insertion placed it.
+struct insert_placement {
+    std::string file_name;      // "grafico_%s.bin"
+    uint32_t entry_address = 0; // SNES address of the graphic's table record
+    uint32_t new_pointer = 0;   // SNES address (banks 40-7F) of its new stream
+    uint32_t unpacked_size = 0; // bytes of the graphic file
+    uint32_t packed_size = 0;
+};
+
+struct insert_report {
+    std::vector<insert_placement> placements;
+    uint32_t effective_position = 0;
+    uint32_t effective_maximum = 0;
+    uint64_t used = 0;          // packed bytes in all (may pass the maximum in a dry run)
+};
+
+// Packs every graphic that data.xml lists and patches the ROM file it names:
+// packed data first, pointers after. Every failure that can be found before
+// writing stops before the ROM file is opened for writing.
+// Returns 0, or 1 with error_text set. report, when given, is filled as far as
+// insertion got (also in a dry run, and when the data does not fit).
+int insert_graphics(const insert_settings_record& settings, const insert_options& options,
+                    insert_report* report);
+// The same with the global insert_settings and the dialog's options.
+int insert_graphics();

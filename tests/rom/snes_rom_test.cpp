@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "rom/snes_rom.h"
+#include "support/synthetic_rom.h"
+
+namespace {
+
+struct loaded {
+    scratch_folder folder;
+    rom_image rom;
+    void load_bytes(const bytes& file, const char* name = "rom.sfc")
+    {
+        write_file(name, file);
+        ASSERT_EQ(set_path(rom, name), 0);
+        ASSERT_EQ(load(rom), 0);
+    }
+};
+
+TEST(RomLoad, CopierHeaderRuleAndProbes)
+{
+    struct row {
+        size_t size;
+        bool header;
+        int32_t cursor;
+    } rows[] = {
+        {0x100000, false, 0},
+        {0x100200, true, 0x200},
+        {0x100100, true, 0x200},
+    };
+    for (const row& r : rows) {
+        loaded t;
+        bytes file = r.header ? with_copier_header(make_image(r.size - 0x200)) : make_image(r.size);
+        file.resize(r.size, 0xFF);
+        t.load_bytes(file);
+        EXPECT_EQ(t.rom.has_copier_header, r.header) << std::hex << r.size;
+        EXPECT_EQ(t.rom.cursor, r.cursor);
+        EXPECT_EQ(t.rom.size, static_cast<int32_t>(r.size));
+        EXPECT_STREQ(t.rom.title, "GRENDIX&MOLTA        ");
+        EXPECT_EQ(t.rom.map_mode, 0x31);
+        EXPECT_EQ(t.rom.checksum_complement, 0x1234);
+        EXPECT_EQ(t.rom.checksum, 0xEDCB);
+    }
+}
+
+TEST(RomLoad, CopierHeaderStaysSetForTheRun)
+{
+    loaded t;
+    t.load_bytes(with_copier_header(make_image(0x100000)), "a.smc");
+    bytes plain = make_image(0x100000, "OTHER");
+    // The header is looked for 0x200 further on, so put one there too.
+    bytes shifted = make_image(0x100000 - 0x200, "SHIFTED");
+    std::copy(shifted.begin(), shifted.end(), plain.begin() + 0x200);
+    t.load_bytes(plain, "b.sfc");
+    EXPECT_TRUE(t.rom.has_copier_header);
+    EXPECT_EQ(t.rom.cursor, 0x200);
+    EXPECT_EQ(std::string(t.rom.title, 7), "SHIFTED");
+}
+
+TEST(RomLoad, LoromProbeWinsAndUnknownModesFail)
+{
+    loaded t;
+    bytes image = make_image(0x20000, "HIGH");
+    bytes low = make_image(0x20000, "LOW", true);
+    std::copy(low.begin() + 0x7FC0, low.begin() + 0x7FE0, image.begin() + 0x7FC0);
+    image[0x7FD5] = 0x30;
+    t.load_bytes(image);
+    EXPECT_EQ(std::string(t.rom.title, 3), "LOW");
+    EXPECT_EQ(t.rom.map_mode, 0x30);
+
+    image[0x7FD5] = 0x25;
+    image[0xFFD5] = 0x23;
+    t.load_bytes(image);
+    EXPECT_EQ(t.rom.title[0], '\0');
+    EXPECT_EQ(t.rom.map_mode, 0);
+    EXPECT_EQ(t.rom.checksum, 0);
+}
+
+TEST(RomLoad, ShortFileHasNoHeaderAndTitleIsNotKept)
+{
+    loaded t;
+    t.load_bytes(make_image(0x100000));
+    t.load_bytes(bytes(0x7000, 0x20));
+    EXPECT_EQ(t.rom.title[0], '\0');
+    EXPECT_EQ(t.rom.size, 0x7000);
+    // The HiROM header would end past a file cut at 0xFFD6.
+    bytes cut = make_image(0x10000);
+    cut.resize(0xFFD6);
+    t.load_bytes(cut);
+    EXPECT_EQ(t.rom.title[0], '\0');
+}
+
+TEST(RomLoad, FailedOpenKeepsTheImageButTakesThePath)
+{
+    loaded t;
+    t.load_bytes(make_image(0x100000));
+    ASSERT_EQ(set_path(t.rom, "missing.sfc"), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load(t.rom), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Erro ao abrir arquivo [missing.sfc]\n");
+    EXPECT_STREQ(t.rom.path, "missing.sfc");
+    EXPECT_EQ(t.rom.size, 0x100000);
+    EXPECT_STREQ(t.rom.title, "GRENDIX&MOLTA        ");
+}
+
+TEST(RomLoad, OverlongPathIsRefusedNotTruncated)
+{
+    rom_image rom;
+    std::string path(300, 'a');
+    EXPECT_EQ(set_path(rom, path.c_str()), 1);
+    EXPECT_EQ(rom.path[0], '\0');
+    std::string fits(255, 'b');
+    EXPECT_EQ(set_path(rom, fits.c_str()), 0);
+    EXPECT_EQ(std::strlen(rom.path), 255u);
+}
+
+TEST(RomAddressing, ConversionsAndSeek)
+{
+    EXPECT_EQ(lorom_to_offset(0x82A345), 0x012345u);
+    EXPECT_EQ(hirom_to_offset(0xC1E391), 0x01E391u);
+    EXPECT_EQ(hirom_to_offset(0x41E391), 0x01E391u);
+    EXPECT_EQ(offset_to_lorom(0x012345), 0x82A345u);
+    EXPECT_EQ(offset_to_lorom(0), 0x808000u);
+    EXPECT_EQ(offset_to_lorom(0x7FFF), 0x80FFFFu);
+    EXPECT_EQ(offset_to_lorom(0x8000), 0x818000u);
+    EXPECT_EQ(offset_to_hirom(0x01E391), 0xC1E391u);
+    EXPECT_EQ(offset_to_hirom(0x3FFFFF), 0xFFFFFFu);
+    EXPECT_EQ(offset_to_hirom(0x401234), 0xC01234u);
+
+    struct row {
+        uint32_t address, mode;
+        bool header;
+        int32_t cursor;
+    } rows[] = {
+        {0xC1E391, addr_hirom, false, 0x01E391}, {0xC1E391, addr_hirom, true, 0x01E591},
+        {0x81E391, addr_hirom, false, 0x01E391}, {0xC00000, addr_hirom, false, 0},
+        {0x581234, addr_hirom, false, 0x181234}, {0x808000, addr_lorom, false, 0},
+        {0x82A345, addr_lorom, false, 0x012345}, {0x1234, addr_file, true, 0x1434},
+        {0x1234, 0, false, 0},                   {0x1234, 0, true, 0x200},
+        {0x1234, 3, false, 0x1234},              {0x018000, addr_lorom, false, 0x8000},
+        {0x818000, addr_lorom, false, 0x8000},
+    };
+    for (const row& r : rows) {
+        rom_image rom;
+        rom.has_copier_header = r.header;
+        seek(rom, r.address, r.mode);
+        EXPECT_EQ(rom.cursor, r.cursor) << std::hex << r.address << " mode " << r.mode;
+    }
+}
+
+TEST(RomAddressing, ReadsAreLittleEndianAndBounded)
+{
+    loaded t;
+    bytes image = make_image(0x10000);
+    put_bytes(image, 0x100, {0x91, 0xE3, 0xC1, 0x34, 0x12, 0xFF, 0xFF});
+    put_bytes(image, 0xFFFE, {0xAB, 0xCD});
+    t.load_bytes(image);
+    seek(t.rom, 0x100, addr_file);
+    EXPECT_EQ(read24(t.rom), 0xC1E391u);
+    EXPECT_EQ(t.rom.cursor, 0x103);
+    EXPECT_EQ(read16(t.rom), 0x1234);
+    EXPECT_EQ(read16(t.rom), 65535);
+    EXPECT_FALSE(t.rom.read_fault);
+
+    // At the end: the last two bytes read, then every read past them gives 0 and a fault.
+    seek(t.rom, 0xFFFE, addr_file);
+    EXPECT_EQ(read16(t.rom), 0xCDAB);
+    EXPECT_FALSE(t.rom.read_fault);
+    seek(t.rom, 0xFFFE, addr_file);
+    EXPECT_EQ(read24(t.rom), 0u);
+    EXPECT_TRUE(t.rom.read_fault);
+    EXPECT_EQ(t.rom.cursor, 0x10001);
+    seek(t.rom, 0xFFFFFF, addr_file);
+    EXPECT_FALSE(t.rom.read_fault);
+    EXPECT_EQ(read8(t.rom), 0);
+    EXPECT_TRUE(t.rom.read_fault);
+
+    rom_image empty;
+    EXPECT_EQ(read24(empty), 0u);
+    EXPECT_TRUE(empty.read_fault);
+}
+
+}  // namespace
