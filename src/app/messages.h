@@ -88,3 +88,26 @@ constexpr const char text_graphic_pointer_outside[] = "A entrada %06x aponta par
 constexpr const char text_table_outside[] = "A tabela de gráficos está fora da ROM (entrada %06x).";
 constexpr const char text_no_memory[] = "Memória insuficiente.";
 constexpr const char text_no_rom_loaded[] = "Nenhuma ROM carregada.";
+constexpr const char text_project_unreadable[] = "Erro de leitura de data.xml.";
+constexpr const char text_project_too_deep[] = "Arquivo data.xml inválido: elementos aninhados demais (posição %ld).";
+constexpr const char text_checksum_no_header[] = "Checksum não corrigido: a ROM não tem cabeçalho interno.";
+constexpr const char text_address_outside_rom[] = "Endereço %06x fora da ROM.";
+constexpr const char text_damaged_stream[] = "Dados comprimidos danificados em %06x.";
+
+// ---- the command line ----
+
+constexpr const char text_cli_usage[] =
+    "Uso:\n"
+    "  gmtool extract ROM\n"
+    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum]\n"
+    "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
+    "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
+    "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
+constexpr const char text_cli_bad_value[] = "Valor inválido para %s: [%s].\n";
+constexpr const char text_cli_bad_argument[] = "Argumento inesperado: [%s].\n";
+constexpr const char text_cli_missing_arguments[] = "Faltam argumentos.\n";
+constexpr const char text_cli_dry_run_graphic[] = "%06x  descomprimido %x  comprimido %x\n";
+constexpr const char text_cli_dry_run_room_left[] = "Total comprimido %llx de %x bytes a partir de %x: sobram %llx bytes.\n";
+constexpr const char text_cli_dry_run_missing[] = "Total comprimido %llx de %x bytes a partir de %x: faltam %llx bytes.\n";
+constexpr const char text_cli_unpacked[] = "%06x: %x bytes descomprimidos de %x bytes comprimidos.\n";
+constexpr const char text_cli_packed[] = "%x bytes comprimidos em %x bytes.\n";

@@ -21,7 +21,11 @@ enum lz_decode_status {
     lz_decoded = 0,           // the declared size was reached
     lz_bad_distance = 1,      // a back-reference with distance 0 or reaching before the output
     lz_stream_truncated = 2,  // the stream ran past the bytes available (the end of the image)
+    lz_size_too_large = 3,    // declared size above lz_max_declared_size: nothing decoded
 };
+
+// Largest declared size the decoder takes (produced must fit a signed 32-bit count).
+constexpr uint32_t lz_max_declared_size = 0x7FFFFFFFu - lz_room;
 
 struct lz_unpacked {
     std::vector<uint8_t> bytes;  // every produced byte (declared size .. declared size + 62 when decoded)
@@ -33,13 +37,19 @@ struct lz_unpacked {
 // Unpacks one stream of `available` bytes at `stream` until at least
 // declared_size bytes are produced (the first item is always decoded).
 // Returns 0 when decoded; 1 when the stream is damaged, with out.status saying
-// how and out holding what was produced and consumed up to the fault.
+// how and out holding what was produced and consumed up to the fault:
+// a bad back-reference counts its two bytes in consumed and adds nothing; a
+// truncated stream counts every available byte (consumed == available).
+// A back-reference of length 0 copies nothing, so any distance is fine there.
 // Never reads outside [stream, stream + available) nor before the output.
+// out.bytes is sized once (declared size + 62, less when the stream cannot
+// produce that much), so a reused lz_unpacked does not allocate again.
 int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, lz_unpacked& out);
 
 // The same at the cursor of a loaded image: the stream is the bytes from the
 // cursor to the end of the image. Advances the cursor by out.consumed.
-// A cursor outside the image gives 1 with lz_stream_truncated.
+// A cursor outside the image (or at its end) gives 1 with lz_stream_truncated
+// and leaves the cursor. A truncated stream also sets rom.read_fault.
 int lz_decompress(rom_image& rom, uint32_t declared_size, lz_unpacked& out);
 
 // ---- encoders ----
@@ -63,8 +73,13 @@ struct lz_encoder {
     std::vector<uint8_t> work_bytes;
 };
 
+// Largest input the encoders take (positions are signed 32-bit counts).
+constexpr size_t lz_max_input = size_t(1) << 30;
+
 // Packs n input bytes with enc.method into enc.output. Returns 0, or 1 for an
-// empty input (nothing packed, packed_size 0): the format has no empty stream.
+// empty input (nothing packed, packed_size 0): the format has no empty stream;
+// also 1 for n > lz_max_input or a method value outside lz_method.
+// enc.output grows to at least lz_worst_packed_size(n) and is never written past.
 // Decoding the result with declared size n gives exactly the n input bytes and
 // consumes exactly packed_size bytes. Never reads outside input[0, n).
 int lz_compress(lz_encoder& enc, const uint8_t* input, size_t n);

@@ -29,13 +29,21 @@ std::string project_text(const project_builder& project);
 int project_write(const project_builder& project, const char* file_name);
 
 // Reads a hexadecimal number as the C library's "%x" does: leading blanks
-// skipped, either case, stops at the first non-digit. Returns 0 and stores it,
-// or returns 1 and leaves value as it was when no number stands there.
+// skipped, either case, an optional sign and 0x prefix, stops at the first
+// non-digit (it is sscanf "%x"). Returns 0 and stores it, or returns 1 and
+// leaves value as it was when no number stands there.
 int read_hex(const char* text, uint32_t& value);
 
+// True when elements in the zero-terminated text nest deeper than limit, as
+// the parser (flags 0) would nest them; offset is then the place of the first
+// element too deep. Both readings refuse such a text (limit 256) before parsing,
+// since the parser's recursion would overflow the stack.
+bool project_nests_too_deep(const char* text, int limit, long& offset);
+
 // Start-up reading. Returns 0 with found false when file_name cannot be opened
-// (no project), 0 with found true and rom_path set, or 1 with error_text set
-// when the file is unusable (not well-formed, no game, no path).
+// or read (no project, nothing reported), 0 with found true and rom_path set,
+// or 1 with error_text set when the file is unusable (not well-formed, nested
+// deeper than 256 elements, no game, no path).
 int read_startup_project(const char* file_name, bool& found, std::string& rom_path);
 
 struct project_entry {
@@ -51,7 +59,9 @@ struct project_reading {
     std::vector<project_entry> entries;     // from the first file child of game on, in order
 };
 
-// Insertion reading. The caller puts its two settings into reading first.
-// Returns 0, or 1 with error_text set when the file is missing, unusable, lacks
-// an attribute the reading needs, or an entry after the first file has no pointer.
+// Insertion reading. The caller puts its two settings into reading first; a
+// setting that is absent, empty or holds no hexadecimal number keeps the
+// caller's value. Returns 0, or 1 with error_text set (and reading unchanged)
+// when the file is missing or unreadable, unusable as for the start-up reading,
+// or an entry from the first file on is not an element with a pointer.
 int read_insertion_project(const char* file_name, project_reading& reading);

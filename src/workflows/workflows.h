@@ -26,6 +26,11 @@ constexpr const char project_file_name[] = "data.xml";
 // "arquivos<sep>grafico_%06x.bin" for a table record's SNES address.
 std::string graphic_file_path(uint32_t record_address);
 
+// set_path + load + the title check of the dialog. Returns 0 when rom holds the
+// expected game; 1 with error_text "Erro de Leitura." (also for a path of more
+// than 255 characters) or the mismatch text with the title found.
+int open_game_rom(rom_image& rom, const char* path);
+
 // Walks the table of the image in rom, unpacks every graphic into
 // arquivos/grafico_%06x.bin and writes data.xml recording rom.path.
 // Returns 0, or 1 when a graphic file or data.xml could not be written, or the
@@ -56,6 +61,7 @@ struct insert_report {
     uint32_t effective_position = 0;
     uint32_t effective_maximum = 0;
     uint64_t used = 0;          // packed bytes in all (may pass the maximum in a dry run)
+    bool packed_all = false;    // every listed graphic was packed (placements is complete)
 };
 
 // Packs every graphic that data.xml lists and patches the ROM file it names:
@@ -67,3 +73,14 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
                     insert_report* report);
 // The same with the global insert_settings and the dialog's options.
 int insert_graphics();
+
+// The internal header's checksum of an image (copier header excluded), the way
+// SNES tools compute it: the byte sum mod 0x10000 with the header's complement
+// taken as FF FF and its checksum as 00 00, and an image whose size is no power
+// of two mirrored up to the next one. header_base is the header's image offset
+// (0x7FC0 or 0xFFC0); the complement is the result ^ 0xFFFF.
+uint16_t snes_image_checksum(const uint8_t* image, size_t size, size_t header_base);
+
+// Image offset of the internal header as check_header finds it (LoROM 0x7FC0
+// first, then HiROM 0xFFC0), or -1 when neither probe matches.
+long find_internal_header(const uint8_t* image, size_t size);

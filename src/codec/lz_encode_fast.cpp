@@ -1,0 +1,31 @@
+// The default greedy packer: the same choices as the exhaustive scan, found
+// through the indexed search of lz_match_finder.h.
+#include "codec/lz.h"
+#include "codec/lz_match_finder.h"
+#include "codec/lz_stream_writer.h"
+
+namespace lz_detail {
+
+int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n)
+{
+    stream_writer w(output_for(enc, static_cast<size_t>(n)));
+    match_finder finder;
+    finder.start(enc, in, n);
+    w.literal(in[0]);
+    int32_t p = 1;
+    while (p < n) {
+        finder.insert_until(p);
+        lz_match m = finder.find(p);
+        if (m.length > 0) {
+            w.reference(m.length, m.distance);
+            p += m.length;
+        } else {
+            w.literal(in[p]);
+            ++p;
+        }
+    }
+    enc.packed_size = w.finish();
+    return 0;
+}
+
+}  // namespace lz_detail

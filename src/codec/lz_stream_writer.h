@@ -1,0 +1,69 @@
+// Writes items into groups of the packed format; shared by the encoders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/lz.h"
+
+namespace lz_detail {
+
+// Opens a group only when an item follows, so no flag byte is left without
+// items and a stream ends with the bytes of its last item.
+struct stream_writer {
+    uint8_t* out;
+    int32_t o = 1;           // next output byte; byte 0 is the first flag byte
+    int32_t flag_pos = 0;
+    unsigned bits = 0;       // the current group's items so far, the newest in bit 0
+    int count = 0;           // items in the current group
+
+    explicit stream_writer(uint8_t* buffer) : out(buffer) {}
+
+    void open_if_full()
+    {
+        if (count == 8) {
+            out[flag_pos] = static_cast<uint8_t>(bits);
+            flag_pos = o++;
+            bits = 0;
+            count = 0;
+        }
+    }
+    void literal(uint8_t byte)
+    {
+        open_if_full();
+        out[o++] = byte;
+        bits <<= 1;
+        ++count;
+    }
+    // length 2..63, distance 1..1023
+    void reference(int length, int distance)
+    {
+        open_if_full();
+        out[o] = static_cast<uint8_t>(length * 4 + (distance >> 8));
+        out[o + 1] = static_cast<uint8_t>(distance & 0xFF);
+        o += 2;
+        bits = (bits << 1) | 1;
+        ++count;
+    }
+    // Returns the packed size.
+    int32_t finish()
+    {
+        out[flag_pos] = static_cast<uint8_t>(bits << (8 - count));
+        return o;
+    }
+};
+
+// Makes room for the largest stream of n bytes; the buffer only grows.
+inline uint8_t* output_for(lz_encoder& enc, size_t n)
+{
+    size_t need = lz_worst_packed_size(n);
+    if (enc.output.size() < need)
+        enc.output.resize(need);
+    return enc.output.data();
+}
+
+int compress_reference(lz_encoder& enc, const uint8_t* in, int32_t n);
+int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n);
+int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n);
+
+}  // namespace lz_detail

@@ -1,0 +1,402 @@
+#include "project/project_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <exception>
+#include <new>
+
+#include <rapidxml_print.hpp>
+
+#include "app/messages.h"
+
+namespace {
+
+using xml_node = rapidxml::xml_node<>;
+using xml_attribute = rapidxml::xml_attribute<>;
+
+void add_attribute(rapidxml::xml_document<>& doc, xml_node* node, const char* name, const char* value)
+{
+    node->append_attribute(doc.allocate_attribute(name, value));
+}
+
+// ---- reading the text ----
+
+enum read_result { text_read = 0, text_cannot_open = 1, text_unreadable = 2 };
+
+// Reads the whole file in binary and drops the CR of every CR LF pair, which
+// is what a text-mode read gives on Windows, so both platforms parse the same
+// text. The text ends with one zero byte.
+int read_project_text(const char* file_name, std::vector<char>& text)
+{
+    std::FILE* file = std::fopen(file_name, "rb");
+    if (!file)
+        return text_cannot_open;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return text_unreadable;
+    }
+    text.assign(static_cast<size_t>(length) + 1, '\0');
+    size_t got = length > 0 ? std::fread(text.data(), 1, static_cast<size_t>(length), file) : 0;
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || got != static_cast<size_t>(length))
+        return text_unreadable;
+
+    size_t out = 0;
+    for (size_t in = 0; in < got; ++in) {
+        if (text[in] == '\r' && in + 1 < got && text[in + 1] == '\n')
+            continue;
+        text[out++] = text[in];
+    }
+    text.resize(out);
+    text.push_back('\0');
+    return text_read;
+}
+
+}  // namespace
+
+// The parser descends one level of recursion per nested element, so a file of
+// many thousands of nested tags would overflow the stack before any error is
+// seen. This walks the text the way the parser (flags 0) does, without
+// recursion. Where the text stops following the grammar the walk stops too:
+// the parser throws there, before going any deeper.
+bool project_nests_too_deep(const char* text, int limit, long& offset)
+{
+    // The parser's own character classes.
+    using tables = rapidxml::internal::lookup_tables<0>;
+    struct whitespace_pred {
+        static bool test(char c) { return tables::lookup_whitespace[static_cast<unsigned char>(c)] != 0; }
+    };
+    struct node_name_pred {
+        static bool test(char c) { return tables::lookup_node_name[static_cast<unsigned char>(c)] != 0; }
+    };
+    struct attribute_name_pred {
+        static bool test(char c) { return tables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0; }
+    };
+    auto skip_ws = [](const char*& p) {
+        while (whitespace_pred::test(*p))
+            ++p;
+    };
+    // Moves p past the first occurrence of end; false when the text ends first.
+    auto skip_past = [](const char*& p, const char* end) {
+        for (; *p; ++p) {
+            size_t k = 0;
+            while (end[k] && p[k] == end[k])
+                ++k;
+            if (!end[k]) {
+                p += k;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    const char* p = text;
+    if (static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
+        static_cast<unsigned char>(p[2]) == 0xBF)
+        p += 3;
+    int depth = 0;
+    for (;;) {
+        skip_ws(p);
+        if (*p == '\0')
+            return false;
+        if (*p != '<') {
+            if (depth == 0)
+                return false;  // "expected <"
+            while (*p && *p != '<')
+                ++p;  // data: the parser stops at the same '<'
+            continue;
+        }
+        const char* tag = p++;
+        if (*p == '/' && depth > 0) {
+            ++p;
+            while (node_name_pred::test(*p))
+                ++p;
+            skip_ws(p);
+            if (*p != '>')
+                return false;
+            ++p;
+            --depth;
+            continue;
+        }
+        if (*p == '?') {
+            if (!skip_past(p, "?>"))
+                return false;
+            continue;
+        }
+        if (*p == '!') {
+            bool ok;
+            if (p[1] == '-' && p[2] == '-') {
+                p += 3;
+                ok = skip_past(p, "-->");
+            } else if (std::strncmp(p + 1, "[CDATA[", 7) == 0) {
+                p += 8;
+                ok = skip_past(p, "]]>");
+            } else if (std::strncmp(p + 1, "DOCTYPE", 7) == 0 && whitespace_pred::test(p[8])) {
+                p += 9;
+                ok = true;
+                while (ok && *p != '>') {
+                    if (*p == '\0') {
+                        ok = false;
+                    } else if (*p == '[') {
+                        ++p;
+                        for (int brackets = 1; ok && brackets > 0; ++p) {
+                            if (*p == '[')
+                                ++brackets;
+                            else if (*p == ']')
+                                --brackets;
+                            else if (*p == '\0')
+                                ok = false;
+                        }
+                        if (!ok)
+                            break;
+                    } else {
+                        ++p;
+                    }
+                }
+                if (ok)
+                    ++p;
+            } else {
+                ok = skip_past(p, ">");
+            }
+            if (!ok)
+                return false;
+            continue;
+        }
+        // An element.
+        if (depth + 1 > limit) {
+            offset = static_cast<long>(tag - text);
+            return true;
+        }
+        const char* name = p;
+        while (node_name_pred::test(*p))
+            ++p;
+        if (p == name)
+            return false;
+        skip_ws(p);
+        while (attribute_name_pred::test(*p)) {
+            ++p;
+            while (attribute_name_pred::test(*p))
+                ++p;
+            skip_ws(p);
+            if (*p != '=')
+                return false;
+            ++p;
+            skip_ws(p);
+            char quote = *p;
+            if (quote != '\'' && quote != '"')
+                return false;
+            ++p;
+            while (*p && *p != quote)
+                ++p;
+            if (*p != quote)
+                return false;
+            ++p;
+            skip_ws(p);
+        }
+        if (*p == '>') {
+            ++p;
+            ++depth;
+        } else if (p[0] == '/' && p[1] == '>') {
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+}
+
+namespace {
+
+// Deeper than this no project file goes (it has two levels).
+constexpr int deepest_nesting = 256;
+
+// Parses text in place with flags 0. Returns 0, or 1 with the failure reported.
+int parse_project(rapidxml::xml_document<>& doc, std::vector<char>& text)
+{
+    long deep = 0;
+    if (project_nests_too_deep(text.data(), deepest_nesting, deep))
+        return report_failure(text_project_too_deep, deep);
+    try {
+        doc.parse<0>(text.data());
+    } catch (const rapidxml::parse_error& e) {
+        const char* at = e.where<char>();
+        long offset = at ? static_cast<long>(at - text.data()) : -1L;
+        return report_failure(text_project_malformed, e.what(), offset);
+    } catch (const std::bad_alloc&) {
+        return report_failure(text_no_memory);
+    }
+    return 0;
+}
+
+// The first top-level element named exactly "game".
+xml_node* find_game(rapidxml::xml_document<>& doc)
+{
+    for (xml_node* node = doc.first_node("game"); node; node = node->next_sibling("game"))
+        if (node->type() == rapidxml::node_element)
+            return node;
+    return nullptr;
+}
+
+std::string value_text(const xml_attribute* attribute)
+{
+    return std::string(attribute->value(), attribute->value_size());
+}
+
+// Reads and parses file_name and finds game. Returns 0 with game set, or 1:
+// with read_status text_read the failure was reported, otherwise the file
+// could not be opened or read and nothing was reported.
+int open_project(const char* file_name, rapidxml::xml_document<>& doc, std::vector<char>& text, xml_node*& game,
+                 int& read_status)
+{
+    try {
+        read_status = read_project_text(file_name, text);
+    } catch (const std::exception&) {
+        // No room for the text (bad_alloc), or a length no buffer can have
+        // (length_error; a folder reports such a length on some systems).
+        read_status = text_unreadable;
+    }
+    if (read_status != text_read)
+        return 1;
+    if (parse_project(doc, text) != 0)
+        return 1;
+    game = find_game(doc);
+    if (!game)
+        return report_failure(text_project_no_game);
+    return 0;
+}
+
+}  // namespace
+
+void project_begin(project_builder& project, const char* rom_path)
+{
+    rapidxml::xml_document<>& doc = project.doc;
+    xml_node* declaration = doc.allocate_node(rapidxml::node_declaration);
+    add_attribute(doc, declaration, "version", "1.0");
+    add_attribute(doc, declaration, "encoding", "utf-8");
+    doc.append_node(declaration);
+
+    project.game = doc.allocate_node(rapidxml::node_element, "game");
+    add_attribute(doc, project.game, "parser_version", "1.0");
+    add_attribute(doc, project.game, "path", rom_path);
+    add_attribute(doc, project.game, "mapper", "HIROM");
+    add_attribute(doc, project.game, "max_compressed_size", "10CC8A");
+    add_attribute(doc, project.game, "compressed_data_position", "180000");
+    doc.append_node(project.game);
+}
+
+void project_add_file(project_builder& project, uint32_t pointer, uint32_t pos_data, uint32_t size_data)
+{
+    rapidxml::xml_document<>& doc = project.doc;
+    char number[16];
+    xml_node* file = doc.allocate_node(rapidxml::node_element, "file");
+    std::snprintf(number, sizeof number, "%06x", pointer);
+    add_attribute(doc, file, "pointer", doc.allocate_string(number));
+    std::snprintf(number, sizeof number, "%06x", pos_data);
+    add_attribute(doc, file, "pos_data", doc.allocate_string(number));
+    std::snprintf(number, sizeof number, "%x", size_data);
+    add_attribute(doc, file, "size_data", doc.allocate_string(number));
+    project.game->append_node(file);
+}
+
+std::string project_text(const project_builder& project)
+{
+    std::string printed;
+    rapidxml::print(std::back_inserter(printed), project.doc, 0);
+    std::string text;
+    text.reserve(printed.size() + printed.size() / 16);
+    for (char c : printed) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    return text;
+}
+
+int project_write(const project_builder& project, const char* file_name)
+{
+    std::string text = project_text(project);
+    std::FILE* file = std::fopen(file_name, "wb");
+    if (!file)
+        return report_failure(text_project_write_failed);
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        return report_failure(text_project_write_failed);
+    return 0;
+}
+
+int read_hex(const char* text, uint32_t& value)
+{
+    unsigned int number = 0;
+    if (std::sscanf(text, "%x", &number) != 1)
+        return 1;
+    value = number;
+    return 0;
+}
+
+int read_startup_project(const char* file_name, bool& found, std::string& rom_path)
+{
+    found = false;
+    rapidxml::xml_document<> doc;
+    std::vector<char> text;
+    xml_node* game = nullptr;
+    int read_status = text_read;
+    if (open_project(file_name, doc, text, game, read_status) != 0)
+        return read_status == text_read ? 1 : 0;  // a file that cannot be read is no project
+    const xml_attribute* path = game->first_attribute("path");
+    if (!path)
+        return report_failure(text_project_no_attribute, "path");
+    rom_path = value_text(path);
+    found = true;
+    return 0;
+}
+
+int read_insertion_project(const char* file_name, project_reading& reading)
+{
+    rapidxml::xml_document<> doc;
+    std::vector<char> text;
+    xml_node* game = nullptr;
+    int read_status = text_read;
+    if (open_project(file_name, doc, text, game, read_status) != 0) {
+        if (read_status == text_cannot_open)
+            return report_failure(text_project_missing);
+        if (read_status == text_unreadable)
+            return report_failure(text_project_unreadable);
+        return 1;
+    }
+    const xml_attribute* path = game->first_attribute("path");
+    if (!path)
+        return report_failure(text_project_no_attribute, "path");
+    // A setting that is absent counts like an empty one: the caller's value
+    // (the dialog's edit field) stays.
+    uint32_t max_size = reading.max_compressed_size;
+    uint32_t position = reading.compressed_data_position;
+    if (const xml_attribute* attribute = game->first_attribute("max_compressed_size"))
+        read_hex(attribute->value(), max_size);
+    if (const xml_attribute* attribute = game->first_attribute("compressed_data_position"))
+        read_hex(attribute->value(), position);
+
+    std::vector<project_entry> entries;
+    int number = 0;
+    for (const xml_node* node = game->first_node("file"); node; node = node->next_sibling()) {
+        ++number;
+        const xml_attribute* pointer =
+            node->type() == rapidxml::node_element ? node->first_attribute("pointer") : nullptr;
+        if (!pointer)
+            return report_failure(text_project_entry_without_pointer, number);
+        project_entry entry;
+        entry.pointer_text = value_text(pointer);
+        entry.has_address = read_hex(pointer->value(), entry.address) == 0;
+        entries.push_back(std::move(entry));
+    }
+    // Only a complete reading changes the caller's record.
+    reading.rom_path = value_text(path);
+    reading.max_compressed_size = max_size;
+    reading.compressed_data_position = position;
+    reading.entries = std::move(entries);
+    return 0;
+}

@@ -1,0 +1,412 @@
+#include "workflows/workflows.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "app/messages.h"
+#include "project/project_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long copier_header_size = 0x200;
+constexpr uint32_t new_pointer_banks = 0x400000;  // insertion points into banks 40-7F
+
+// A graphic file larger than this cannot pack into the HiROM space at all
+// (a back-reference covers at most 63 bytes for 2 bytes plus its flag bit).
+constexpr long largest_graphic_file = 32L * static_cast<long>(hirom_space_end);
+
+struct file_closer {
+    void operator()(std::FILE* file) const
+    {
+        if (file)
+            std::fclose(file);
+    }
+};
+using file_handle = std::unique_ptr<std::FILE, file_closer>;
+
+struct free_deleter {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
+// ---- extraction ----
+
+int write_graphic_file(const std::string& path, const lz_unpacked& unpacked)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        // As the dialog has always done: only the diagnostic line, no message.
+        std::printf(text_write_failed_line, path.c_str());
+        return 1;
+    }
+    size_t count = unpacked.bytes.size();
+    bool written = std::fwrite(unpacked.bytes.data(), 1, count, file) == count;
+    bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        return report_failure(text_graphic_write_failed, path.c_str());
+    return 0;
+}
+
+// ---- insertion ----
+
+// A pointer text names a file in arquivos, so it must be a plain SNES address:
+// one to six hexadecimal digits and nothing else.
+bool is_pointer_text(const std::string& text)
+{
+    if (text.empty() || text.size() > 6)
+        return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+enum graphic_read { graphic_read_ok, graphic_unreadable, graphic_empty, graphic_too_large };
+
+// Reads the whole graphic file into input.
+int read_graphic_file(const std::string& path, std::vector<uint8_t>& input)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return graphic_unreadable;
+    file_handle file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return graphic_unreadable;
+    long length = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0)
+        length = std::ftell(file.get());
+    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return graphic_unreadable;
+    if (length == 0)
+        return graphic_empty;
+    if (length > largest_graphic_file)
+        return graphic_too_large;
+    input.resize(static_cast<size_t>(length));
+    if (std::fread(input.data(), 1, input.size(), file.get()) != input.size())
+        return graphic_unreadable;
+    return graphic_read_ok;
+}
+
+// What the check of the ROM file found before anything is written.
+struct rom_plan {
+    long header_shift = 0;
+    bool fix_checksum = false;
+    long header_base = 0;       // image offset of the internal header
+    uint8_t checksum_fields[4] = {};  // complement then checksum, little-endian
+};
+
+// Sets the internal header's checksum fields of the image as it will be once
+// the data and pointers are written. Returns 0, or 1 with the failure reported.
+int plan_checksum(std::FILE* rom, long image_size, const insert_report& report, const uint8_t* area,
+                  rom_plan& plan)
+{
+    std::vector<uint8_t> image;
+    try {
+        image.resize(static_cast<size_t>(image_size));
+    } catch (const std::bad_alloc&) {
+        return report_failure(text_no_memory);
+    }
+    if (std::fseek(rom, plan.header_shift, SEEK_SET) != 0 ||
+        std::fread(image.data(), 1, image.size(), rom) != image.size())
+        return report_failure(text_read_error);
+    size_t end = static_cast<size_t>(report.effective_position) + static_cast<size_t>(report.used);
+    if (report.used > 0) {
+        if (image.size() < end)
+            image.resize(end, 0);  // the file grows; a gap reads back as zeros
+        std::memcpy(image.data() + report.effective_position, area, static_cast<size_t>(report.used));
+    }
+    for (const insert_placement& placement : report.placements) {
+        size_t at = hirom_to_offset(placement.entry_address);
+        for (int i = 0; i < 3; ++i)
+            image[at + i] = static_cast<uint8_t>(placement.new_pointer >> (8 * i));
+    }
+    long base = find_internal_header(image.data(), image.size());
+    if (base < 0)
+        return report_failure(text_checksum_no_header);
+    uint16_t checksum = snes_image_checksum(image.data(), image.size(), static_cast<size_t>(base));
+    uint16_t complement = checksum ^ 0xFFFF;
+    plan.header_base = base;
+    plan.checksum_fields[0] = static_cast<uint8_t>(complement);
+    plan.checksum_fields[1] = static_cast<uint8_t>(complement >> 8);
+    plan.checksum_fields[2] = static_cast<uint8_t>(checksum);
+    plan.checksum_fields[3] = static_cast<uint8_t>(checksum >> 8);
+    return 0;
+}
+
+// Opens the ROM file for reading only and checks everything that depends on
+// it. Returns 0, or 1 with the failure reported; the file is not written.
+int check_rom_file(const std::string& rom_path, const insert_options& options, const insert_report& report,
+                   const uint8_t* area, rom_plan& plan)
+{
+    file_handle rom(std::fopen(rom_path.c_str(), "rb"));
+    long size = -1;
+    if (rom && std::fseek(rom.get(), 0, SEEK_END) == 0)
+        size = std::ftell(rom.get());
+    if (size < 0)
+        return report_failure(text_rom_not_found, rom_path.c_str());
+    if ((size & 0x7FFF) != 0) {
+        std::puts(text_rom_has_header_line);
+        plan.header_shift = copier_header_size;
+    }
+    long image_size = size > plan.header_shift ? size - plan.header_shift : 0;
+    for (const insert_placement& placement : report.placements) {
+        long record = static_cast<long>(hirom_to_offset(placement.entry_address));
+        if (record + graphics_record_size > image_size)
+            return report_failure(text_pointer_outside_rom, placement.entry_address);
+    }
+    if (options.fix_checksum && !options.dry_run) {
+        plan.fix_checksum = true;
+        return plan_checksum(rom.get(), image_size, report, area, plan);
+    }
+    return 0;
+}
+
+bool write_at(std::FILE* rom, long offset, const uint8_t* bytes, size_t count)
+{
+    return std::fseek(rom, offset, SEEK_SET) == 0 && std::fwrite(bytes, 1, count, rom) == count;
+}
+
+// Patches the ROM file: the packed data first, so that a fault while it is
+// written leaves every pointer on the old data; the pointers after.
+int write_rom_file(const std::string& rom_path, const insert_report& report, const uint8_t* area,
+                   const rom_plan& plan)
+{
+    file_handle rom(std::fopen(rom_path.c_str(), "rb+"));
+    if (!rom)
+        return report_failure(text_rom_not_found, rom_path.c_str());
+    if (report.used > 0) {
+        long at = static_cast<long>(report.effective_position) + plan.header_shift;
+        if (!write_at(rom.get(), at, area, static_cast<size_t>(report.used)) || std::fflush(rom.get()) != 0)
+            return report_failure(text_write_error);
+    }
+    for (const insert_placement& placement : report.placements) {
+        uint8_t pointer[3] = {static_cast<uint8_t>(placement.new_pointer),
+                              static_cast<uint8_t>(placement.new_pointer >> 8),
+                              static_cast<uint8_t>(placement.new_pointer >> 16)};
+        long at = static_cast<long>(hirom_to_offset(placement.entry_address)) + plan.header_shift;
+        if (!write_at(rom.get(), at, pointer, sizeof pointer))
+            return report_failure(text_write_error);
+    }
+    if (plan.fix_checksum &&
+        !write_at(rom.get(), plan.header_base + 0x1C + plan.header_shift, plan.checksum_fields, 4))
+        return report_failure(text_write_error);
+    if (std::fclose(rom.release()) != 0)
+        return report_failure(text_write_error);
+    return 0;
+}
+
+// The image's bytes with the header's complement field read as FF FF and its
+// checksum field as 00 00.
+struct checksum_view {
+    const uint8_t* image;
+    size_t header_base;
+    bool has_header;
+
+    uint64_t sum(size_t from, size_t count) const
+    {
+        uint64_t total = 0;
+        for (size_t i = 0; i < count; ++i)
+            total += image[from + i];
+        if (has_header) {
+            static const uint8_t counted_as[4] = {0xFF, 0xFF, 0x00, 0x00};
+            for (size_t i = 0; i < 4; ++i) {
+                size_t at = header_base + 0x1C + i;
+                if (at >= from && at < from + count)
+                    total = total - image[at] + counted_as[i];
+            }
+        }
+        return total;
+    }
+};
+
+// Sum of length bytes from `from`, mirrored up to a power of two: the largest
+// power of two not above length, then the rest (itself mirrored the same way)
+// repeated until it fills that power of two again. length becomes the mirrored size.
+uint64_t mirrored_sum(const checksum_view& view, size_t from, size_t& length, size_t mask)
+{
+    while (mask != 0 && (length & mask) == 0)
+        mask >>= 1;
+    uint64_t sum = view.sum(from, mask);
+    size_t rest = length - mask;
+    if (rest != 0) {
+        uint64_t rest_sum = mirrored_sum(view, from + mask, rest, mask >> 1);
+        while (rest < mask) {
+            rest += rest;
+            rest_sum += rest_sum;
+        }
+        sum += rest_sum;
+        length = mask + mask;
+    }
+    return sum;
+}
+
+bool header_probe(const uint8_t* image, size_t size, size_t base, uint8_t a, uint8_t b)
+{
+    if (base + 0x20 > size)
+        return false;
+    uint8_t mode = image[base + 0x15];
+    return mode == a || mode == b;
+}
+
+}  // namespace
+
+std::string graphic_file_path(uint32_t record_address)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "grafico_%06x.bin", record_address);
+    return std::string(graphics_folder) + path_separator + name;
+}
+
+int open_game_rom(rom_image& rom, const char* path)
+{
+    if (set_path(rom, path) != 0 || load(rom) != 0)
+        return report_failure(text_read_error);
+    if (std::memcmp(rom.title, expected_rom_id, sizeof expected_rom_id) != 0)
+        return report_failure(text_wrong_game, rom.title);
+    return 0;
+}
+
+int extract_graphics(rom_image& rom)
+{
+    if (!rom.data)
+        return report_failure(text_no_rom_loaded);
+    project_builder project;
+    project_begin(project, rom.path);
+    for (int k = 0; k < graphics_table_records; ++k) {
+        uint32_t record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
+        seek(rom, record, addr_hirom);
+        if (!cursor_in_image(rom, graphics_record_size))
+            return report_failure(text_table_outside, record);
+        uint32_t pointer = read24(rom);
+        uint16_t declared_size = read16(rom);
+
+        seek(rom, pointer, addr_hirom);
+        if (!cursor_in_image(rom, 1))
+            return report_failure(text_graphic_pointer_outside, record);
+        lz_unpacked unpacked;
+        if (lz_decompress(rom, declared_size, unpacked) != 0)
+            return report_failure(text_damaged_graphic, record);
+
+        std::error_code ec;
+        fs::create_directory(graphics_folder, ec);  // an existing folder is fine; a failure shows at the open
+        if (write_graphic_file(graphic_file_path(record), unpacked) != 0)
+            return 1;
+        project_add_file(project, record, pointer, static_cast<uint32_t>(unpacked.consumed));
+    }
+    return project_write(project, project_file_name);
+}
+
+int extract_graphics() { return extract_graphics(snes_rom); }
+
+int insert_graphics(const insert_settings_record& settings, const insert_options& options,
+                    insert_report* report)
+{
+    insert_report local;
+    insert_report& out = report ? *report : local;
+    out = insert_report{};
+
+    project_reading reading;
+    reading.max_compressed_size = settings.max_compressed_size;
+    reading.compressed_data_position = settings.compressed_data_position;
+    if (read_insertion_project(project_file_name, reading) != 0)
+        return 1;
+    out.effective_position = reading.compressed_data_position;
+    out.effective_maximum = reading.max_compressed_size;
+    for (const project_entry& entry : reading.entries)
+        if (!is_pointer_text(entry.pointer_text))
+            return report_failure(text_bad_pointer_text, entry.pointer_text.c_str());
+
+    // No stream may end past the HiROM space, so the area never needs more.
+    size_t capacity = std::min<size_t>(out.effective_maximum, hirom_space_end);
+    std::unique_ptr<uint8_t, free_deleter> area;
+    if (!options.dry_run) {
+        area.reset(static_cast<uint8_t*>(std::malloc(capacity > 0 ? capacity : 1)));
+        if (!area)
+            return report_failure(text_no_memory);
+    }
+
+    lz_encoder encoder;
+    encoder.method = options.method;
+    std::vector<uint8_t> input;
+    uint64_t position = out.effective_position;
+    bool over_maximum = false;
+    bool past_hirom_space = false;
+    for (const project_entry& entry : reading.entries) {
+        insert_placement placement;
+        placement.file_name = "grafico_" + entry.pointer_text + ".bin";
+        placement.entry_address = entry.address;
+        std::string path = std::string(graphics_folder) + path_separator + placement.file_name;
+        int read = read_graphic_file(path, input);
+        if (read == graphic_unreadable) {
+            std::printf(text_read_failed_line, path.c_str());
+            std::printf(text_compress_error_line, 1);
+            return report_failure(text_graphic_unreadable, path.c_str());
+        }
+        if (read == graphic_empty)
+            return report_failure(text_graphic_empty, path.c_str());
+        if (read == graphic_too_large)
+            return report_failure(text_insufficient);
+        if (lz_compress(encoder, input.data(), input.size()) != 0)
+            return report_failure(text_graphic_empty, path.c_str());
+        uint64_t packed = static_cast<uint64_t>(encoder.packed_size);
+        placement.new_pointer = new_pointer_banks + static_cast<uint32_t>((position + out.used) & 0x3FFFFF);
+        placement.unpacked_size = static_cast<uint32_t>(input.size());
+        placement.packed_size = static_cast<uint32_t>(packed);
+        out.placements.push_back(placement);
+
+        uint64_t end = out.used + packed;
+        if (end > out.effective_maximum) {
+            if (!options.dry_run) {
+                out.used = end;
+                return report_failure(text_insufficient);
+            }
+            over_maximum = true;
+        } else if (position + end > hirom_space_end) {
+            if (!options.dry_run) {
+                out.used = end;
+                return report_failure(text_past_hirom_space);
+            }
+            past_hirom_space = true;
+        }
+        if (!options.dry_run)
+            std::memcpy(area.get() + out.used, encoder.output.data(), static_cast<size_t>(packed));
+        out.used = end;
+    }
+    out.packed_all = true;
+    if (over_maximum)
+        return report_failure(text_insufficient);
+    if (past_hirom_space)
+        return report_failure(text_past_hirom_space);
+
+    rom_plan plan;
+    if (check_rom_file(reading.rom_path, options, out, area.get(), plan) != 0)
+        return 1;
+    if (options.dry_run)
+        return 0;
+    return write_rom_file(reading.rom_path, out, area.get(), plan);
+}
+
+int insert_graphics() { return insert_graphics(insert_settings, insert_options{}, nullptr); }
+
+uint16_t snes_image_checksum(const uint8_t* image, size_t size, size_t header_base)
+{
+    checksum_view view{image, header_base, header_base + 0x20 <= size};
+    size_t length = size;
+    return static_cast<uint16_t>(mirrored_sum(view, 0, length, ~(~size_t{0} >> 1)) & 0xFFFF);
+}
+
+long find_internal_header(const uint8_t* image, size_t size)
+{
+    if (header_probe(image, size, 0x7FC0, 0x20, 0x30))
+        return 0x7FC0;
+    if (header_probe(image, size, 0xFFC0, 0x21, 0x31))
+        return 0xFFC0;
+    return -1;
+}

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/messages.h"
+#include "codec/lz.h"
+#include "support/game_rom.h"
+#include "workflows/workflows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct run_result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs gmtool in the current directory with args; its output is caught in
+// files outside the working folder, so the folder holds only what gmtool wrote.
+run_result gmtool(const std::vector<std::string>& args)
+{
+    static int counter = 0;
+    std::string stem = (fs::temp_directory_path() / ("gmtool-" + std::to_string(getpid()) + "-" +
+                                                      std::to_string(counter++)))
+                           .string();
+    std::string out_path = stem + ".out";
+    std::string err_path = stem + ".err";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(GMTOOL_PATH, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run_result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_text(out_path);
+    result.err = read_text(err_path);
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return result;
+}
+
+std::vector<std::string> folder_listing()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+size_t packed_size(const bytes& input, lz_method method = lz_reference)
+{
+    lz_encoder encoder;
+    encoder.method = method;
+    lz_compress(encoder, input.data(), input.size());
+    return static_cast<size_t>(encoder.packed_size);
+}
+
+TEST(CliGmtool, ExtractInsertAndDryRun)
+{
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    write_file("rom.sfc", game.image);
+
+    run_result extract = gmtool({"extract", "rom.sfc"});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    EXPECT_EQ(extract.out, "");
+    EXPECT_EQ(extract.err, "");
+    // The ROM's absolute path, so that insertion finds it from anywhere.
+    EXPECT_EQ(read_text("data.xml"), expected_project_text(game, (fs::current_path() / "rom.sfc").string()));
+    for (const game_graphic& graphic : game.graphics)
+        EXPECT_EQ(read_file(graphic_file_path(graphic.record)), graphic.unpacked);
+
+    size_t total = 0;
+    std::string lines;
+    for (const game_graphic& graphic : game.graphics) {
+        size_t packed = packed_size(graphic.unpacked);
+        total += packed;
+        char line[80];
+        std::snprintf(line, sizeof line, "%06x  descomprimido %zx  comprimido %zx\n", graphic.record,
+                      graphic.unpacked.size(), packed);
+        lines += line;
+    }
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "Total comprimido %zx de 10cc8a bytes a partir de 180000: sobram %zx bytes.\n",
+                  total, 0x10CC8A - total);
+    run_result dry = gmtool({"insert", "--dry-run"});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, lines + summary);
+    EXPECT_EQ(dry.err, "");
+    EXPECT_EQ(file_bytes("rom.sfc"), game.image);
+
+    run_result optimal = gmtool({"insert", "--dry-run", "--optimal"});
+    EXPECT_EQ(optimal.status, 0) << optimal.err;
+    unsigned long long optimal_total = 0;
+    ASSERT_EQ(std::sscanf(optimal.out.substr(optimal.out.rfind("Total")).c_str(), "Total comprimido %llx",
+                          &optimal_total),
+              1);
+    EXPECT_LE(optimal_total, total);
+
+    // Not enough room: the dry run says how much is missing.
+    write_text("data.xml", with_attribute(read_text("data.xml"), "max_compressed_size", ""));
+    run_result short_dry = gmtool({"insert", "--dry-run", "--max", "100"});
+    EXPECT_EQ(short_dry.status, 1);
+    std::snprintf(summary, sizeof summary, "Total comprimido %zx de 100 bytes a partir de 180000: faltam %zx bytes.\n",
+                  total, total - 0x100);
+    EXPECT_EQ(short_dry.out, lines + summary);
+    EXPECT_EQ(short_dry.err, std::string(text_insufficient) + "\n");
+    EXPECT_EQ(file_bytes("rom.sfc"), game.image);
+
+    // With the project's position empty, the option stands in for the dialog's field.
+    write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
+    run_result insert = gmtool({"insert", "--position", "1c0000", "--fix-checksum"});
+    EXPECT_EQ(insert.status, 0) << insert.err;
+    EXPECT_EQ(insert.out, "Arquivos comprimidos com sucesso!\n");
+    bytes rom = file_bytes("rom.sfc");
+    EXPECT_EQ(get_le(rom, 0x01E391, 3), 0x5C0000u);
+    EXPECT_EQ(get_le(rom, 0xFFDC, 2) ^ get_le(rom, 0xFFDE, 2), 0xFFFFu);
+    EXPECT_NE(get_le(rom, 0xFFDE, 2), get_le(game.image, 0xFFDE, 2));
+}
+
+TEST(CliGmtool, JobFailuresExitWithOneAndTheMessage)
+{
+    struct row {
+        const char* name;
+        std::function<void()> setup;
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {"another game",
+         [] { write_file("other.sfc", make_image(0x100000, "OTHER GAME")); },
+         {"extract", "other.sfc"},
+         "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: [OTHER GAME           ]\n"},
+        {"no internal header", [] { write_file("blank.sfc", bytes(0x8000, 0)); }, {"extract", "blank.sfc"},
+         "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: []\n"},
+        {"ROM missing", [] {}, {"extract", "missing.sfc"}, "Erro de Leitura.\n"},
+        {"no project", [] {}, {"insert"}, std::string(text_project_missing) + "\n"},
+        {"empty input", [] { write_file("empty.bin", {}); }, {"pack", "empty.bin", "out.bin"},
+         "Arquivo vazio: [empty.bin].\n"},
+        {"stream outside the ROM",
+         [] { write_file("rom.sfc", make_image(0x100000)); },
+         {"unpack", "rom.sfc", "d00000", "10", "out.bin"},
+         "Endereço d00000 fora da ROM.\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        scratch_folder folder;
+        r.setup();
+        std::vector<std::string> before = folder_listing();
+        run_result result = gmtool(r.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, r.err);
+        EXPECT_EQ(folder_listing(), before);  // nothing written
+    }
+}
+
+TEST(CliGmtool, UsageErrorsRunNothing)
+{
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    write_file("rom.sfc", game.image);
+    ASSERT_EQ(gmtool({"extract", "rom.sfc"}).status, 0);
+    std::vector<std::string> before = folder_listing();
+    const std::vector<std::vector<std::string>> rows = {
+        {},
+        {"frobnicate"},
+        {"extract"},
+        {"extract", "rom.sfc", "again.sfc"},
+        {"insert", "--position", "zz"},
+        {"insert", "--position", "12zz"},
+        {"insert", "--max"},
+        {"insert", "--max", "1ffffffff"},
+        {"insert", "--optimal", "--bogus"},
+        {"insert", "rom.sfc"},
+        {"pack", "in.bin"},
+        {"pack", "--reference", "--optimal", "in.bin", "out.bin"},
+        {"unpack", "rom.sfc", "zz", "10", "out.bin"},
+        {"unpack", "rom.sfc", "c00000", "1000000", "out.bin"},
+        {"unpack", "rom.sfc", "c00000", "10"},
+    };
+    for (const auto& args : rows) {
+        std::string line;
+        for (const std::string& arg : args)
+            line += arg + " ";
+        SCOPED_TRACE(line);
+        run_result result = gmtool(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(text_cli_usage), std::string::npos) << result.err;
+        EXPECT_EQ(folder_listing(), before);
+        EXPECT_EQ(file_bytes("rom.sfc"), game.image);
+    }
+}
+
+TEST(CliGmtool, PackAndUnpackOneStream)
+{
+    scratch_folder folder;
+    bytes input;
+    for (int k = 0; k < 40; ++k) {
+        bytes part = graphic_bytes(k);
+        input.insert(input.end(), part.begin(), part.end());
+    }
+    write_file("in.bin", input);
+
+    run_result packed = gmtool({"pack", "in.bin", "out.lz"});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    bytes stream = read_file("out.lz");
+    EXPECT_EQ(stream.size(), packed_size(input));
+    char line[96];
+    std::snprintf(line, sizeof line, "%zx bytes comprimidos em %zx bytes.\n", input.size(), stream.size());
+    EXPECT_EQ(packed.out, line);
+    ASSERT_EQ(gmtool({"pack", "--reference", "in.bin", "reference.lz"}).status, 0);
+    EXPECT_EQ(read_file("reference.lz"), stream);
+    ASSERT_EQ(gmtool({"pack", "in.bin", "--optimal", "optimal.lz"}).status, 0);
+    EXPECT_LE(read_file("optimal.lz").size(), stream.size());
+
+    bytes image = make_image(0x100000);
+    put_bytes(image, 0x20000, stream);
+    write_file("rom.sfc", image);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zX", input.size());
+    run_result unpacked = gmtool({"unpack", "rom.sfc", "0xC20000", size, "back.bin"});
+    ASSERT_EQ(unpacked.status, 0) << unpacked.err;
+    EXPECT_EQ(read_file("back.bin"), input);
+    std::snprintf(line, sizeof line, "c20000: %zx bytes descomprimidos de %zx bytes comprimidos.\n", input.size(),
+                  stream.size());
+    EXPECT_EQ(unpacked.out, line);
+
+    // A stream cut by the image end is damaged.
+    put_bytes(image, 0x100000 - 8, bytes(stream.begin(), stream.begin() + 8));
+    write_file("rom.sfc", image);
+    run_result cut = gmtool({"unpack", "rom.sfc", "cffff8", size, "cut.bin"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "Dados comprimidos danificados em cffff8.\n");
+    EXPECT_FALSE(file_exists("cut.bin"));
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "codec/lz.h"
+#include "codec/lz_test_support.h"
+#include "rom/snes_rom.h"
+#include "support/synthetic_rom.h"
+
+namespace {
+
+struct decode_row {
+    const char* name;
+    bytes stream;
+    uint32_t declared;
+    int result;
+    int status;
+    bytes produced;
+    int32_t consumed;
+};
+
+void expect_decodes(const decode_row& r)
+{
+    lz_unpacked out;
+    EXPECT_EQ(lz_decode(r.stream.data(), r.stream.size(), r.declared, out), r.result) << r.name;
+    EXPECT_EQ(out.status, r.status) << r.name;
+    EXPECT_EQ(out.bytes, r.produced) << r.name;
+    EXPECT_EQ(out.produced, static_cast<int32_t>(r.produced.size())) << r.name;
+    EXPECT_EQ(out.consumed, r.consumed) << r.name;
+}
+
+bytes repeat(uint8_t value, size_t count) { return bytes(count, value); }
+
+bytes concat(bytes a, const bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(CodecDecode, GoldenStreams)
+{
+    const decode_row rows[] = {
+        {"worked example 1", {0x20, 0x41, 0x42, 0x18, 0x02, 0x43}, 9, 0, lz_decoded,
+         {0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x43}, 6},
+        {"worked example 2: a copy crossing the declared size is copied whole",
+         {0x00, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x80, 0x0C, 0x01}, 10, 0, lz_decoded,
+         {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x68, 0x68, 0x68}, 12},
+        {"a literal reaching the declared size ends it; the rest is not read",
+         {0x00, 0x41, 0x42, 0x43}, 2, 0, lz_decoded, {0x41, 0x42}, 3},
+        {"the eighth item ends it: no further flag byte",
+         {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF}, 8, 0, lz_decoded, {1, 2, 3, 4, 5, 6, 7, 8}, 9},
+        {"length 0 counts two bytes, adds nothing, any distance",
+         {0x50, 0x41, 0x00, 0x00, 0x42, 0x03, 0xFF, 0x43}, 2, 0, lz_decoded, {0x41, 0x42}, 5},
+        {"after length 0 the group goes on", {0x40, 0x41, 0x00, 0x07, 0x42}, 2, 0, lz_decoded, {0x41, 0x42}, 5},
+        {"declared size 0 met by a first item of length 0", {0x80, 0x00, 0x05, 0x41}, 0, 0, lz_decoded, {}, 3},
+        {"distance 1, length 63", {0x40, 0x41, 0xFC, 0x01}, 64, 0, lz_decoded, repeat(0x41, 64), 4},
+        {"declared size 0 still decodes the first item", {0x00, 0x41, 0x42}, 0, 0, lz_decoded, {0x41}, 2},
+        {"declared size 0, the first item a copy of nothing", {0x80, 0x08, 0x01, 0x41}, 0, 1, lz_bad_distance,
+         {}, 3},
+    };
+    for (const decode_row& r : rows)
+        expect_decodes(r);
+}
+
+TEST(CodecDecode, LongestDistanceAndLargestDeclaredSize)
+{
+    // 1023 distinct-enough literals, then 63 bytes copied from 1023 back.
+    std::vector<test_item> items;
+    bytes expected;
+    for (int i = 0; i < 1023; ++i) {
+        items.push_back(test_literal(static_cast<uint8_t>(i * 7 + (i >> 8))));
+        expected.push_back(static_cast<uint8_t>(i * 7 + (i >> 8)));
+    }
+    items.push_back(test_reference(63, 1023));
+    for (int i = 0; i < 63; ++i)
+        expected.push_back(expected[static_cast<size_t>(i)]);
+    bytes stream = stream_of(items);
+    expect_decodes({"distance 1023", stream, static_cast<uint32_t>(expected.size()), 0, lz_decoded, expected,
+                    static_cast<int32_t>(stream.size())});
+
+    // Declared 65535 with a last copy of 63 starting at 65534: 62 more bytes.
+    items = {test_literal(0x11)};
+    int32_t produced = 1;
+    while (produced + 63 <= 65534) {
+        items.push_back(test_reference(63, 1));
+        produced += 63;
+    }
+    items.push_back(test_reference(65534 - produced, 1));
+    items.push_back(test_reference(63, 1));
+    stream = concat(stream_of(items), {0xEE, 0xEE, 0xEE});
+    expect_decodes({"declared 65535", stream, 65535, 0, lz_decoded, repeat(0x11, 65535 + 62),
+                    static_cast<int32_t>(stream.size() - 3)});
+}
+
+TEST(CodecDecode, DamagedStreams)
+{
+    bytes literals16 = {0x00, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 9, 10, 11, 12, 13, 14, 15, 16};
+    const decode_row rows[] = {
+        {"distance 0", {0x40, 0x41, 0x04, 0x00, 0x42}, 5, 1, lz_bad_distance, {0x41}, 4},
+        {"distance beyond the output", {0x40, 0x41, 0x08, 0x02, 0x42}, 5, 1, lz_bad_distance, {0x41}, 4},
+        {"distance 1023 with 1 byte produced", {0x40, 0x41, 0x0B, 0xFF}, 5, 1, lz_bad_distance, {0x41}, 4},
+        {"bad distance with a long stream behind",
+         concat(literals16, concat({0x40, 17, 0x08, 18}, repeat(0x55, 40))), 100, 1, lz_bad_distance,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, 22},
+        {"empty stream", {}, 4, 1, lz_stream_truncated, {}, 0},
+        {"a flag byte and nothing else", {0x00}, 4, 1, lz_stream_truncated, {}, 1},
+        {"a literal missing", {0x00, 0x41}, 4, 1, lz_stream_truncated, {0x41}, 2},
+        {"half a back-reference", {0x40, 0x41, 0x08}, 4, 1, lz_stream_truncated, {0x41}, 3},
+        {"the next group's flag byte missing", {0x00, 1, 2, 3, 4, 5, 6, 7, 8}, 9, 1, lz_stream_truncated,
+         {1, 2, 3, 4, 5, 6, 7, 8}, 9},
+    };
+    for (const decode_row& r : rows)
+        expect_decodes(r);
+
+    lz_unpacked out;
+    uint8_t byte = 0;
+    EXPECT_EQ(lz_decode(&byte, 1, lz_max_declared_size + 1, out), 1);
+    EXPECT_EQ(out.status, lz_size_too_large);
+    EXPECT_EQ(out.consumed, 0);
+}
+
+// The format's steps, one byte at a time, as plainly as they can be written.
+int plain_decode(const bytes& s, uint32_t declared, bytes& out, int32_t& consumed)
+{
+    size_t pos = 0;
+    out.clear();
+    for (;;) {
+        if (pos >= s.size()) {
+            consumed = static_cast<int32_t>(pos);
+            return lz_stream_truncated;
+        }
+        unsigned flag = s[pos++];
+        for (int item = 0; item < 8; ++item, flag <<= 1) {
+            if (flag & 0x80) {
+                if (pos + 2 > s.size()) {
+                    consumed = static_cast<int32_t>(s.size());
+                    return lz_stream_truncated;
+                }
+                unsigned len = s[pos] >> 2, dist = (s[pos] & 3u) << 8 | s[pos + 1];
+                pos += 2;
+                if (len > 0 && (dist == 0 || dist > out.size())) {
+                    consumed = static_cast<int32_t>(pos);
+                    return lz_bad_distance;
+                }
+                for (unsigned k = 0; k < len; ++k)
+                    out.push_back(out[out.size() - dist]);
+            } else {
+                if (pos >= s.size()) {
+                    consumed = static_cast<int32_t>(pos);
+                    return lz_stream_truncated;
+                }
+                out.push_back(s[pos++]);
+            }
+            if (out.size() >= declared) {
+                consumed = static_cast<int32_t>(pos);
+                return lz_decoded;
+            }
+        }
+    }
+}
+
+TEST(CodecDecode, AgreesWithPlainStepsOnRandomStreams)
+{
+    test_random rng(31);
+    lz_unpacked out;  // reused: a second call must not see the first one's bytes
+    for (int round = 0; round < 3000; ++round) {
+        // Flag bytes biased by round so that runs of literals, of copies, and
+        // short distances (mostly valid) all show up.
+        bytes s;
+        size_t items = 1 + rng.below(120);
+        int mode = round % 3;
+        while (items > 0) {
+            uint8_t flag = mode == 0 ? static_cast<uint8_t>(rng.next()) : mode == 1 ? 0 : 0xFF;
+            if (rng.below(4) == 0)
+                flag = static_cast<uint8_t>(rng.next());
+            s.push_back(flag);
+            for (int b = 0; b < 8 && items > 0; ++b, --items) {
+                if (flag & (0x80 >> b)) {
+                    unsigned len = rng.below(64), dist = 1 + rng.below(rng.below(8) == 0 ? 1023 : 12);
+                    s.push_back(static_cast<uint8_t>(len << 2 | dist >> 8));
+                    s.push_back(static_cast<uint8_t>(dist));
+                } else {
+                    s.push_back(static_cast<uint8_t>(rng.next()));
+                }
+            }
+        }
+        if (rng.below(3) == 0)
+            s.resize(rng.below(static_cast<uint32_t>(s.size()) + 1));
+        uint32_t declared = rng.below(2000);
+
+        bytes want;
+        int32_t want_consumed = 0;
+        int want_status = plain_decode(s, declared, want, want_consumed);
+        int result = lz_decode(s.data(), s.size(), declared, out);
+        ASSERT_EQ(out.status, want_status) << round;
+        ASSERT_EQ(result, want_status == lz_decoded ? 0 : 1) << round;
+        ASSERT_EQ(out.consumed, want_consumed) << round;
+        ASSERT_EQ(out.bytes, want) << round;
+        ASSERT_EQ(out.produced, static_cast<int32_t>(want.size())) << round;
+    }
+}
+
+// An image of exactly the given bytes, without going through a file.
+struct memory_rom {
+    rom_image rom;
+    explicit memory_rom(const bytes& image)
+    {
+        rom.data = static_cast<uint8_t*>(std::malloc(image.size() + 1));
+        std::memcpy(rom.data, image.data(), image.size());
+        rom.size = static_cast<int32_t>(image.size());
+    }
+};
+
+TEST(CodecDecode, AtTheCursor)
+{
+    bytes image = {0xAA, 0xAA, 0x20, 0x41, 0x42, 0x18, 0x02, 0x43, 0xBB};
+    memory_rom m(image);
+    lz_unpacked out;
+
+    seek(m.rom, 2, addr_file);
+    EXPECT_EQ(lz_decompress(m.rom, 9, out), 0);
+    EXPECT_EQ(out.bytes, (bytes{0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x43}));
+    EXPECT_EQ(out.consumed, 6);
+    EXPECT_EQ(m.rom.cursor, 8);
+    EXPECT_FALSE(m.rom.read_fault);
+
+    // The same stream wanting more than it has runs into the image's end.
+    seek(m.rom, 2, addr_file);
+    EXPECT_EQ(lz_decompress(m.rom, 20, out), 1);
+    EXPECT_EQ(out.status, lz_stream_truncated);
+    EXPECT_EQ(m.rom.cursor, 9);
+    EXPECT_EQ(out.consumed, 7);
+    EXPECT_TRUE(m.rom.read_fault);
+
+    for (uint32_t outside : {9u, 0x1234u}) {
+        seek(m.rom, outside, addr_file);
+        EXPECT_EQ(lz_decompress(m.rom, 4, out), 1);
+        EXPECT_EQ(out.status, lz_stream_truncated);
+        EXPECT_EQ(out.consumed, 0);
+        EXPECT_TRUE(out.bytes.empty());
+        EXPECT_EQ(m.rom.cursor, static_cast<int32_t>(outside));
+    }
+
+    rom_image empty;
+    EXPECT_EQ(lz_decompress(empty, 4, out), 1);
+    EXPECT_EQ(out.status, lz_stream_truncated);
+}
+
+}  // namespace

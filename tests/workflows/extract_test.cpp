@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "app/messages.h"
+#include "support/game_rom.h"
+#include "workflows/workflows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string hex_text(const char* format, uint32_t value)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Loads file as rom.sfc into rom (a fresh record per image: the copier header
+// flag lives as long as the record).
+void load_rom(rom_image& rom, const bytes& file)
+{
+    write_file("rom.sfc", file);
+    ASSERT_EQ(set_path(rom, "rom.sfc"), 0);
+    ASSERT_EQ(load(rom), 0);
+}
+
+void expect_graphic_files(const game_rom& game, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        std::string path = graphic_file_path(game.graphics[k].record);
+        ASSERT_TRUE(file_exists(path)) << path;
+        EXPECT_EQ(read_file(path), game.graphics[k].unpacked) << path;
+    }
+    // The one that failed may be there (a folder, a short file); none after it.
+    if (count + 1 < 356) {
+        EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[count + 1].record)));
+    }
+}
+
+TEST(ExtractGraphics, WritesEveryGraphicAndTheProjectFileByteForByte)
+{
+    EXPECT_EQ(graphic_file_path(0xC1E391), std::string("arquivos") + path_separator + "grafico_c1e391.bin");
+    game_rom game = build_game_rom();
+    for (bool header : {false, true}) {
+        SCOPED_TRACE(header ? "copier header" : "no copier header");
+        scratch_folder folder;
+        // Existing files are overwritten, a longer one included.
+        fs::create_directory("arquivos");
+        write_file(graphic_file_path(0xC1E391), bytes(500, 0xAA));
+        write_text("data.xml", "old");
+        rom_image rom;
+        load_rom(rom, rom_file(game, header));
+        clear_failure();
+        // Twice in one run: the second document holds only its own elements.
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(extract_graphics(rom), 0);
+            EXPECT_FALSE(error_pending);
+            expect_graphic_files(game, 356);
+            EXPECT_EQ(read_text("data.xml"), expected_project_text(game, "rom.sfc"));
+        }
+        EXPECT_EQ(game.graphics[3].unpacked.size(), 64u);  // a stream that ran past its declared size
+        EXPECT_EQ(rom.cursor, static_cast<int32_t>(hirom_to_offset(game.graphics[355].pointer) +
+                                                   game.graphics[355].packed_size + (header ? 0x200 : 0)));
+    }
+}
+
+TEST(ExtractGraphics, DamagedImagesStopWithTheRecordAndLeaveTheProjectFile)
+{
+    const uint32_t first = 0xC1E391;
+    struct row {
+        const char* name;
+        std::function<bytes(game_rom&)> file;  // the ROM file to extract
+        std::string message;
+        int written;  // graphic files written before the stop
+    } rows[] = {
+        {"table cut inside record 100",
+         [](game_rom& game) {
+             // Every record points to one stream before the table, so only the table is cut.
+             put_bytes(game.image, 0x10000, {0x00, 0x41});
+             for (int k = 0; k < 356; ++k) {
+                 put_record(game.image, k, 0xC10000, 1);
+                 game.graphics[k].unpacked = {0x41};
+             }
+             bytes file = rom_file(game, true);
+             file.resize(0x200 + 0x01E391 + 5 * 100 + 2);
+             return file;
+         },
+         hex_text(text_table_outside, first + 500), 100},
+        {"last stream cut",
+         [](game_rom& game) {
+             bytes file = rom_file(game, true);
+             file.resize(0x200 + hirom_to_offset(game.graphics[355].pointer) + 10);
+             return file;
+         },
+         hex_text(text_damaged_graphic, first + 5 * 355), 355},
+        {"pointer past the image end",
+         [](game_rom& game) {
+             put_record(game.image, 5, 0xF00000, 4);
+             return game.image;
+         },
+         hex_text(text_graphic_pointer_outside, first + 25), 5},
+        {"pointer far past the image end, low bank",
+         [](game_rom& game) {
+             put_record(game.image, 6, 0x7FFFFF, 4);
+             return game.image;
+         },
+         hex_text(text_graphic_pointer_outside, first + 30), 6},
+        {"distance 0",
+         [](game_rom& game) {
+             put_bytes(game.image, 0x2F0000, {0x40, 0x41, 0x04, 0x00});
+             put_record(game.image, 7, 0xEF0000, 4);
+             return game.image;
+         },
+         hex_text(text_damaged_graphic, first + 35), 7},
+        {"distance before the output",
+         [](game_rom& game) {
+             put_bytes(game.image, 0x2F0000, {0x40, 0x41, 0x08, 0x05});
+             put_record(game.image, 8, 0x6F0000, 4);
+             return game.image;
+         },
+         hex_text(text_damaged_graphic, first + 40), 8},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        scratch_folder folder;
+        game_rom game = build_game_rom();
+        write_text("data.xml", "old");
+        rom_image rom;
+        load_rom(rom, r.file(game));
+        clear_failure();
+        EXPECT_EQ(extract_graphics(rom), 1);
+        EXPECT_TRUE(error_pending);
+        EXPECT_EQ(std::string(error_text), r.message);
+        expect_graphic_files(game, r.written);
+        EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[r.written].record)));
+        EXPECT_EQ(read_text("data.xml"), "old");
+    }
+}
+
+TEST(ExtractGraphics, WriteFailures)
+{
+    game_rom game = build_game_rom();
+    const std::string fortieth = graphic_file_path(game.graphics[39].record);
+    struct row {
+        const char* name;
+        std::function<void()> setup;
+        bool load;
+        std::string message;    // empty: no message, as the dialog always had it
+        std::string stdout_text;
+        int written;
+        bool project_kept;
+    } rows[] = {
+        {"no image loaded", [] {}, false, text_no_rom_loaded, "", 0, true},
+        {"40th graphic file cannot be created",
+         [&] {
+             fs::create_directories(fortieth);  // a folder in its place
+         },
+         true, "", "Erro de escrita de " + fortieth + "\n", 39, true},
+        {"arquivos is a file",
+         [] { write_text("arquivos", "not a folder"); }, true, "",
+         "Erro de escrita de " + graphic_file_path(0xC1E391) + "\n", 0, true},
+        {"data.xml cannot be written",
+         [] {
+             fs::remove("data.xml");
+             fs::create_directory("data.xml");
+         },
+         true, text_project_write_failed, "", 356, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        scratch_folder folder;
+        write_text("data.xml", "old");
+        r.setup();
+        rom_image rom;
+        if (r.load)
+            load_rom(rom, game.image);
+        clear_failure();
+        testing::internal::CaptureStdout();
+        int result = extract_graphics(rom);
+        std::fflush(stdout);
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(error_pending, !r.message.empty());
+        EXPECT_EQ(std::string(error_text), r.message);
+        EXPECT_EQ(printed, r.stdout_text);
+        if (r.written > 0)
+            expect_graphic_files(game, r.written);
+        if (r.project_kept) {
+            EXPECT_EQ(read_text("data.xml"), "old");
+        }
+    }
+}
+
+}  // namespace
