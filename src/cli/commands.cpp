@@ -243,6 +243,10 @@ int gmtool_main(int argc, char** argv)
 {
     if (argc < 2)
         return usage(text_cli_missing_arguments);
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(text_cli_usage, stdout);
+        return gmtool_ok;
+    }
     arguments args;
     for (int i = 2; i < argc; ++i)
         args.words.push_back(argv[i]);

@@ -2,14 +2,14 @@
 // length (up to 63) over the window and, among the candidates with that length,
 // the farthest one — exactly what the exhaustive farthest-first scan picks.
 //
-// Every earlier position sits in hash chains kept in ascending order, one set
-// of chains per prefix length (2, 4, 8, 16, 32 bytes). A search walks the
-// 2-byte chain from the oldest position of the window; once it holds a match
-// of length b, only candidates that share p's first b + 1 bytes can beat it,
-// and those all lie on the chain of the longest prefix length <= b that passes
-// through the current best, so the walk continues there. Inside runs of one
+// Every earlier position sits on the chain of its first two bytes (hashed),
+// the chains kept in ascending order. A search walks p's chain from the oldest
+// position of the window on, so the first candidate that reaches a length is
+// the farthest with it; a candidate is only compared in full when it agrees
+// with p at the offset where it would beat the best so far. Inside runs of one
 // value the length of a candidate follows from the two run lengths alone, so a
-// run is crossed in one or two steps instead of one step per position.
+// run is crossed in one or two steps instead of one step per position, and it
+// is put on its chain in one go.
 #pragma once
 
 #include <algorithm>
@@ -26,17 +26,9 @@ struct lz_match {
     int32_t distance = 0;  // 1..1023
 };
 
-constexpr int finder_levels = 5;
-constexpr int finder_prefix[finder_levels] = {2, 4, 8, 16, 32};
 constexpr int32_t finder_none = INT32_MAX;  // end of a chain; beyond every position
 constexpr int finder_run_cap = 255;         // runs longer than this count as 255
 
-inline uint32_t load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 inline uint64_t load64(const uint8_t* p)
 {
     uint64_t v;
@@ -64,11 +56,11 @@ struct match_finder {
     const uint8_t* in = nullptr;
     int32_t n = 0;
     int bits = 0;
-    int32_t* next[finder_levels] = {};  // next[l][q]: the next position after q on q's chain
-    int32_t* last[finder_levels] = {};  // last[l][h]: the newest position on chain h
-    int32_t* head = nullptr;            // head[h]: the oldest position on 2-byte chain h still worth keeping
-    uint8_t* run = nullptr;             // run[q]: equal bytes from q on, capped at finder_run_cap
-    int32_t inserted = 0;               // positions [0, inserted) are on the chains
+    int32_t* next = nullptr;  // next[q]: the next position after q on q's chain
+    int32_t* last = nullptr;  // last[h]: the newest position on chain h
+    int32_t* head = nullptr;  // head[h]: the oldest position on chain h still worth keeping
+    uint8_t* run = nullptr;   // run[q]: equal bytes from q on, capped at finder_run_cap
+    int32_t inserted = 0;     // positions [0, inserted) are on the chains (a run may go beyond p)
 
     // Uses enc's work vectors (they only grow): work_a for the chains,
     // work_b for the chain tables, work_bytes for the run lengths.
@@ -76,73 +68,71 @@ struct match_finder {
     {
         in = input;
         n = count;
-        // Only the window's ~1023 positions compete for buckets, so 4096 are plenty.
-        int32_t span = std::min<int32_t>(n, 1024);
+        // Only the window's ~1023 positions share the buckets at any time.
         bits = 6;
-        while (bits < 12 && (int32_t(1) << bits) < 4 * span)
+        while (bits < 13 && (int32_t(1) << bits) < 2 * n)
             ++bits;
         size_t buckets = size_t(1) << bits;
 
-        size_t chain_words = size_t(finder_levels) * static_cast<size_t>(n);
-        if (enc.work_a.size() < chain_words)
-            enc.work_a.resize(chain_words);
-        size_t table_words = (finder_levels + 1) * buckets;
-        if (enc.work_b.size() < table_words)
-            enc.work_b.resize(table_words);
-        std::fill(enc.work_b.begin(), enc.work_b.begin() + static_cast<std::ptrdiff_t>(table_words), finder_none);
-        for (int l = 0; l < finder_levels; ++l) {
-            next[l] = enc.work_a.data() + size_t(l) * static_cast<size_t>(n);
-            last[l] = enc.work_b.data() + size_t(l) * buckets;
-        }
-        head = enc.work_b.data() + size_t(finder_levels) * buckets;
+        if (enc.work_a.size() < static_cast<size_t>(n))
+            enc.work_a.resize(static_cast<size_t>(n));
+        next = enc.work_a.data();
+        if (enc.work_b.size() < 2 * buckets)
+            enc.work_b.resize(2 * buckets);
+        std::fill(enc.work_b.begin(), enc.work_b.begin() + static_cast<std::ptrdiff_t>(2 * buckets), finder_none);
+        last = enc.work_b.data();
+        head = last + buckets;
 
         if (enc.work_bytes.size() < static_cast<size_t>(n))
             enc.work_bytes.resize(static_cast<size_t>(n));
         run = enc.work_bytes.data();
+        // Only the next change is carried from byte to byte, so the loop runs fast.
+        int32_t change = n;  // the first position after i that differs from its predecessor
         run[n - 1] = 1;
-        for (int32_t i = n - 2; i >= 0; --i)
-            run[i] = in[i] != in[i + 1] ? 1 : static_cast<uint8_t>(std::min(run[i + 1] + 1, finder_run_cap));
+        for (int32_t i = n - 2; i >= 0; --i) {
+            change = in[i] != in[i + 1] ? i + 1 : change;
+            int32_t r = change - i;
+            run[i] = static_cast<uint8_t>(r < finder_run_cap ? r : finder_run_cap);
+        }
         inserted = 0;
     }
 
-    uint32_t hash(int level, int32_t i) const
+    uint32_t hash(int32_t i) const
     {
-        const uint8_t* s = in + i;
-        const uint64_t k1 = 0x9E3779B97F4A7C15ull;
-        const uint64_t k2 = 0xC2B2AE3D27D4EB4Full;
-        uint64_t h;
-        switch (level) {
-        case 0: h = (uint64_t(s[0]) << 8 | s[1]) * k1; break;
-        case 1: h = uint64_t(load32(s)) * k1; break;
-        case 2: h = load64(s) * k1; break;
-        case 3: h = (load64(s) * k2 + load64(s + 8)) * k1; break;
-        default:
-            h = (((load64(s) * k2 + load64(s + 8)) * k2 + load64(s + 16)) * k2 + load64(s + 24)) * k1;
-            break;
-        }
-        return static_cast<uint32_t>(h >> (64 - bits));
+        uint32_t key = uint32_t(in[i]) << 8 | in[i + 1];
+        return (key * 0x9E3779B1u) >> (32 - bits);
     }
 
-    void insert(int32_t i)
+    // Puts position i on its chain, or, when a run of one value starts at i,
+    // every position of the run that still has two bytes of it.
+    void insert_next()
     {
-        for (int l = 0; l < finder_levels; ++l) {
-            if (i + finder_prefix[l] > n)
-                break;
-            uint32_t h = hash(l, i);
-            next[l][i] = finder_none;
-            int32_t tail = last[l][h];
-            if (tail != finder_none)
-                next[l][tail] = i;
-            else if (l == 0)
-                head[h] = i;
-            last[l][h] = i;
+        int32_t i = inserted;
+        if (i + 2 > n) {
+            ++inserted;
+            return;
         }
+        uint32_t h = hash(i);
+        int32_t tail = last[h];
+        if (tail != finder_none)
+            next[tail] = i;
+        else
+            head[h] = i;
+        int32_t e = i;
+        if (run[i] >= 3) {
+            e = i + run[i] - 2;
+            for (int32_t j = i; j < e; ++j)
+                next[j] = j + 1;
+        }
+        next[e] = finder_none;
+        last[h] = e;
+        inserted = e + 1;
     }
 
     void insert_until(int32_t p)
     {
-        for (; inserted < p; ++inserted)
-            insert(inserted);
+        while (inserted < p)
+            insert_next();
     }
 
     // The greedy choice at p; positions before p must be inserted.
@@ -152,34 +142,32 @@ struct match_finder {
         int32_t limit = std::min<int32_t>(lz_max_match, n - p);
         if (limit < lz_min_match)
             return m;
-        uint32_t h0 = hash(0, p);
+        uint32_t h = hash(p);
         int32_t lo = p > lz_window ? p - lz_window : 0;
-        int32_t q = head[h0];
-        while (q < lo)
-            q = next[0][q];
+        int32_t q = head[h];
+        while (q < lo) {
+            // A run's members follow each other: step over them at once.
+            int r = run[q];
+            if (r >= 2 && in[q] == in[p] && in[q] == in[p + 1]) {
+                int32_t end = q + r - 2;  // the run's last member (or the last one capped runs show)
+                q = end >= lo ? lo : next[end];
+            } else {
+                q = next[q];
+            }
+        }
         // A chain that fell out of the window entirely restarts from its newest entry.
-        head[h0] = q == finder_none ? last[0][h0] : q;
+        head[h] = q == finder_none ? last[h] : q;
 
         const uint8_t v = in[p];
         const int rp = std::min<int>(run[p], limit);
         int best = 1;  // a candidate must beat this: length 2 at least
         int32_t best_q = -1;
-        int level = 0;
-        int k = finder_prefix[0];
-        const int32_t* nx = next[0];
-
-        auto raise = [&]() {
-            while (level + 1 < finder_levels && finder_prefix[level + 1] <= best)
-                ++level;
-            k = finder_prefix[level];
-            nx = next[level];
-        };
 
         while (q < p) {
             int rq_raw = run[q];
-            if (rp >= k && rq_raw >= k && in[q] == v) {
-                // q starts k or more bytes of v, like p: the positions of its run
-                // that still hold k of them follow q on this chain one by one.
+            if (rp >= 2 && rq_raw >= 2 && in[q] == v) {
+                // q starts two or more bytes of v, like p: the positions of its
+                // run that still hold two of them follow q on this chain one by one.
                 int rq = std::min(rq_raw, limit);
                 if (rq > rp) {
                     // Every position of this run with more than rp bytes of v left
@@ -187,7 +175,6 @@ struct match_finder {
                     if (rp > best) {
                         best = rp;
                         best_q = q;
-                        raise();
                     }
                     int32_t to = q + (rq_raw - rp);
                     if (to >= p)
@@ -201,12 +188,9 @@ struct match_finder {
                     best_q = q;
                     if (best >= limit)
                         break;
-                    raise();
                 }
-                // The rest of this run is shorter still: go to its last member.
-                if (k <= rp)
-                    q += rq_raw - k;
-                q = nx[q];
+                // The rest of this run is shorter still: on from its last member.
+                q = next[q + rq_raw - 2];
                 continue;
             }
             if (in[q + best] == in[p + best] && in[q] == v) {
@@ -217,10 +201,9 @@ struct match_finder {
                     best_q = q;
                     if (best >= limit)
                         break;
-                    raise();
                 }
             }
-            q = nx[q];
+            q = next[q];
         }
         if (best_q >= 0) {
             m.length = best;

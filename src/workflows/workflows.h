@@ -37,14 +37,17 @@ int open_game_rom(rom_image& rom, const char* path);
 // image holds a damaged stream or a pointer outside it (error_text set when the
 // message is the tool's own; files written before stay written; data.xml is
 // written only after the last graphic).
+// A graphic file that cannot be created gives only "Erro de escrita de %s\n" on
+// standard output and no error_text, as the dialog has always had it; a short
+// write or failed close of one is reported. Never reads outside the image.
 int extract_graphics(rom_image& rom);
 // The same on the global snes_rom.
 int extract_graphics();
 
 struct insert_options {
     lz_method method = lz_fast;
-    bool dry_run = false;       // pack and report, write nothing
-    bool fix_checksum = false;  // after writing, recompute the internal header's checksum
+    bool dry_run = false;       // pack and check everything, write nothing
+    bool fix_checksum = false;  // also set the internal header's checksum pair (not in a dry run)
 };
 
 // One graphic as insertion placed it.
@@ -66,7 +69,13 @@ struct insert_report {
 
 // Packs every graphic that data.xml lists and patches the ROM file it names:
 // packed data first, pointers after. Every failure that can be found before
-// writing stops before the ROM file is opened for writing.
+// writing stops before the ROM file is opened for writing: project file,
+// pointer texts (1 to 6 hex digits), graphic files (missing, unreadable,
+// empty), room (the effective maximum, and no stream ending past image offset
+// 0x400000), the ROM file (openable; every table record inside its image;
+// an internal header when fix_checksum). A failed insertion leaves the ROM
+// file byte-identical, except after a write fault, reported as "Erro de escrita.",
+// which never leaves a pointer on data that was not written in full.
 // Returns 0, or 1 with error_text set. report, when given, is filled as far as
 // insertion got (also in a dry run, and when the data does not fit).
 int insert_graphics(const insert_settings_record& settings, const insert_options& options,

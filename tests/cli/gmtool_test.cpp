@@ -105,7 +105,7 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out, lines + summary);
     EXPECT_EQ(dry.err, "");
-    EXPECT_EQ(file_bytes("rom.sfc"), game.image);
+    EXPECT_EQ(read_file("rom.sfc"), game.image);
 
     run_result optimal = gmtool({"insert", "--dry-run", "--optimal"});
     EXPECT_EQ(optimal.status, 0) << optimal.err;
@@ -123,14 +123,14 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
                   total, total - 0x100);
     EXPECT_EQ(short_dry.out, lines + summary);
     EXPECT_EQ(short_dry.err, std::string(text_insufficient) + "\n");
-    EXPECT_EQ(file_bytes("rom.sfc"), game.image);
+    EXPECT_EQ(read_file("rom.sfc"), game.image);
 
     // With the project's position empty, the option stands in for the dialog's field.
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
     run_result insert = gmtool({"insert", "--position", "1c0000", "--fix-checksum"});
     EXPECT_EQ(insert.status, 0) << insert.err;
     EXPECT_EQ(insert.out, "Arquivos comprimidos com sucesso!\n");
-    bytes rom = file_bytes("rom.sfc");
+    bytes rom = read_file("rom.sfc");
     EXPECT_EQ(get_le(rom, 0x01E391, 3), 0x5C0000u);
     EXPECT_EQ(get_le(rom, 0xFFDC, 2) ^ get_le(rom, 0xFFDE, 2), 0xFFFFu);
     EXPECT_NE(get_le(rom, 0xFFDE, 2), get_le(game.image, 0xFFDE, 2));
@@ -205,7 +205,7 @@ TEST(CliGmtool, UsageErrorsRunNothing)
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find(text_cli_usage), std::string::npos) << result.err;
         EXPECT_EQ(folder_listing(), before);
-        EXPECT_EQ(file_bytes("rom.sfc"), game.image);
+        EXPECT_EQ(read_file("rom.sfc"), game.image);
     }
 }
 

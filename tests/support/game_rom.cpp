@@ -52,23 +52,9 @@ std::string expected_project_text(const game_rom& rom, const std::string& rom_pa
     return text + "</game>\r\n\r\n";
 }
 
-bytes file_bytes(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw std::runtime_error("cannot read " + path);
-    bytes data;
-    unsigned char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        data.insert(data.end(), buffer, buffer + got);
-    std::fclose(file);
-    return data;
-}
-
 std::string read_text(const std::string& path)
 {
-    bytes data = file_bytes(path);
+    bytes data = read_file(path);
     return std::string(data.begin(), data.end());
 }
 

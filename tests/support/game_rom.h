@@ -34,9 +34,6 @@ bytes rom_file(const game_rom& rom, bool copier_header);
 // without characters that XML escapes), CR LF line breaks.
 std::string expected_project_text(const game_rom& rom, const std::string& rom_path);
 
-// The whole file in one read request: ROM-sized files stay quick under the
-// sanitizers, which read_file's byte-by-byte stream is not.
-bytes file_bytes(const std::string& path);
 
 // Text helpers for hand-edited project files.
 std::string read_text(const std::string& path);

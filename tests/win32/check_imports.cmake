@@ -1,5 +1,6 @@
 # cmake -DOBJDUMP=... -DEXE=... -P check_imports.cmake
 # Fails unless every DLL that EXE imports is part of Windows itself.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "objdump failed on ${EXE}")

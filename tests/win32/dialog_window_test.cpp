@@ -257,8 +257,8 @@ TEST(DialogWindowResource, Dialog101AsSpecifiedByteForByte)
         {IDC_EXTRACT, 0x80, L"Descomprimir Gr\u00e1ficos", 98, 8, 80, 14, button | WS_DISABLED},
         {IDC_COMPRESS, 0x80, L"Comprimir Gr\u00e1ficos", 98, 67, 80, 14, button | WS_DISABLED},
         {IDC_POSITION, 0x81, L"", 85, 31, 64, 12, edit},
-        {0xFFFF, 0x82, L"Comprimir em", 12, 33, 44, 8, label},
-        {0xFFFF, 0x82, L"Tamanho M\u00e1ximo", 12, 49, 56, 8, label},
+        {0xFFFF, 0x82, L"Comprimir em", 12, 33, 70, 8, label},
+        {0xFFFF, 0x82, L"Tamanho M\u00e1ximo", 12, 49, 70, 8, label},
         {IDC_MAX_SIZE, 0x81, L"", 85, 47, 64, 12, edit},
     };
     for (int i = 0; i < count && i < 7; ++i) {
@@ -357,8 +357,8 @@ TEST(DialogWindowStart, LayoutTextsAndStartStates)
             {"Button", IDC_EXTRACT, "Descomprimir Gr\xE1" "ficos", {98, 8, 80, 14}},
             {"Button", IDC_COMPRESS, "Comprimir Gr\xE1" "ficos", {98, 67, 80, 14}},
             {"Edit", IDC_POSITION, "180000", {85, 31, 64, 12}},
-            {"Static", 0xFFFF, "Comprimir em", {12, 33, 44, 8}},
-            {"Static", 0xFFFF, "Tamanho M\xE1ximo", {12, 49, 56, 8}},
+            {"Static", 0xFFFF, "Comprimir em", {12, 33, 70, 8}},
+            {"Static", 0xFFFF, "Tamanho M\xE1ximo", {12, 49, 70, 8}},
             {"Edit", IDC_MAX_SIZE, "10CC8A", {85, 47, 64, 12}},
         };
         HWND window = GetWindow(run.dialog, GW_CHILD);
@@ -384,6 +384,29 @@ TEST(DialogWindowStart, LayoutTextsAndStartStates)
         }
         EXPECT_EQ(window, nullptr);
     }
+}
+
+TEST(DialogWindowStart, EveryLabelAndButtonShowsItsWholeText)
+{
+    live_dialog run;
+    run.open();
+    HDC dc = GetDC(run.dialog);
+    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(run.dialog, WM_GETFONT, 0, 0)));
+    for (HWND window = GetWindow(run.dialog, GW_CHILD); window; window = GetWindow(window, GW_HWNDNEXT)) {
+        char kind[32] = {}, text[64] = {};
+        GetClassNameA(window, kind, sizeof kind);
+        if (lstrcmpiA(kind, "Edit") == 0)
+            continue;
+        GetWindowTextA(window, text, sizeof text);
+        SIZE extent;
+        GetTextExtentPoint32A(dc, text, lstrlenA(text), &extent);
+        RECT inside;
+        GetClientRect(window, &inside);
+        // A push button draws its text inside a frame of two pixels on each side.
+        LONG room = inside.right - (lstrcmpiA(kind, "Button") == 0 ? 4 : 0);
+        EXPECT_LE(extent.cx, room) << text;
+    }
+    ReleaseDC(run.dialog, dc);
 }
 
 TEST(DialogWindowStart, UnusableProjectIsReportedAndTheDialogGoesOn)
@@ -514,9 +537,27 @@ struct modal_script {
 };
 modal_script script;
 
+// The dialog of this thread (other test programs may show theirs on the same display).
+HWND this_threads_dialog()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM out) -> BOOL {
+            char name[64] = {};
+            GetWindowTextA(window, name, sizeof name);
+            if (std::strcmp(name, text_dialog_caption) != 0)
+                return TRUE;
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK modal_step(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND dialog = FindWindowA("#32770", text_dialog_caption);
+    HWND dialog = this_threads_dialog();
     if (++script.ticks > 200) {  // never wait forever
         KillTimer(nullptr, timer);
         if (dialog)

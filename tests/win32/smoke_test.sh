@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# smoke_test.sh GMTOOLS_EXE MAKE_TEST_ROM_EXE ARTIFACTS
+# The real gmtools.exe under Wine on the X display, driven as a user would with
+# xdotool: choose a ROM of another game in the real open-file dialog, see the
+# real "Atenção!" box, choose the expected game, close the dialog; the program
+# must end with exit code 0. Screenshots go to ARTIFACTS.
+# Needs the environment of scripts/wine-tests (Wine prefix, DISPLAY).
+set -euo pipefail
+exe="$1" maker="$2" artifacts="$3"
+
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
+    echo "no X display or no xdotool/ImageMagick: skipped"
+    exit 77
+fi
+mkdir -p "$artifacts"
+scratch="$(mktemp -d)"
+program=""
+cleanup() {
+    if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
+        kill "$program" 2>/dev/null || true
+    fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAILED: $*"
+    import -window root "$artifacts/smoke-failure.png" 2>/dev/null || true
+    echo "screen at the failure: $artifacts/smoke-failure.png"
+    exit 1
+}
+
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Prints the id of the visible window named exactly $1, waiting up to $2 seconds.
+wait_for_window() {
+    local name="$1" tenths=$(($2 * 10)) id
+    for ((i = 0; i < tenths; i++)); do
+        id="$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1 || true)"
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_until_gone() {
+    local name="$1" tenths=$(($2 * 10))
+    for ((i = 0; i < tenths; i++)); do
+        xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Saves the screen part that window $1 covers (with a margin) as $2.
+shoot() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local x=$((X > 20 ? X - 20 : 0)) y=$((Y > 20 ? Y - 20 : 0))
+    import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 40))+$x+$y" +repage "$2"
+}
+
+dialog_name="SNES Grendix & Molta tools - v 1.0"
+chooser_name="Selecione um arquivo"
+box_name="Atenção!"
+
+mkdir -p "$scratch/work" "$scratch/roms"
+wine "$maker" "$(windows_path "$scratch/roms/game.sfc")"
+wine "$maker" "$(windows_path "$scratch/roms/other.sfc")" "OTHER GAME"
+
+cd "$scratch/work"
+wine "$exe" >"$scratch/stdout.txt" 2>&1 &
+program=$!
+
+dialog="$(wait_for_window "$dialog_name" 30)" || fail "the dialog did not appear"
+sleep 0.5
+# Without a window manager nothing activates the dialog; a click on its caption does.
+xdotool mousemove --window "$dialog" 120 8 click 1
+sleep 0.8
+shoot "$dialog" "$artifacts/dialog.png"
+
+# Opens the chooser with a click on "Selecionar ROM" (dialog units 11,8 65x14:
+# its middle lies about 68,46 pixels into the window), types a path, presses Enter.
+choose() {
+    local chooser=""
+    for attempt in 1 2; do
+        xdotool mousemove --window "$dialog" 68 46 click 1
+        if chooser="$(wait_for_window "$chooser_name" 10)"; then
+            break
+        fi
+    done
+    [ -n "$chooser" ] || fail "the open-file dialog did not appear"
+    sleep 0.5
+    xdotool mousemove --window "$chooser" 100 100
+    xdotool type --delay 15 "$(windows_path "$1")"
+    xdotool key Return
+    wait_until_gone "$chooser_name" 10 || fail "the open-file dialog did not close after Enter"
+}
+
+choose "$scratch/roms/other.sfc"
+box="$(wait_for_window "$box_name" 10)" || fail "no \"$box_name\" box after choosing another game"
+sleep 0.5
+shoot "$box" "$artifacts/message-box.png"
+xdotool mousemove --window "$box" 20 20
+xdotool key Return
+wait_until_gone "$box_name" 10 || fail "the box did not close on Enter"
+
+choose "$scratch/roms/game.sfc"
+sleep 1
+if xdotool search --onlyvisible --name "^${box_name}\$" >/dev/null 2>&1; then
+    fail "the expected game was refused"
+fi
+shoot "$dialog" "$artifacts/dialog-rom-accepted.png"
+
+# The close box sits at the right end of the caption that Wine draws.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove --window "$dialog" $((WIDTH - 11)) 11 click 1
+status=0
+for ((i = 0; i < 100; i++)); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$program" 2>/dev/null && fail "the program did not end after the close box"
+wait "$program" || status=$?
+program=""
+echo "exit code: $status"
+[ "$status" -eq 0 ] || fail "exit code $status"
+echo "smoke test passed; screenshots in $artifacts"

@@ -77,6 +77,9 @@ TEST(ExtractGraphics, DamagedImagesStopWithTheRecordAndLeaveTheProjectFile)
         std::string message;
         int written;  // graphic files written before the stop
     } rows[] = {
+        {"empty file", [](game_rom&) { return bytes{}; }, hex_text(text_table_outside, first), 0},
+        {"file of 0x7000 bytes", [](game_rom&) { return bytes(0x7000, 0); }, hex_text(text_table_outside, first),
+         0},
         {"table cut inside record 100",
          [](game_rom& game) {
              // Every record points to one stream before the table, so only the table is cut.

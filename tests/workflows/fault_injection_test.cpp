@@ -177,7 +177,7 @@ TEST(InsertFaults, ReadOnlyRomIsNotTouched)
     child_outcome outcome = in_child(insert_default, true);
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.message, "Rom [rom.sfc] não encontrada.");
-    EXPECT_EQ(file_bytes("rom.sfc"), t.original);
+    EXPECT_EQ(read_file("rom.sfc"), t.original);
 }
 
 TEST(InsertFaults, WriteFailingMidwayIsReportedAndPointersStayOnTheOldData)
@@ -188,7 +188,7 @@ TEST(InsertFaults, WriteFailingMidwayIsReportedAndPointersStayOnTheOldData)
     child_outcome outcome = in_child(insert_default, false, t.original.size());
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.message, text_write_error);
-    bytes rom = file_bytes("rom.sfc");
+    bytes rom = read_file("rom.sfc");
     ASSERT_EQ(rom.size(), t.original.size());
     // Every byte before the data is as it was: the pointer table included.
     EXPECT_TRUE(std::equal(rom.begin(), rom.begin() + 0x2FFF00, t.original.begin()));

@@ -88,7 +88,7 @@ struct extracted_project {
         clear_failure();
     }
     std::string project() const { return read_text("data.xml"); }
-    bytes rom() const { return file_bytes("rom.sfc"); }
+    bytes rom() const { return read_file("rom.sfc"); }
 };
 
 int insert(const insert_settings_record& settings = {}, const insert_options& options = {},
@@ -261,6 +261,11 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
              write_text("data.xml", xml.erase(at, xml.find('"', at + 7) + 1 - at));
          },
          "", ""},
+        {"ROM emptied", [&] { write_file("rom.sfc", {}); }, "Ponteiro c1e391 fora da ROM.", ""},
+        // Its size makes it a file with a copier header, whose image holds records 0 to 196.
+        {"ROM cut inside the table",
+         [&] { write_file("rom.sfc", bytes(t.original.begin(), t.original.begin() + 0x01E391 + 5 * 300)); },
+         "Ponteiro c1e76a fora da ROM.", "Rom com Header\n"},
         {"entry outside the ROM",
          [&] {
              write_text("data.xml", first_pointer("ffffff"));
@@ -279,6 +284,8 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
         fs::remove_all(sixth_file);  // the only graphic file a row changes; may be a folder
         write_file(sixth_file, t.game.graphics[5].unpacked);
         r.setup();
+        const bool rom_present = file_exists("rom.sfc");
+        const bytes rom_before = rom_present ? t.rom() : bytes{};
 
         testing::internal::CaptureStdout();
         int result = insert();
@@ -294,8 +301,8 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
             EXPECT_EQ(std::string(error_text), expected);
         }
         EXPECT_EQ(printed, r.stdout_text);
-        if (std::string(r.name) != "ROM removed") {
-            EXPECT_EQ(t.rom(), t.original);
+        if (rom_present) {
+            EXPECT_EQ(t.rom(), rom_before);
         } else {
             EXPECT_FALSE(file_exists("rom.sfc"));  // never created
         }
@@ -325,7 +332,7 @@ TEST(InsertGraphics, PointerTextsAreAddressesOnly)
     EXPECT_EQ(t.rom(), patched(t.original, false, 0x180000, unpacked_files(t.game)));
 }
 
-TEST(InsertGraphics, SpecialProjects)
+TEST(InsertGraphics, EmptyProjectAndStreamsPast64KiB)
 {
     extracted_project t;
     const std::string project = t.project();
@@ -443,7 +450,7 @@ TEST(InsertGraphics, FixChecksum)
     options.fix_checksum = true;
     EXPECT_EQ(insert({}, options, nullptr), 1);
     EXPECT_STREQ(error_text, text_checksum_no_header);
-    EXPECT_EQ(file_bytes("rom.sfc"), headless);
+    EXPECT_EQ(read_file("rom.sfc"), headless);
 }
 
 TEST(InsertGraphics, OptimalPackingRoundTrips)

@@ -1,0 +1,312 @@
+#include "corpus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct rng64 {
+    uint64_t s;
+    explicit rng64(uint64_t seed) : s(seed) {}
+    uint64_t next()
+    {
+        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+    int range(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+};
+
+// A picture of palette indexes, cut into 8x8 tiles in reading order.
+struct canvas {
+    int w, h;
+    std::vector<uint8_t> px;
+    canvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width * height), 0) {}
+    uint8_t& at(int x, int y) { return px[static_cast<size_t>(y * w + x)]; }
+    void put(int x, int y, int c)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            at(x, y) = static_cast<uint8_t>(c);
+    }
+};
+
+// SNES planar tiles: rows of bitplane pairs; 4bpp puts planes 2 and 3 in the second 16 bytes.
+void append_tiles(const canvas& c, int bpp, byte_string& out)
+{
+    for (int ty = 0; ty < c.h / 8; ++ty)
+        for (int tx = 0; tx < c.w / 8; ++tx) {
+            uint8_t tile[32] = {};
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    int v = c.px[static_cast<size_t>((ty * 8 + y) * c.w + tx * 8 + x)];
+                    uint8_t bit = static_cast<uint8_t>(0x80 >> x);
+                    for (int plane = 0; plane < bpp; ++plane)
+                        if (v >> plane & 1)
+                            tile[(plane >> 1) * 16 + 2 * y + (plane & 1)] |= bit;
+                }
+            out.insert(out.end(), tile, tile + 8 * bpp);
+        }
+}
+
+void ellipse(canvas& c, int cx, int cy, int rx, int ry, int fill, int outline)
+{
+    for (int y = cy - ry - 1; y <= cy + ry + 1; ++y)
+        for (int x = cx - rx - 1; x <= cx + rx + 1; ++x) {
+            double dx = (x - cx) / (rx + 0.5), dy = (y - cy) / (ry + 0.5);
+            double d = dx * dx + dy * dy;
+            if (d <= 1.0)
+                c.put(x, y, d > 0.7 ? outline : fill + (y > cy ? 1 : 0));
+        }
+}
+
+void box(canvas& c, int x0, int y0, int w, int h, int fill, int outline)
+{
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            c.put(x, y, (x == x0 || y == y0 || x == x0 + w - 1 || y == y0 + h - 1) ? outline : fill);
+}
+
+// Animation frames of one character: the same design, limbs and offsets moving.
+byte_string sprite_sheet(rng64& r)
+{
+    static const int sizes[][2] = {{16, 16}, {16, 32}, {32, 32}, {24, 32}, {32, 48}};
+    const int* s = sizes[r.below(5)];
+    int w = s[0], h = s[1];
+    int frames = r.range(3, 14);
+    int body = r.range(4, 7), skin = r.range(2, 3), detail = r.range(8, 12);
+    int head_r = std::max(3, w / 5 + r.range(-1, 1));
+    byte_string out;
+    for (int f = 0; f < frames; ++f) {
+        canvas c(w, h);
+        int bob = (f % 4 == 1 || f % 4 == 3) ? 1 : 0;
+        int swing = (f % 4) - 1;
+        ellipse(c, w / 2, head_r + 1 + bob, head_r, head_r, skin, 1);
+        ellipse(c, w / 2, h / 2 + bob, w / 3, h / 4, body, 1);
+        box(c, w / 2 - w / 4 + swing, h * 3 / 4, 3, h / 4 - 1, body + 2, 1);
+        box(c, w / 2 + w / 4 - 3 - swing, h * 3 / 4, 3, h / 4 - 1, body + 2, 1);
+        c.put(w / 2 - 2, head_r + bob, detail);
+        c.put(w / 2 + 1, head_r + bob, detail);
+        for (int k = r.range(0, 6); k > 0; --k)  // a few hand-drawn touches per frame
+            c.put(r.below(w), r.below(h), r.range(9, 15));
+        append_tiles(c, 4, out);
+    }
+    return out;
+}
+
+// A 2bpp font: strokes on a 5x7 grid, with a drop shadow in colour 2.
+byte_string font(rng64& r)
+{
+    int glyphs = r.range(48, 220);
+    bool tall = r.chance(30);
+    byte_string out;
+    for (int g = 0; g < glyphs; ++g) {
+        canvas c(8, tall ? 16 : 8);
+        if (g != 0) {  // glyph 0 is the blank
+            int strokes = r.range(2, 5);
+            for (int k = 0; k < strokes; ++k) {
+                int x0 = r.range(1, 5), y0 = r.range(0, 6), x1 = r.range(1, 5), y1 = r.range(0, 6);
+                int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+                for (int t = 0; t <= steps; ++t) {
+                    int x = steps ? x0 + (x1 - x0) * t / steps : x0;
+                    int y = (steps ? y0 + (y1 - y0) * t / steps : y0) * (tall ? 2 : 1);
+                    c.put(x + 1, y + 1, 2);
+                    c.put(x, y, 1);
+                    if (tall) {
+                        c.put(x + 1, y + 2, 2);
+                        c.put(x, y + 1, 1);
+                    }
+                }
+            }
+        }
+        append_tiles(c, 2, out);
+    }
+    return out;
+}
+
+// Background tiles: bricks, soil, water, stone; some repeated or nearly so.
+byte_string background_tiles(rng64& r)
+{
+    int tiles = r.range(64, 480);
+    int style = r.below(4);
+    byte_string out;
+    byte_string previous;
+    for (int t = 0; t < tiles; ++t) {
+        if (!previous.empty() && r.chance(18)) {  // the same tile again
+            out.insert(out.end(), previous.begin(), previous.end());
+            continue;
+        }
+        canvas c(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                int v;
+                switch (style) {
+                case 0:  // bricks with mortar lines and a little grain
+                    v = (y % 4 == 3 || (x + (y / 4) * 4 + t) % 8 == 0) ? 1 : 2 + (r.chance(15) ? r.below(3) : 0);
+                    break;
+                case 1:  // soil: clustered noise over a few colours
+                    v = 4 + ((x * 3 + y * 5 + t) % 7 < 2 ? 1 : 0) + (r.chance(25) ? r.below(3) : 0);
+                    break;
+                case 2:  // water: waves shifted per tile
+                    v = 8 + static_cast<int>(2.5 + 2.5 * std::sin((x + t * 2) * 0.8 + y * 0.4)) % 5;
+                    break;
+                default:  // stone: flat areas with cracks
+                    v = r.chance(8) ? 1 : 10 + (x > 5 - y / 3 ? 1 : 0);
+                    break;
+                }
+                c.at(x, y) = static_cast<uint8_t>(v);
+            }
+        previous.clear();
+        append_tiles(c, 4, previous);
+        out.insert(out.end(), previous.begin(), previous.end());
+    }
+    return out;
+}
+
+// A screen of 16-bit entries: sky, a ground of 2x2 blocks, scattered decor.
+byte_string tilemap(rng64& r)
+{
+    int w = 32, h = r.chance(50) ? 32 : 64;
+    int ground = h / 2 + r.range(-6, 6);
+    int sky = r.range(0, 3), block = r.range(16, 200) & ~1, palette = r.range(0, 7);
+    byte_string out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int tile, pal = palette;
+            if (y < ground) {
+                tile = sky;
+                if (r.chance(4))
+                    tile = 4 + r.below(8);  // a cloud or a star
+            } else {
+                tile = block + (x & 1) + (((y - ground) & 1) << 4);
+                if (r.chance(6))
+                    tile += 2 * r.range(1, 3);
+                pal = (palette + 1) & 7;
+            }
+            uint16_t entry = static_cast<uint16_t>(tile | pal << 10 | (r.chance(3) ? 0x4000 : 0));
+            out.push_back(static_cast<uint8_t>(entry & 0xFF));
+            out.push_back(static_cast<uint8_t>(entry >> 8));
+        }
+    return out;
+}
+
+// Mostly transparent graphics: sparks, small items, a status bar.
+byte_string sparse_graphic(rng64& r)
+{
+    int frames = r.range(4, 24);
+    byte_string out;
+    for (int f = 0; f < frames; ++f) {
+        canvas c(16, 16);
+        int dots = r.range(0, 10);
+        for (int k = 0; k < dots; ++k)
+            c.put(r.range(4, 11) + (f % 3) - 1, r.range(4, 11), r.range(1, 15));
+        if (r.chance(40))
+            ellipse(c, 8, 8, 1 + f % 4, 1 + f % 4, 3, 2);
+        append_tiles(c, 4, out);
+    }
+    return out;
+}
+
+// A dithered picture: high entropy in every bitplane.
+byte_string noisy_graphic(rng64& r)
+{
+    int w = 8 * r.range(4, 16), h = 8 * r.range(4, 8);
+    canvas c(w, h);
+    static const int dither[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    double fx = r.range(1, 9) * 0.05, fy = r.range(1, 9) * 0.05;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 7.5 + 7.0 * std::sin(x * fx + std::cos(y * fy) * 2.0) + r.range(-2, 2);
+            int level = static_cast<int>(v * 16) + dither[y & 3][x & 3];
+            c.at(x, y) = static_cast<uint8_t>(std::clamp(level / 16, 0, 15));
+        }
+    byte_string out;
+    append_tiles(c, 4, out);
+    return out;
+}
+
+}  // namespace
+
+std::vector<corpus_graphic> make_project_corpus()
+{
+    struct share {
+        const char* kind;
+        int count;
+        byte_string (*make)(rng64&);
+    };
+    static const share shares[] = {
+        {"sprites", 130, sprite_sheet}, {"font", 30, font},          {"background", 70, background_tiles},
+        {"tilemap", 60, tilemap},       {"sparse", 40, sparse_graphic}, {"noisy", 26, noisy_graphic},
+    };
+    std::vector<corpus_graphic> all;
+    rng64 r(0x6D6F6C7461ull);
+    for (const share& s : shares)
+        for (int i = 0; i < s.count; ++i) {
+            byte_string b = s.make(r);
+            if (b.size() > 58254)
+                b.resize(58254);
+            all.push_back({s.kind, std::move(b)});
+        }
+    // Interleave the kinds the way a real table mixes them.
+    for (size_t i = all.size(); i > 1; --i)
+        std::swap(all[i - 1], all[static_cast<size_t>(r.below(static_cast<int>(i)))]);
+    return all;
+}
+
+std::vector<stress_input> make_stress_inputs(size_t size)
+{
+    std::vector<stress_input> inputs;
+    rng64 r(0x737472657373ull);
+    auto add = [&](const char* name, auto fill) {
+        byte_string b;
+        b.reserve(size);
+        fill(b);
+        b.resize(size);
+        inputs.push_back({name, std::move(b)});
+    };
+    add("random", [&](byte_string& b) {
+        while (b.size() < size)
+            b.push_back(static_cast<uint8_t>(r.next()));
+    });
+    add("one_value", [&](byte_string& b) { b.assign(size, 0x00); });
+    add("two_symbols", [&](byte_string& b) {
+        while (b.size() < size)
+            b.push_back(r.chance(50) ? 0x00 : 0xFF);
+    });
+    add("tiles_zero_runs", [&](byte_string& b) {
+        while (b.size() < size) {
+            canvas c(16, 16);
+            if (r.chance(60))
+                ellipse(c, r.range(4, 11), r.range(4, 11), r.range(1, 5), r.range(1, 5), r.range(2, 9), 1);
+            append_tiles(c, 4, b);
+        }
+    });
+    add("period_100", [&](byte_string& b) {
+        byte_string block;
+        for (int i = 0; i < 100; ++i)
+            block.push_back(static_cast<uint8_t>(r.next()));
+        while (b.size() < size)
+            b.insert(b.end(), block.begin(), block.end());
+    });
+    add("short_of_63", [&](byte_string& b) {
+        // A 62-byte block again and again, each copy followed by a different byte.
+        byte_string block;
+        for (int i = 0; i < 62; ++i)
+            block.push_back(static_cast<uint8_t>(r.below(4)));
+        while (b.size() < size) {
+            b.insert(b.end(), block.begin(), block.end());
+            b.push_back(static_cast<uint8_t>(0x80 + r.below(128)));
+        }
+    });
+    for (size_t span : {size_t(1023), size_t(1024)})
+        add(span == 1023 ? "sources_1023_back" : "sources_1024_back", [&](byte_string& b) {
+            while (b.size() < size) {
+                size_t at = b.size();
+                for (size_t i = 0; i < span + 60; ++i)
+                    b.push_back(i >= span ? b[at + i - span] : static_cast<uint8_t>(r.next()));
+            }
+        });
+    return inputs;
+}
