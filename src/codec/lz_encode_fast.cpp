@@ -1,5 +1,5 @@
 // The default greedy packer: the same choices as the exhaustive scan, found
-// through the indexed search of lz_match_finder.h.
+// through the searches of lz_match_finder.h.
 #include "codec/lz.h"
 #include "codec/lz_match_finder.h"
 #include "codec/lz_stream_writer.h"
@@ -13,9 +13,16 @@ int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n)
     finder.start(enc, in, n);
     w.literal(in[0]);
     int32_t p = 1;
+    bool repeating = false;  // the last item was a copy of 63
     while (p < n) {
-        finder.insert_until(p);
-        lz_match m = finder.find(p);
+        lz_match m;
+        if (repeating) {
+            m = finder.scan(p);
+        } else {
+            finder.insert_until(p);
+            m = finder.find(p);
+        }
+        repeating = m.length == lz_max_match;
         if (m.length > 0) {
             w.reference(m.length, m.distance);
             p += m.length;

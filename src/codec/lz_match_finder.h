@@ -1,15 +1,22 @@
-// Indexed search for the greedy choice: at a position p, the greatest usable
-// length (up to 63) over the window and, among the candidates with that length,
-// the farthest one — exactly what the exhaustive farthest-first scan picks.
+// Searches for the greedy choice: at a position p, the greatest usable length
+// (up to 63) over the window and, among the candidates with that length, the
+// farthest one — exactly what the exhaustive farthest-first scan picks.
 //
-// Every earlier position sits on the chain of its first two bytes (hashed),
-// the chains kept in ascending order. A search walks p's chain from the oldest
-// position of the window on, so the first candidate that reaches a length is
-// the farthest with it; a candidate is only compared in full when it agrees
-// with p at the offset where it would beat the best so far. Inside runs of one
-// value the length of a candidate follows from the two run lengths alone, so a
-// run is crossed in one or two steps instead of one step per position, and it
-// is put on its chain in one go.
+// find(): every position sits on hash chains kept in ascending order, one
+// chain per prefix length (2, 4 and 8 bytes). A search walks p's 2-byte chain
+// from the oldest position of the window on, so the first candidate that
+// reaches a length is the farthest with it. Once it holds a match of length b,
+// only candidates sharing p's first b + 1 bytes can beat it, and those all lie
+// on the chain of the longest prefix length <= b that passes through the
+// current best, so the walk goes on there. A candidate is compared in full only
+// when it agrees with p where it would beat the best. Inside runs of one value
+// a candidate's length follows from the two run lengths alone, so a run is
+// crossed in one or two steps instead of one step per position.
+//
+// scan(): the exhaustive scan itself, sixteen candidates at a time, for
+// stretches that repeat in copies of 63, where the farthest full-length
+// candidate lies near the window's start; positions are put on the chains
+// only when find() needs them, so such stretches cost no indexing.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +26,10 @@
 
 #include "codec/lz.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lz_detail {
 
 struct lz_match {
@@ -26,9 +37,17 @@ struct lz_match {
     int32_t distance = 0;  // 1..1023
 };
 
+constexpr int finder_levels = 3;
+constexpr int finder_prefix[finder_levels] = {2, 4, 8};
 constexpr int32_t finder_none = INT32_MAX;  // end of a chain; beyond every position
 constexpr int finder_run_cap = 255;         // runs longer than this count as 255
 
+inline uint32_t load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
 inline uint64_t load64(const uint8_t* p)
 {
     uint64_t v;
@@ -56,11 +75,15 @@ struct match_finder {
     const uint8_t* in = nullptr;
     int32_t n = 0;
     int bits = 0;
-    int32_t* next = nullptr;  // next[q]: the next position after q on q's chain
-    int32_t* last = nullptr;  // last[h]: the newest position on chain h
-    int32_t* head = nullptr;  // head[h]: the oldest position on chain h still worth keeping
-    uint8_t* run = nullptr;   // run[q]: equal bytes from q on, capped at finder_run_cap
-    int32_t inserted = 0;     // positions [0, inserted) are on the chains (a run may go beyond p)
+    // next[l][q]: the next position after q on q's level-l chain (finder_none at
+    // the end). Level 0 has one more slot per bucket behind the n positions:
+    // next[0][n + h] is the oldest position of chain h still worth keeping.
+    // Levels above have one spare slot at n that takes the links of empty chains.
+    int32_t* next[finder_levels] = {};
+    int32_t* last[finder_levels] = {};  // last[l][h]: the newest position on chain h (or its spare slot)
+    uint8_t* run = nullptr;             // run[q]: equal bytes from q on, capped at finder_run_cap
+    int32_t inserted = 0;               // positions below this are on the chains or out of every window
+    int32_t contiguous_from = 0;        // every position from here to inserted is on the chains
 
     // Uses enc's work vectors (they only grow): work_a for the chains,
     // work_b for the chain tables, work_bytes for the run lengths.
@@ -70,104 +93,153 @@ struct match_finder {
         n = count;
         // Only the window's ~1023 positions share the buckets at any time.
         bits = 6;
-        while (bits < 13 && (int32_t(1) << bits) < 2 * n)
+        while (bits < 12 && (int32_t(1) << bits) < 2 * n)
             ++bits;
         size_t buckets = size_t(1) << bits;
+        size_t rows = static_cast<size_t>(n) + buckets;
 
-        if (enc.work_a.size() < static_cast<size_t>(n))
-            enc.work_a.resize(static_cast<size_t>(n));
-        next = enc.work_a.data();
-        if (enc.work_b.size() < 2 * buckets)
-            enc.work_b.resize(2 * buckets);
-        std::fill(enc.work_b.begin(), enc.work_b.begin() + static_cast<std::ptrdiff_t>(2 * buckets), finder_none);
-        last = enc.work_b.data();
-        head = last + buckets;
+        if (enc.work_a.size() < finder_levels * rows)
+            enc.work_a.resize(finder_levels * rows);
+        if (enc.work_b.size() < finder_levels * buckets)
+            enc.work_b.resize(finder_levels * buckets);
+        for (int l = 0; l < finder_levels; ++l) {
+            next[l] = enc.work_a.data() + size_t(l) * rows;
+            last[l] = enc.work_b.data() + size_t(l) * buckets;
+            for (size_t h = 0; h < buckets; ++h) {
+                last[l][h] = l == 0 ? n + static_cast<int32_t>(h) : n;
+                next[l][static_cast<size_t>(n) + h] = finder_none;
+            }
+        }
 
         if (enc.work_bytes.size() < static_cast<size_t>(n))
             enc.work_bytes.resize(static_cast<size_t>(n));
         run = enc.work_bytes.data();
-        // Only the next change is carried from byte to byte, so the loop runs fast.
-        int32_t change = n;  // the first position after i that differs from its predecessor
-        run[n - 1] = 1;
-        for (int32_t i = n - 2; i >= 0; --i) {
-            change = in[i] != in[i + 1] ? i + 1 : change;
-            int32_t r = change - i;
-            run[i] = static_cast<uint8_t>(r < finder_run_cap ? r : finder_run_cap);
-        }
+        compute_runs();
         inserted = 0;
+        contiguous_from = 0;
     }
 
-    uint32_t hash(int32_t i) const
+    // run[] backwards, 64 positions at a time from a mask of "equal to the next byte".
+    void compute_runs()
     {
-        uint32_t key = uint32_t(in[i]) << 8 | in[i + 1];
-        return (key * 0x9E3779B1u) >> (32 - bits);
+        int32_t i = n - 1;
+        run[i] = 1;
+        int32_t b = i - 64;
+        for (; b >= 0; b -= 64) {
+            uint64_t equal = 0;
+#if defined(__SSE2__)
+            for (int k = 0; k < 4; ++k) {
+                __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b + 16 * k));
+                __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b + 16 * k + 1));
+                equal |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))) << (16 * k);
+            }
+#else
+            for (int k = 0; k < 64; ++k)
+                equal |= uint64_t(in[b + k] == in[b + k + 1]) << k;
+#endif
+            int carry = run[b + 64];
+            uint8_t* r = run + b;
+            if (equal == 0) {
+                std::memset(r, 1, 64);
+                continue;
+            }
+            if (equal == ~uint64_t(0) && carry == finder_run_cap) {
+                std::memset(r, finder_run_cap, 64);
+                continue;
+            }
+            uint64_t differs = ~equal;
+            for (int j = 0; j < 64; ++j) {
+                uint64_t t = differs >> j;
+                int len = t != 0 ? __builtin_ctzll(t) + 1 : std::min(64 - j + carry, finder_run_cap);
+                r[j] = static_cast<uint8_t>(len);
+            }
+        }
+        for (i = b + 63; i >= 0; --i)
+            run[i] = in[i] != in[i + 1] ? 1 : static_cast<uint8_t>(std::min(run[i + 1] + 1, finder_run_cap));
     }
 
-    // Puts position i on its chain, or, when a run of one value starts at i,
-    // every position of the run that still has two bytes of it.
-    void insert_next()
+    // Bucket of the first finder_prefix[level] bytes at i (which must exist).
+    uint32_t hash(int level, int32_t i) const
     {
-        int32_t i = inserted;
-        if (i + 2 > n) {
-            ++inserted;
-            return;
-        }
-        uint32_t h = hash(i);
-        int32_t tail = last[h];
-        if (tail != finder_none)
-            next[tail] = i;
-        else
-            head[h] = i;
-        int32_t e = i;
-        if (run[i] >= 3) {
-            e = i + run[i] - 2;
-            for (int32_t j = i; j < e; ++j)
-                next[j] = j + 1;
-        }
-        next[e] = finder_none;
-        last[h] = e;
-        inserted = e + 1;
+        const uint8_t* s = in + i;
+        if (level == 0)
+            return ((uint32_t(s[0]) << 8 | s[1]) * 0x9E3779B1u) >> (32 - bits);
+        if (level == 1)
+            return (load32(s) * 0x9E3779B1u) >> (32 - bits);
+        return static_cast<uint32_t>((load64(s) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
     }
 
+    // Puts the positions before p on their chains; those that no window from
+    // p on reaches are left out.
     void insert_until(int32_t p)
     {
-        while (inserted < p)
-            insert_next();
+        int32_t i = inserted;
+        if (p - lz_window > i)
+            contiguous_from = i = p - lz_window;
+        int32_t full = std::min(p, n - finder_prefix[finder_levels - 1] + 1);  // room for every prefix
+        for (; i < full; ++i)
+            for (int l = 0; l < finder_levels; ++l) {
+                uint32_t h = hash(l, i);
+                next[l][i] = finder_none;
+                next[l][last[l][h]] = i;
+                last[l][h] = i;
+            }
+        for (; i < p; ++i)
+            for (int l = 0; l < finder_levels && i + finder_prefix[l] <= n; ++l) {
+                uint32_t h = hash(l, i);
+                next[l][i] = finder_none;
+                next[l][last[l][h]] = i;
+                last[l][h] = i;
+            }
+        inserted = std::max(inserted, p);
     }
 
-    // The greedy choice at p; positions before p must be inserted.
+    // The oldest position of p's 2-byte chain in the window, or finder_none.
+    int32_t first_candidate(int32_t p)
+    {
+        uint32_t h = hash(0, p);
+        int32_t lo = p > lz_window ? p - lz_window : 0;
+        int32_t* oldest = &next[0][n + static_cast<int32_t>(h)];
+        int32_t q = *oldest;
+        while (q < lo) {
+            // A run's positions follow each other on the chain: step over them at once.
+            int r = run[q];
+            int32_t end = q + r - 2;  // the run's last position with two of its bytes left
+            if (r >= 2 && end >= lo)
+                q = lo;  // on this chain, and inserted as every position from lo on
+            else if (r >= 2 && end >= contiguous_from)
+                q = next[0][end];
+            else
+                q = next[0][q];
+        }
+        if (q == finder_none)
+            last[0][h] = n + static_cast<int32_t>(h);  // the chain starts afresh
+        *oldest = q;
+        return q;
+    }
+
+    // The greedy choice at p through the chains; positions before p must be inserted.
     lz_match find(int32_t p)
     {
         lz_match m;
         int32_t limit = std::min<int32_t>(lz_max_match, n - p);
         if (limit < lz_min_match)
             return m;
-        uint32_t h = hash(p);
-        int32_t lo = p > lz_window ? p - lz_window : 0;
-        int32_t q = head[h];
-        while (q < lo) {
-            // A run's members follow each other: step over them at once.
-            int r = run[q];
-            if (r >= 2 && in[q] == in[p] && in[q] == in[p + 1]) {
-                int32_t end = q + r - 2;  // the run's last member (or the last one capped runs show)
-                q = end >= lo ? lo : next[end];
-            } else {
-                q = next[q];
-            }
-        }
-        // A chain that fell out of the window entirely restarts from its newest entry.
-        head[h] = q == finder_none ? last[h] : q;
+        int32_t q = first_candidate(p);
 
         const uint8_t v = in[p];
         const int rp = std::min<int>(run[p], limit);
         int best = 1;  // a candidate must beat this: length 2 at least
         int32_t best_q = -1;
+        int level = 0;
+        int k = finder_prefix[0];
+        const int32_t* nx = next[0];
 
         while (q < p) {
             int rq_raw = run[q];
-            if (rp >= 2 && rq_raw >= 2 && in[q] == v) {
-                // q starts two or more bytes of v, like p: the positions of its
-                // run that still hold two of them follow q on this chain one by one.
+            if (rp >= k && rq_raw >= k && in[q] == v) {
+                // q starts k or more bytes of v, like p: the positions of its run
+                // that still hold k of them follow q on this chain one by one.
                 int rq = std::min(rq_raw, limit);
                 if (rq > rp) {
                     // Every position of this run with more than rp bytes of v left
@@ -175,6 +247,10 @@ struct match_finder {
                     if (rp > best) {
                         best = rp;
                         best_q = q;
+                        while (level + 1 < finder_levels && finder_prefix[level + 1] <= best)
+                            ++level;
+                        k = finder_prefix[level];
+                        nx = next[level];
                     }
                     int32_t to = q + (rq_raw - rp);
                     if (to >= p)
@@ -188,9 +264,15 @@ struct match_finder {
                     best_q = q;
                     if (best >= limit)
                         break;
+                    while (level + 1 < finder_levels && finder_prefix[level + 1] <= best)
+                        ++level;
+                    k = finder_prefix[level];
+                    nx = next[level];
                 }
                 // The rest of this run is shorter still: on from its last member.
-                q = next[q + rq_raw - 2];
+                if (k <= rp)
+                    q += rq_raw - k;
+                q = nx[q];
                 continue;
             }
             if (in[q + best] == in[p + best] && in[q] == v) {
@@ -201,10 +283,67 @@ struct match_finder {
                     best_q = q;
                     if (best >= limit)
                         break;
+                    while (level + 1 < finder_levels && finder_prefix[level + 1] <= best)
+                        ++level;
+                    k = finder_prefix[level];
+                    nx = next[level];
                 }
             }
-            q = next[q];
+            q = nx[q];
         }
+        if (best_q >= 0) {
+            m.length = best;
+            m.distance = p - best_q;
+        }
+        return m;
+    }
+
+    // The same choice by trying every candidate of the window in order, without
+    // the chains. Fast where a full-length candidate comes early.
+    lz_match scan(int32_t p) const
+    {
+        lz_match m;
+        int32_t limit = std::min<int32_t>(lz_max_match, n - p);
+        if (limit < lz_min_match)
+            return m;
+        int32_t q = p > lz_window ? p - lz_window : 0;
+        const uint8_t v = in[p], w = in[p + 1];
+        const int rp = std::min<int>(run[p], limit);
+        int best = 1;
+        int32_t best_q = -1;
+        // Length of candidate c, which agrees with p in its first two bytes.
+        auto consider = [&](int32_t c) {
+            if (in[c + best] != in[p + best])
+                return false;
+            int rc = std::min<int>(run[c], limit);
+            int len = rc != rp ? std::min(rc, rp) : rp + common_length(in + c + rp, in + p + rp, limit - rp);
+            if (len > best) {
+                best = len;
+                best_q = c;
+            }
+            return best >= limit;
+        };
+#if defined(__SSE2__)
+        const __m128i vv = _mm_set1_epi8(static_cast<char>(v));
+        const __m128i ww = _mm_set1_epi8(static_cast<char>(w));
+        // Sixteen candidates at a time while the loads (up to c + 16) stay before p + 1.
+        for (; q + 16 <= p; q += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + q));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + q + 1));
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vv), _mm_cmpeq_epi8(b, ww))));
+            while (mask != 0) {
+                int32_t c = q + __builtin_ctz(mask);
+                mask &= mask - 1;
+                if (consider(c))
+                    goto found;
+            }
+        }
+#endif
+        for (; q < p; ++q)
+            if (in[q] == v && in[q + 1] == w && consider(q))
+                break;
+    found:
         if (best_q >= 0) {
             m.length = best;
             m.distance = p - best_q;

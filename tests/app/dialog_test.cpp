@@ -337,6 +337,7 @@ TEST(DialogExtract, FailureShowsTheSharedBoxAndChangesNothing)
     EXPECT_EQ(run.ui.enabled_set(), select_and_extract);
     ASSERT_EQ(run.ui.boxes.size(), 1u);
     EXPECT_EQ(run.ui.boxes[0].caption, "Atenção!");
+    EXPECT_EQ(run.ui.boxes[0].text, error_text);  // whatever extraction reported, or nothing
     EXPECT_FALSE(error_pending);
     EXPECT_FALSE(file_exists("data.xml"));
 }

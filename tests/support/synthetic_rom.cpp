@@ -156,7 +156,11 @@ scratch_folder::~scratch_folder()
     std::error_code ec;
     fs::current_path(previous, ec);
     // Read-only files from fault tests must not keep the folder alive.
-    for (auto& entry : fs::recursive_directory_iterator(path, ec))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::recursive_directory_iterator it(path, ec), end;
+    while (!ec && it != end) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        it.increment(ec);
+    }
+    ec.clear();
     fs::remove_all(path, ec);
 }

@@ -220,7 +220,7 @@ const void* resource_bytes(LPCSTR name, LPCSTR type, DWORD* size = nullptr)
     return LockResource(LoadResource(nullptr, found));
 }
 
-TEST(DialogWindowResource, Dialog101AsSpecifiedByteForByte)
+TEST(DialogWindowResource, Dialog101ByteForByte)
 {
     const void* bytes_101 = resource_bytes(MAKEINTRESOURCEA(IDD_MAIN_DIALOG), RT_DIALOG);
     ASSERT_NE(bytes_101, nullptr);

@@ -77,9 +77,6 @@ program=$!
 
 dialog="$(wait_for_window "$dialog_name" 30)" || fail "the dialog did not appear"
 sleep 0.5
-# Without a window manager nothing activates the dialog; a click on its caption does.
-xdotool mousemove --window "$dialog" 120 8 click 1
-sleep 0.8
 shoot "$dialog" "$artifacts/dialog.png"
 
 # Opens the chooser with a click on "Selecionar ROM" (dialog units 11,8 65x14:
