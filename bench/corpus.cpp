@@ -129,7 +129,7 @@ byte_string font(rng64& r)
 // Background tiles: bricks, soil, water, stone; some repeated or nearly so.
 byte_string background_tiles(rng64& r)
 {
-    int tiles = r.range(64, 480);
+    int tiles = r.range(64, 560);
     int style = r.below(4);
     byte_string out;
     byte_string previous;
@@ -237,8 +237,8 @@ std::vector<corpus_graphic> make_project_corpus()
         byte_string (*make)(rng64&);
     };
     static const share shares[] = {
-        {"sprites", 130, sprite_sheet}, {"font", 30, font},          {"background", 70, background_tiles},
-        {"tilemap", 60, tilemap},       {"sparse", 40, sparse_graphic}, {"noisy", 26, noisy_graphic},
+        {"sprites", 150, sprite_sheet}, {"font", 30, font},          {"background", 80, background_tiles},
+        {"tilemap", 50, tilemap},       {"sparse", 30, sparse_graphic}, {"noisy", 16, noisy_graphic},
     };
     std::vector<corpus_graphic> all;
     rng64 r(0x6D6F6C7461ull);

@@ -17,9 +17,6 @@
 
 namespace {
 
-// The exhaustive reference takes seconds on the whole corpus; it is timed on
-// every `reference_stride`-th graphic, and the fast packer on the same ones.
-constexpr size_t reference_stride = 4;
 constexpr size_t stress_size = 58254;
 
 struct data_set {
@@ -32,7 +29,7 @@ struct data_set {
     }
 };
 
-data_set corpus, corpus_subset;
+data_set corpus;
 std::vector<std::pair<std::string, data_set>> stress;
 
 void pack_all(benchmark::State& state, const data_set& set, lz_method method)
@@ -152,8 +149,6 @@ int main(int argc, char** argv)
     std::vector<corpus_graphic> graphics = make_project_corpus();
     for (size_t i = 0; i < graphics.size(); ++i) {
         corpus.add(graphics[i].bytes);
-        if (i % reference_stride == 0)
-            corpus_subset.add(graphics[i].bytes);
     }
     for (stress_input& s : make_stress_inputs(stress_size)) {
         data_set d;
@@ -165,10 +160,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("encode_fast/corpus", [](benchmark::State& s) { pack_all(s, corpus, lz_fast); });
     benchmark::RegisterBenchmark("encode_optimal/corpus",
                                  [](benchmark::State& s) { pack_all(s, corpus, lz_optimal); });
-    benchmark::RegisterBenchmark("encode_fast/corpus_subset",
-                                 [](benchmark::State& s) { pack_all(s, corpus_subset, lz_fast); });
-    benchmark::RegisterBenchmark("encode_reference/corpus_subset",
-                                 [](benchmark::State& s) { pack_all(s, corpus_subset, lz_reference); });
+    benchmark::RegisterBenchmark("encode_reference/corpus",
+                                 [](benchmark::State& s) { pack_all(s, corpus, lz_reference); });
     benchmark::RegisterBenchmark("decode/corpus",
                                  [](benchmark::State& s) { decode_all(s, corpus_packed, corpus.total); });
     benchmark::RegisterBenchmark("memcpy/corpus", [](benchmark::State& s) { copy_all(s, corpus); });
@@ -186,11 +179,9 @@ int main(int argc, char** argv)
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\ncorpus: %zu graphics, %zu bytes; reference subset: every %zuth graphic, %zu bytes\n",
-                corpus.inputs.size(), corpus.total, reference_stride, corpus_subset.total);
+    std::printf("\ncorpus: %zu graphics, %zu bytes\n", corpus.inputs.size(), corpus.total);
     std::printf("ratios (median of the repetitions):\n");
-    print_ratio(reporter, "fast/reference speed, corpus subset", "encode_reference/corpus_subset",
-                "encode_fast/corpus_subset");
+    print_ratio(reporter, "fast/reference speed, corpus", "encode_reference/corpus", "encode_fast/corpus");
     for (auto& [name, set] : stress)
         print_ratio(reporter, ("fast/reference speed, " + name).c_str(), "encode_reference/" + name,
                     "encode_fast/" + name);

@@ -54,7 +54,7 @@ int lz_decompress(rom_image& rom, uint32_t declared_size, lz_unpacked& out);
 
 // ---- encoders ----
 
-enum lz_method {
+enum lz_method : int {
     lz_fast = 0,       // greedy, the same bytes as lz_reference, indexed search
     lz_reference = 1,  // greedy, exhaustive farthest-first scan over the window
     lz_optimal = 2,    // smallest stream the format allows (not the game tools' bytes)

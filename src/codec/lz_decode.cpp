@@ -59,34 +59,40 @@ int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, l
         }
         unsigned flag = s[pos++];
 
-        if (available - pos >= 16) {
-            // The whole group lies inside the stream: no bounds test per item.
-            if (flag == 0 && declared_size - produced > 8) {
-                // Eight literals, none of which reaches the declared size.
-                std::memcpy(o + produced, s + pos, 8);
-                produced += 8;
-                pos += 8;
-                continue;
-            }
-            for (int item = 0; item < 8; ++item, flag <<= 1) {
-                if (flag & 0x80) {
-                    unsigned b0 = s[pos];
-                    unsigned dist = ((b0 & 0x03) << 8) | s[pos + 1];
-                    unsigned len = b0 >> 2;
-                    pos += 2;
-                    if (len != 0) {
-                        if (dist == 0 || dist > produced) {
-                            status = lz_bad_distance;
-                            goto done;
-                        }
-                        copy_back(o + produced, dist, len);
-                        produced += len;
+        if (available - pos >= 24) {
+            // The whole group and an 8-byte read past any of its items lie
+            // inside the stream: no bounds test per item, literals in runs.
+            int left = 8;
+            while (left > 0) {
+                if ((flag & 0x80) == 0) {
+                    int literals = flag == 0 ? left : std::min(left, __builtin_clz(flag) - 24);
+                    uint32_t room = declared_size - produced;  // 0 only before a first item of size 0
+                    int take = room < uint32_t(literals) ? std::max<int>(1, static_cast<int>(room)) : literals;
+                    std::memcpy(o + produced, s + pos, 8);
+                    produced += static_cast<uint32_t>(take);
+                    pos += static_cast<size_t>(take);
+                    if (produced >= declared_size)
+                        goto done;
+                    flag = (flag << take) & 0xFF;
+                    left -= take;
+                    continue;
+                }
+                unsigned b0 = s[pos];
+                unsigned dist = ((b0 & 0x03) << 8) | s[pos + 1];
+                unsigned len = b0 >> 2;
+                pos += 2;
+                if (len != 0) {
+                    if (dist == 0 || dist > produced) {
+                        status = lz_bad_distance;
+                        goto done;
                     }
-                } else {
-                    o[produced++] = s[pos++];
+                    copy_back(o + produced, dist, len);
+                    produced += len;
                 }
                 if (produced >= declared_size)
                     goto done;
+                flag = (flag << 1) & 0xFF;
+                --left;
             }
             continue;
         }

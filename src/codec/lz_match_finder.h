@@ -2,16 +2,13 @@
 // (up to 63) over the window and, among the candidates with that length, the
 // farthest one — exactly what the exhaustive farthest-first scan picks.
 //
-// find(): every position sits on hash chains kept in ascending order, one
-// chain per prefix length (2, 4 and 8 bytes). A search walks p's 2-byte chain
-// from the oldest position of the window on, so the first candidate that
-// reaches a length is the farthest with it. Once it holds a match of length b,
-// only candidates sharing p's first b + 1 bytes can beat it, and those all lie
-// on the chain of the longest prefix length <= b that passes through the
-// current best, so the walk goes on there. A candidate is compared in full only
-// when it agrees with p where it would beat the best. Inside runs of one value
-// a candidate's length follows from the two run lengths alone, so a run is
-// crossed in one or two steps instead of one step per position.
+// find(): every position sits on the hash chain of its first two bytes, the
+// chains kept in ascending order. A search walks p's chain from the oldest
+// position of the window on, so the first candidate that reaches a length is
+// the farthest with it; a candidate is compared in full only when it agrees
+// with p at the offset where it would beat the best so far. Inside runs of one
+// value a candidate's length follows from the two run lengths alone, so a run
+// is crossed in one or two steps instead of one step per position.
 //
 // scan(): the exhaustive scan itself, sixteen candidates at a time, for
 // stretches that repeat in copies of 63, where the farthest full-length
@@ -37,17 +34,9 @@ struct lz_match {
     int32_t distance = 0;  // 1..1023
 };
 
-constexpr int finder_levels = 3;
-constexpr int finder_prefix[finder_levels] = {2, 4, 8};
 constexpr int32_t finder_none = INT32_MAX;  // end of a chain; beyond every position
 constexpr int finder_run_cap = 255;         // runs longer than this count as 255
 
-inline uint32_t load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 inline uint64_t load64(const uint8_t* p)
 {
     uint64_t v;
@@ -75,18 +64,18 @@ struct match_finder {
     const uint8_t* in = nullptr;
     int32_t n = 0;
     int bits = 0;
-    // next[l][q]: the next position after q on q's level-l chain (finder_none at
-    // the end). Level 0 has one more slot per bucket behind the n positions:
-    // next[0][n + h] is the oldest position of chain h still worth keeping.
-    // Levels above have one spare slot at n that takes the links of empty chains.
-    int32_t* next[finder_levels] = {};
-    int32_t* last[finder_levels] = {};  // last[l][h]: the newest position on chain h (or its spare slot)
-    uint8_t* run = nullptr;             // run[q]: equal bytes from q on, capped at finder_run_cap
-    int32_t inserted = 0;               // positions below this are on the chains or out of every window
-    int32_t contiguous_from = 0;        // every position from here to inserted is on the chains
+    // next[q]: the next position after q on q's chain (finder_none at the end).
+    // One more slot per bucket follows the n positions: next[n + h] is the
+    // oldest position of chain h still worth keeping, so that a link into an
+    // empty chain needs no test.
+    int32_t* next = nullptr;
+    int32_t* last = nullptr;      // last[h]: the newest position on chain h, or n + h
+    uint8_t* run = nullptr;       // run[q]: equal bytes from q on, capped at finder_run_cap
+    int32_t inserted = 0;         // positions below this are on the chains or out of every window
+    int32_t contiguous_from = 0;  // every position from here to inserted is on the chains
 
     // Uses enc's work vectors (they only grow): work_a for the chains,
-    // work_b for the chain tables, work_bytes for the run lengths.
+    // work_b for the chain table, work_bytes for the run lengths.
     void start(lz_encoder& enc, const uint8_t* input, int32_t count)
     {
         in = input;
@@ -96,19 +85,16 @@ struct match_finder {
         while (bits < 12 && (int32_t(1) << bits) < 2 * n)
             ++bits;
         size_t buckets = size_t(1) << bits;
-        size_t rows = static_cast<size_t>(n) + buckets;
 
-        if (enc.work_a.size() < finder_levels * rows)
-            enc.work_a.resize(finder_levels * rows);
-        if (enc.work_b.size() < finder_levels * buckets)
-            enc.work_b.resize(finder_levels * buckets);
-        for (int l = 0; l < finder_levels; ++l) {
-            next[l] = enc.work_a.data() + size_t(l) * rows;
-            last[l] = enc.work_b.data() + size_t(l) * buckets;
-            for (size_t h = 0; h < buckets; ++h) {
-                last[l][h] = l == 0 ? n + static_cast<int32_t>(h) : n;
-                next[l][static_cast<size_t>(n) + h] = finder_none;
-            }
+        if (enc.work_a.size() < static_cast<size_t>(n) + buckets)
+            enc.work_a.resize(static_cast<size_t>(n) + buckets);
+        if (enc.work_b.size() < buckets)
+            enc.work_b.resize(buckets);
+        next = enc.work_a.data();
+        last = enc.work_b.data();
+        for (size_t h = 0; h < buckets; ++h) {
+            last[h] = n + static_cast<int32_t>(h);
+            next[static_cast<size_t>(n) + h] = finder_none;
         }
 
         if (enc.work_bytes.size() < static_cast<size_t>(n))
@@ -158,16 +144,8 @@ struct match_finder {
             run[i] = in[i] != in[i + 1] ? 1 : static_cast<uint8_t>(std::min(run[i + 1] + 1, finder_run_cap));
     }
 
-    // Bucket of the first finder_prefix[level] bytes at i (which must exist).
-    uint32_t hash(int level, int32_t i) const
-    {
-        const uint8_t* s = in + i;
-        if (level == 0)
-            return ((uint32_t(s[0]) << 8 | s[1]) * 0x9E3779B1u) >> (32 - bits);
-        if (level == 1)
-            return (load32(s) * 0x9E3779B1u) >> (32 - bits);
-        return static_cast<uint32_t>((load64(s) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    }
+    // Bucket of the two bytes at i.
+    uint32_t hash(int32_t i) const { return ((uint32_t(in[i]) << 8 | in[i + 1]) * 0x9E3779B1u) >> (32 - bits); }
 
     // Puts the positions before p on their chains; those that no window from
     // p on reaches are left out.
@@ -176,44 +154,38 @@ struct match_finder {
         int32_t i = inserted;
         if (p - lz_window > i)
             contiguous_from = i = p - lz_window;
-        int32_t full = std::min(p, n - finder_prefix[finder_levels - 1] + 1);  // room for every prefix
-        for (; i < full; ++i)
-            for (int l = 0; l < finder_levels; ++l) {
-                uint32_t h = hash(l, i);
-                next[l][i] = finder_none;
-                next[l][last[l][h]] = i;
-                last[l][h] = i;
-            }
-        for (; i < p; ++i)
-            for (int l = 0; l < finder_levels && i + finder_prefix[l] <= n; ++l) {
-                uint32_t h = hash(l, i);
-                next[l][i] = finder_none;
-                next[l][last[l][h]] = i;
-                last[l][h] = i;
-            }
+        for (int32_t end = std::min(p, n - 1); i < end; ++i) {
+            uint32_t h = hash(i);
+            next[i] = finder_none;
+            next[last[h]] = i;
+            last[h] = i;
+        }
         inserted = std::max(inserted, p);
     }
 
-    // The oldest position of p's 2-byte chain in the window, or finder_none.
+    // The oldest position of p's chain in the window, or finder_none.
     int32_t first_candidate(int32_t p)
     {
-        uint32_t h = hash(0, p);
+        uint32_t h = hash(p);
         int32_t lo = p > lz_window ? p - lz_window : 0;
-        int32_t* oldest = &next[0][n + static_cast<int32_t>(h)];
+        int32_t* oldest = &next[n + static_cast<int32_t>(h)];
         int32_t q = *oldest;
+        if (last[h] < lo || q == finder_none) {
+            // Nothing of this chain is in the window: it starts afresh.
+            last[h] = n + static_cast<int32_t>(h);
+            *oldest = finder_none;
+            return finder_none;
+        }
         while (q < lo) {
-            // A run's positions follow each other on the chain: step over them at once.
             int r = run[q];
             int32_t end = q + r - 2;  // the run's last position with two of its bytes left
             if (r >= 2 && end >= lo)
                 q = lo;  // on this chain, and inserted as every position from lo on
             else if (r >= 2 && end >= contiguous_from)
-                q = next[0][end];
+                q = next[end];  // a run's positions follow each other: step over them at once
             else
-                q = next[0][q];
+                q = next[q];
         }
-        if (q == finder_none)
-            last[0][h] = n + static_cast<int32_t>(h);  // the chain starts afresh
         *oldest = q;
         return q;
     }
@@ -231,15 +203,12 @@ struct match_finder {
         const int rp = std::min<int>(run[p], limit);
         int best = 1;  // a candidate must beat this: length 2 at least
         int32_t best_q = -1;
-        int level = 0;
-        int k = finder_prefix[0];
-        const int32_t* nx = next[0];
 
         while (q < p) {
             int rq_raw = run[q];
-            if (rp >= k && rq_raw >= k && in[q] == v) {
-                // q starts k or more bytes of v, like p: the positions of its run
-                // that still hold k of them follow q on this chain one by one.
+            if (rp >= 2 && rq_raw >= 2 && in[q] == v) {
+                // q starts two or more bytes of v, like p: the positions of its
+                // run that still hold two of them follow q on this chain one by one.
                 int rq = std::min(rq_raw, limit);
                 if (rq > rp) {
                     // Every position of this run with more than rp bytes of v left
@@ -247,10 +216,6 @@ struct match_finder {
                     if (rp > best) {
                         best = rp;
                         best_q = q;
-                        while (level + 1 < finder_levels && finder_prefix[level + 1] <= best)
-                            ++level;
-                        k = finder_prefix[level];
-                        nx = next[level];
                     }
                     int32_t to = q + (rq_raw - rp);
                     if (to >= p)
@@ -264,15 +229,9 @@ struct match_finder {
                     best_q = q;
                     if (best >= limit)
                         break;
-                    while (level + 1 < finder_levels && finder_prefix[level + 1] <= best)
-                        ++level;
-                    k = finder_prefix[level];
-                    nx = next[level];
                 }
                 // The rest of this run is shorter still: on from its last member.
-                if (k <= rp)
-                    q += rq_raw - k;
-                q = nx[q];
+                q = next[q + rq_raw - 2];
                 continue;
             }
             if (in[q + best] == in[p + best] && in[q] == v) {
@@ -283,13 +242,9 @@ struct match_finder {
                     best_q = q;
                     if (best >= limit)
                         break;
-                    while (level + 1 < finder_levels && finder_prefix[level + 1] <= best)
-                        ++level;
-                    k = finder_prefix[level];
-                    nx = next[level];
                 }
             }
-            q = nx[q];
+            q = next[q];
         }
         if (best_q >= 0) {
             m.length = best;

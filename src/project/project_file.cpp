@@ -124,6 +124,7 @@ bool project_nests_too_deep(const char* text, int limit, long& offset)
             continue;
         }
         if (*p == '?') {
+            ++p;  // the parser looks for "?>" only after the '?' of "<?"
             if (!skip_past(p, "?>"))
                 return false;
             continue;

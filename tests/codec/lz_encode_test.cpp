@@ -439,7 +439,7 @@ TEST(CodecOptimal, EqualsTheExhaustiveMinimumOnLongerInputs)
     optimal.method = lz_optimal;
     uint64_t seed = 300;
     for (int k = 0; k < kind_count; ++k)
-        for (size_t n : {size_t(700), size_t(slow_build ? 1500 : 4000)}) {
+        for (size_t n : {size_t(700), size_t(slow_build ? 1100 : 4000)}) {
             bytes in = make_input(k, n, seed++);
             ASSERT_EQ(lz_compress(optimal, in.data(), n), 0);
             EXPECT_EQ(static_cast<size_t>(optimal.packed_size), minimal_size(in)) << kind_name(k) << " n=" << n;

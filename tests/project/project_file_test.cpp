@@ -386,6 +386,10 @@ TEST(ProjectRead, NestingLimitLetsShallowFilesThrough)
     // Text the parser refuses ends the walk: the parser stops there too.
     EXPECT_FALSE(project_nests_too_deep("<a><b c=d><e><f><g>", 2, offset));
     EXPECT_FALSE(project_nests_too_deep("<a>\0<b><c>", 1, offset));
+    // "<?>" opens a processing instruction that ends only at a later "?>".
+    EXPECT_FALSE(project_nests_too_deep("<?><a><b/></a>?>", 0, offset));
+    EXPECT_TRUE(project_nests_too_deep("<?>?><a/>", 0, offset));
+    EXPECT_FALSE(project_nests_too_deep("<!--><a>-->", 0, offset));
 }
 
 TEST(ProjectRead, MissingFile)
