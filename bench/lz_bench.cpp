@@ -127,7 +127,7 @@ void print_ratio(const ratio_reporter& rep, const char* what, const std::string&
 {
     double a = rep.median(slow), b = rep.median(fast);
     if (a > 0 && b > 0)
-        std::printf("  %-44s %8.2f\n", what, a / b);
+        std::printf("  %-44s %8.3f\n", what, a / b);
 }
 
 size_t total_packed(const data_set& set, lz_method method)

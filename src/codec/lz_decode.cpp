@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "codec/lz.h"
@@ -7,8 +8,31 @@
 namespace {
 
 // Bytes behind the largest possible result, so that copies may move whole
-// 8-byte words and finish up to 7 bytes past their end.
+// 16-byte blocks and finish past their end.
 constexpr size_t copy_slack = 16;
+
+// group_most.of[flag]: the most output a group with this flag byte can make.
+struct group_most_table {
+    uint16_t of[256];
+    constexpr group_most_table() : of()
+    {
+        for (unsigned flag = 0; flag < 256; ++flag) {
+            unsigned copies = 0;
+            for (unsigned bit = 0; bit < 8; ++bit)
+                copies += (flag >> bit) & 1;
+            of[flag] = static_cast<uint16_t>(8 - copies + copies * lz_max_match);
+        }
+    }
+};
+constexpr group_most_table group_most;
+
+// Moves 16 bytes through a register, so source and target may overlap.
+inline void copy16(uint8_t* dst, const uint8_t* src)
+{
+    uint8_t block[16];
+    std::memcpy(block, src, 16);
+    std::memcpy(dst, block, 16);
+}
 
 // Copies len bytes from dist bytes back, byte by byte in effect: an overlapping
 // copy repeats the last dist bytes. May write up to 7 bytes past dst + len.
@@ -25,6 +49,57 @@ inline void copy_back(uint8_t* dst, unsigned dist, unsigned len)
         for (unsigned i = 0; i < len; ++i)
             dst[i] = src[i];
     }
+}
+
+// One group's eight items where no test of the stream's or the output's end is
+// needed (see lz_decode). Each item moves 16 bytes whatever its length; only
+// copies longer than 16 or overlapping their source, and damaged ones, take
+// the careful way. Without near_start, 1023 bytes or more are out, so no
+// distance can reach before the output. Returns false at a bad distance.
+template <bool near_start>
+inline bool decode_group(const uint8_t*& sp_io, uint8_t* o, uint32_t& produced_io, unsigned flag)
+{
+    const uint8_t* sp = sp_io;
+    uint32_t produced = produced_io;
+    uint32_t bits = flag << 24;  // the current item's bit on top
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 8
+#endif
+    for (int item = 0; item < 8; ++item, bits <<= 1) {
+        uint32_t mask = 0 - (bits >> 31);  // all ones for a copy
+        uint32_t word = uint32_t(sp[0]) << 8 | sp[1];
+        uint32_t len = word >> 10;
+        uint32_t dist = word & 0x3FF;
+        // 1 <= len <= 16 and dist >= len, or else the careful way.
+        uint32_t odd = (len - 1);
+        if (near_start)
+            odd |= (produced - dist) >> 16;
+        if ((odd & mask) >= 16) {
+            sp += 2;
+            if (len == 0)
+                continue;
+            if (dist == 0 || dist > produced) {
+                sp_io = sp;
+                produced_io = produced;
+                return false;
+            }
+            copy_back(o + produced, dist, len);
+            produced += len;
+            continue;
+        }
+        // Both moves for every item, since the flag bits follow no pattern a
+        // branch could predict: the literal's from the stream, then the
+        // copy's from the output, which for a literal moves its bytes onto
+        // themselves. A copy's source lies wholly before the target, so the
+        // first move cannot spoil it.
+        copy16(o + produced, sp);
+        copy16(o + produced, o + produced - (dist & mask));
+        produced += 1 + ((len - 1) & mask);
+        sp += 1 - mask;
+    }
+    sp_io = sp;
+    produced_io = produced;
+    return true;
 }
 
 }  // namespace
@@ -52,52 +127,37 @@ int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, l
     uint32_t produced = 0;
     int status = lz_decoded;
 
+    // While a whole group can neither reach the declared size nor the end of
+    // the buffer, and its bytes plus a 16-byte read past any of its items lie
+    // inside the stream, its items need no tests of their own. (Each stream
+    // byte gives at most 31.5 output bytes, so a group that ends inside the
+    // stream cannot pass `most` either.)
+    while (available - pos >= 32 && produced + group_most.of[s[pos]] < declared_size) {
+        unsigned flag = s[pos++];
+        if (flag == 0) {
+            std::memcpy(o + produced, s + pos, 8);
+            produced += 8;
+            pos += 8;
+            continue;
+        }
+        const uint8_t* sp = s + pos;
+        bool good = produced >= lz_window ? decode_group<false>(sp, o, produced, flag)
+                                          : decode_group<true>(sp, o, produced, flag);
+        pos = static_cast<size_t>(sp - s);
+        if (!good) {
+            status = lz_bad_distance;
+            goto done;
+        }
+    }
+
+    // Near either end: every item checks that its bytes are there and whether
+    // the declared size is reached.
     for (;;) {
         if (pos >= available) {
             status = lz_stream_truncated;
             break;
         }
         unsigned flag = s[pos++];
-
-        if (available - pos >= 24) {
-            // The whole group and an 8-byte read past any of its items lie
-            // inside the stream: no bounds test per item, literals in runs.
-            int left = 8;
-            while (left > 0) {
-                if ((flag & 0x80) == 0) {
-                    int literals = flag == 0 ? left : std::min(left, __builtin_clz(flag) - 24);
-                    uint32_t room = declared_size - produced;  // 0 only before a first item of size 0
-                    int take = room < uint32_t(literals) ? std::max<int>(1, static_cast<int>(room)) : literals;
-                    std::memcpy(o + produced, s + pos, 8);
-                    produced += static_cast<uint32_t>(take);
-                    pos += static_cast<size_t>(take);
-                    if (produced >= declared_size)
-                        goto done;
-                    flag = (flag << take) & 0xFF;
-                    left -= take;
-                    continue;
-                }
-                unsigned b0 = s[pos];
-                unsigned dist = ((b0 & 0x03) << 8) | s[pos + 1];
-                unsigned len = b0 >> 2;
-                pos += 2;
-                if (len != 0) {
-                    if (dist == 0 || dist > produced) {
-                        status = lz_bad_distance;
-                        goto done;
-                    }
-                    copy_back(o + produced, dist, len);
-                    produced += len;
-                }
-                if (produced >= declared_size)
-                    goto done;
-                flag = (flag << 1) & 0xFF;
-                --left;
-            }
-            continue;
-        }
-
-        // Near the end of the stream: every item checks that its bytes are there.
         for (int item = 0; item < 8; ++item, flag <<= 1) {
             if (flag & 0x80) {
                 if (available - pos < 2) {

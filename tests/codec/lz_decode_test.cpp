@@ -162,43 +162,55 @@ int plain_decode(const bytes& s, uint32_t declared, bytes& out, int32_t& consume
 
 TEST(CodecDecode, AgreesWithPlainStepsOnRandomStreams)
 {
+    // Short streams stay near both ends; long ones with large declared sizes
+    // spend most groups far from them, where items are not checked one by one.
+    struct shape {
+        uint32_t most_items;
+        uint32_t most_declared;
+        int rounds;
+    };
+    const shape shapes[] = {{120, 2000, 3000}, {3000, 40000, 300}};
     test_random rng(31);
     lz_unpacked out;  // reused: a second call must not see the first one's bytes
-    for (int round = 0; round < 3000; ++round) {
-        // Flag bytes biased by round so that runs of literals, of copies, and
-        // short distances (mostly valid) all show up.
-        bytes s;
-        size_t items = 1 + rng.below(120);
-        int mode = round % 3;
-        while (items > 0) {
-            uint8_t flag = mode == 0 ? static_cast<uint8_t>(rng.next()) : mode == 1 ? 0 : 0xFF;
-            if (rng.below(4) == 0)
-                flag = static_cast<uint8_t>(rng.next());
-            s.push_back(flag);
-            for (int b = 0; b < 8 && items > 0; ++b, --items) {
-                if (flag & (0x80 >> b)) {
-                    unsigned len = rng.below(64), dist = 1 + rng.below(rng.below(8) == 0 ? 1023 : 12);
-                    s.push_back(static_cast<uint8_t>(len << 2 | dist >> 8));
-                    s.push_back(static_cast<uint8_t>(dist));
-                } else {
-                    s.push_back(static_cast<uint8_t>(rng.next()));
+    for (const shape& sh : shapes)
+        for (int round = 0; round < sh.rounds; ++round) {
+            // Flag bytes biased by round so that runs of literals, of copies, and
+            // short distances (mostly valid) all show up; now and then a distance
+            // 0 or a long one early on damages the stream.
+            bytes s;
+            size_t items = 1 + rng.below(sh.most_items);
+            int mode = round % 3;
+            while (items > 0) {
+                uint8_t flag = mode == 0 ? static_cast<uint8_t>(rng.next()) : mode == 1 ? 0 : 0xFF;
+                if (rng.below(4) == 0)
+                    flag = static_cast<uint8_t>(rng.next());
+                s.push_back(flag);
+                for (int b = 0; b < 8 && items > 0; ++b, --items) {
+                    if (flag & (0x80 >> b)) {
+                        unsigned len = rng.below(64), dist = 1 + rng.below(rng.below(8) == 0 ? 1023 : 12);
+                        if (rng.below(2000) == 0)
+                            dist = 0;
+                        s.push_back(static_cast<uint8_t>(len << 2 | dist >> 8));
+                        s.push_back(static_cast<uint8_t>(dist));
+                    } else {
+                        s.push_back(static_cast<uint8_t>(rng.next()));
+                    }
                 }
             }
-        }
-        if (rng.below(3) == 0)
-            s.resize(rng.below(static_cast<uint32_t>(s.size()) + 1));
-        uint32_t declared = rng.below(2000);
+            if (rng.below(3) == 0)
+                s.resize(rng.below(static_cast<uint32_t>(s.size()) + 1));
+            uint32_t declared = rng.below(sh.most_declared);
 
-        bytes want;
-        int32_t want_consumed = 0;
-        int want_status = plain_decode(s, declared, want, want_consumed);
-        int result = lz_decode(s.data(), s.size(), declared, out);
-        ASSERT_EQ(out.status, want_status) << round;
-        ASSERT_EQ(result, want_status == lz_decoded ? 0 : 1) << round;
-        ASSERT_EQ(out.consumed, want_consumed) << round;
-        ASSERT_EQ(out.bytes, want) << round;
-        ASSERT_EQ(out.produced, static_cast<int32_t>(want.size())) << round;
-    }
+            bytes want;
+            int32_t want_consumed = 0;
+            int want_status = plain_decode(s, declared, want, want_consumed);
+            int result = lz_decode(s.data(), s.size(), declared, out);
+            ASSERT_EQ(out.status, want_status) << round;
+            ASSERT_EQ(result, want_status == lz_decoded ? 0 : 1) << round;
+            ASSERT_EQ(out.consumed, want_consumed) << round;
+            ASSERT_EQ(out.bytes, want) << round;
+            ASSERT_EQ(out.produced, static_cast<int32_t>(want.size())) << round;
+        }
 }
 
 // An image of exactly the given bytes, without going through a file.
