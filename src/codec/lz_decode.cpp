@@ -71,7 +71,7 @@ inline bool decode_group(const uint8_t*& sp_io, uint8_t* o, uint32_t& produced_i
         uint32_t len = word >> 10;
         uint32_t dist = word & 0x3FF;
         // 1 <= len <= 16 and dist >= len, or else the careful way.
-        uint32_t odd = (len - 1);
+        uint32_t odd = (len - 1) | ((dist - len) >> 16);
         if (near_start)
             odd |= (produced - dist) >> 16;
         if ((odd & mask) >= 16) {
