@@ -33,7 +33,7 @@ int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n)
 
     // Longest match at every position. Behind a match of 63 that goes on
     // further, the next positions have one of 63 too, from the same distance.
-    match_finder finder;
+    longest_finder finder;
     finder.start(enc, in, n);
     int32_t carry_last = 0;
     int32_t carry_distance = 0;

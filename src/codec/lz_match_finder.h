@@ -2,18 +2,26 @@
 // (up to 63) over the window and, among the candidates with that length, the
 // farthest one — exactly what the exhaustive farthest-first scan picks.
 //
-// find(): every position sits on the hash chain of its first two bytes, the
-// chains kept in ascending order. A search walks p's chain from the oldest
+// match_finder::find(): every position sits on the hash chain of its first
+// two bytes, the chains kept in ascending order. A search walks p's chain from the oldest
 // position of the window on, so the first candidate that reaches a length is
 // the farthest with it; a candidate is compared in full only when it agrees
 // with p at the offset where it would beat the best so far. Inside runs of one
 // value a candidate's length follows from the two run lengths alone, so a run
 // is crossed in one or two steps instead of one step per position.
 //
-// scan(): the exhaustive scan itself, sixteen candidates at a time, for
-// stretches that repeat in copies of 63, where the farthest full-length
+// match_finder::scan(): the exhaustive scan itself, sixteen candidates at a
+// time, for stretches that repeat in copies of 63, where the farthest full-length
 // candidate lies near the window's start; positions are put on the chains
 // only when find() needs them, so such stretches cost no indexing.
+//
+// longest_finder::find(): the greatest usable length at a position, from any
+// distance, for the packer that weighs every position. Every position sits on
+// two hash chains, of its first two and four bytes, kept in ascending order.
+// Every candidate of length 4 or more shares p's four-byte key, so the walk
+// along that chain goes over far fewer positions than one along the pairs'
+// chain, with the same run shortcuts; only when no candidate reaches 4 does a
+// walk along the pairs' chain look for three equal bytes, else two.
 #pragma once
 
 #include <algorithm>
@@ -58,6 +66,45 @@ inline int common_length(const uint8_t* a, const uint8_t* b, int m)
     while (i < m && a[i] == b[i])
         ++i;
     return i;
+}
+
+// run[] backwards, 64 positions at a time from a mask of "equal to the next byte".
+inline void compute_runs(const uint8_t* in, int32_t n, uint8_t* run)
+{
+    int32_t i = n - 1;
+    run[i] = 1;
+    int32_t b = i - 64;
+    for (; b >= 0; b -= 64) {
+        uint64_t equal = 0;
+#if defined(__SSE2__)
+        for (int k = 0; k < 4; ++k) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b + 16 * k));
+            __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b + 16 * k + 1));
+            equal |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))) << (16 * k);
+        }
+#else
+        for (int k = 0; k < 64; ++k)
+            equal |= uint64_t(in[b + k] == in[b + k + 1]) << k;
+#endif
+        int carry = run[b + 64];
+        uint8_t* r = run + b;
+        if (equal == 0) {
+            std::memset(r, 1, 64);
+            continue;
+        }
+        if (equal == ~uint64_t(0) && carry == finder_run_cap) {
+            std::memset(r, finder_run_cap, 64);
+            continue;
+        }
+        uint64_t differs = ~equal;
+        for (int j = 0; j < 64; ++j) {
+            uint64_t t = differs >> j;
+            int len = t != 0 ? __builtin_ctzll(t) + 1 : std::min(64 - j + carry, finder_run_cap);
+            r[j] = static_cast<uint8_t>(len);
+        }
+    }
+    for (i = b + 63; i >= 0; --i)
+        run[i] = in[i] != in[i + 1] ? 1 : static_cast<uint8_t>(std::min(run[i + 1] + 1, finder_run_cap));
 }
 
 struct match_finder {
@@ -105,44 +152,7 @@ struct match_finder {
         contiguous_from = 0;
     }
 
-    // run[] backwards, 64 positions at a time from a mask of "equal to the next byte".
-    void compute_runs()
-    {
-        int32_t i = n - 1;
-        run[i] = 1;
-        int32_t b = i - 64;
-        for (; b >= 0; b -= 64) {
-            uint64_t equal = 0;
-#if defined(__SSE2__)
-            for (int k = 0; k < 4; ++k) {
-                __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b + 16 * k));
-                __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + b + 16 * k + 1));
-                equal |= uint64_t(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))) << (16 * k);
-            }
-#else
-            for (int k = 0; k < 64; ++k)
-                equal |= uint64_t(in[b + k] == in[b + k + 1]) << k;
-#endif
-            int carry = run[b + 64];
-            uint8_t* r = run + b;
-            if (equal == 0) {
-                std::memset(r, 1, 64);
-                continue;
-            }
-            if (equal == ~uint64_t(0) && carry == finder_run_cap) {
-                std::memset(r, finder_run_cap, 64);
-                continue;
-            }
-            uint64_t differs = ~equal;
-            for (int j = 0; j < 64; ++j) {
-                uint64_t t = differs >> j;
-                int len = t != 0 ? __builtin_ctzll(t) + 1 : std::min(64 - j + carry, finder_run_cap);
-                r[j] = static_cast<uint8_t>(len);
-            }
-        }
-        for (i = b + 63; i >= 0; --i)
-            run[i] = in[i] != in[i + 1] ? 1 : static_cast<uint8_t>(std::min(run[i + 1] + 1, finder_run_cap));
-    }
+    void compute_runs() { lz_detail::compute_runs(in, n, run); }
 
     // Bucket of the two bytes at i.
     uint32_t hash(int32_t i) const { return ((uint32_t(in[i]) << 8 | in[i + 1]) * 0x9E3779B1u) >> (32 - bits); }
@@ -299,6 +309,220 @@ struct match_finder {
             if (in[q] == v && in[q + 1] == w && consider(q))
                 break;
     found:
+        if (best_q >= 0) {
+            m.length = best;
+            m.distance = p - best_q;
+        }
+        return m;
+    }
+};
+
+constexpr int finder_bits = 12;  // buckets per chain; the window's ~1023 positions share them
+constexpr size_t finder_buckets = size_t(1) << finder_bits;
+constexpr int32_t finder_batch = 256;  // positions put on the chains ahead of the search
+
+// Ascending chains of the positions whose first `key` bytes hash alike.
+struct hash_chain {
+    // next[q]: the next position after q on q's chain (finder_none at the end).
+    // One more slot per bucket follows the n positions: next[n + h] is the
+    // oldest position of chain h still worth keeping, valid while last[h] is.
+    int32_t* next = nullptr;
+    int32_t* last = nullptr;  // last[h]: the newest position on chain h, or -1 for none
+};
+
+struct longest_finder {
+    const uint8_t* in = nullptr;
+    int32_t n = 0;
+    hash_chain chain2, chain4;
+    uint8_t* run = nullptr;       // run[q]: equal bytes from q on, capped at finder_run_cap
+    int32_t inserted = 0;         // positions below this are on the chains or out of every window
+    int32_t contiguous_from = 0;  // every position from here to inserted is on the chains
+
+    // Uses enc's work vectors (they only grow): work_a for the chains,
+    // work_b for the bucket tables, work_bytes for the run lengths.
+    void start(lz_encoder& enc, const uint8_t* input, int32_t count)
+    {
+        in = input;
+        n = count;
+        if (enc.work_b.size() < 2 * finder_buckets)
+            enc.work_b.resize(2 * finder_buckets);
+        std::fill(enc.work_b.begin(), enc.work_b.begin() + 2 * finder_buckets, -1);
+        const size_t links = static_cast<size_t>(n) + finder_buckets;
+        if (enc.work_a.size() < 2 * links)
+            enc.work_a.resize(2 * links);
+        chain2.next = enc.work_a.data();
+        chain2.last = enc.work_b.data();
+        chain4.next = enc.work_a.data() + links;
+        chain4.last = enc.work_b.data() + finder_buckets;
+
+        if (enc.work_bytes.size() < static_cast<size_t>(n))
+            enc.work_bytes.resize(static_cast<size_t>(n));
+        run = enc.work_bytes.data();
+        compute_runs(in, n, run);
+        inserted = 0;
+        contiguous_from = 0;
+    }
+
+    // The bucket of a key; the keys of the two and four bytes at i (which must lie in the input).
+    // Pairs' keys are marked so that they fall elsewhere than the quads' of the same bytes.
+    static uint32_t bucket(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - finder_bits); }
+    uint32_t key2(int32_t i) const { return uint32_t(in[i]) << 8 | in[i + 1]; }
+    uint32_t key4(int32_t i) const
+    {
+        return uint32_t(in[i]) << 24 | uint32_t(in[i + 1]) << 16 | uint32_t(in[i + 2]) << 8 | in[i + 3];
+    }
+
+    // Appends i to the chain of bucket h; an empty chain's link goes to its oldest slot.
+    static void link(int32_t* next, int32_t* last, uint32_t h, int32_t i, int32_t n)
+    {
+        next[i] = finder_none;
+        int32_t prev = last[h];
+        next[prev >= 0 ? prev : n + static_cast<int32_t>(h)] = i;
+        last[h] = i;
+    }
+
+    // Puts the positions before p on their chains; those that no window from
+    // p on reaches are left out. Positions a little past p go on as well, a
+    // batch at a time: the searches stop at the first position from p on.
+    void insert_until(int32_t p)
+    {
+        int32_t i = inserted;
+        if (p <= i)
+            return;
+        if (p - lz_window > i)
+            contiguous_from = i = p - lz_window;
+        p = static_cast<int32_t>(std::min<int64_t>(int64_t(p) + finder_batch, n));
+        const int32_t count = n;
+        int32_t *next2 = chain2.next, *last2 = chain2.last;
+        int32_t *next4 = chain4.next, *last4 = chain4.last;
+        // A position takes the chains of the keys that fit before the input's end.
+        for (int32_t end = std::min(p, count - 3); i < end; ++i) {
+            uint32_t k = key4(i);
+            link(next4, last4, bucket(k), i, count);
+            link(next2, last2, bucket(k >> 16 | 0xA000000u), i, count);
+        }
+        for (int32_t end = std::min(p, count - 1); i < end; ++i)
+            link(next2, last2, bucket(key2(i) | 0xA000000u), i, count);
+        inserted = std::max(inserted, p);
+    }
+
+    // The oldest position in the window of the chain of bucket h, whose
+    // positions begin with `key` bytes each, or finder_none.
+    int32_t first_candidate(hash_chain& ch, uint32_t h, int key, int32_t p)
+    {
+        int32_t lo = p > lz_window ? p - lz_window : 0;
+        if (ch.last[h] < lo) {
+            // Nothing of this chain is in the window: it starts afresh.
+            ch.last[h] = -1;
+            return finder_none;
+        }
+        int32_t* oldest = &ch.next[n + static_cast<int32_t>(h)];
+        int32_t q = *oldest;
+        while (q < lo) {
+            int r = run[q];
+            int32_t end = q + r - key;  // the run's last position with `key` of its bytes left
+            if (r >= key && end >= lo)
+                q = lo;  // on this chain, and inserted as every position from lo on
+            else if (r >= key && end >= contiguous_from)
+                q = ch.next[end];  // a run's positions follow each other: step over them at once
+            else
+                q = ch.next[q];
+        }
+        *oldest = q;
+        return q;
+    }
+
+    // The greedy choice at p through the chains; positions before p must be inserted.
+    lz_match find(int32_t p)
+    {
+        lz_match m;
+        int32_t limit = std::min<int32_t>(lz_max_match, n - p);
+        if (limit < lz_min_match)
+            return m;
+        if (limit >= 4) {
+            m = find_long(p, limit);
+            if (m.length != 0)
+                return m;
+        }
+        // No candidate reaches 4: the farthest with three equal bytes, else
+        // the farthest with two, from one walk along p's two-byte chain.
+        const uint8_t a = in[p], b = in[p + 1];
+        const int third = limit >= 3 ? in[p + 2] : -1;
+        int32_t two = -1;
+        int32_t q = first_candidate(chain2, bucket(key2(p) | 0xA000000u), 2, p);
+        for (; q < p; q = chain2.next[q]) {
+            if (in[q] != a || in[q + 1] != b)
+                continue;  // another pair in the same bucket
+            if (in[q + 2] == third) {
+                m.length = 3;
+                m.distance = p - q;
+                return m;
+            }
+            if (two < 0)
+                two = q;
+        }
+        if (two >= 0) {
+            m.length = 2;
+            m.distance = p - two;
+        }
+        return m;
+    }
+
+    // The greedy choice among the candidates of length 4 or more (limit >= 4),
+    // or no match when there is none.
+    lz_match find_long(int32_t p, int32_t limit)
+    {
+        lz_match m;
+        int32_t* next = chain4.next;
+        int32_t q = first_candidate(chain4, bucket(key4(p)), 4, p);
+
+        const uint8_t v = in[p];
+        const int rp = std::min<int>(run[p], limit);
+        int best = 3;  // a candidate must beat this: length 4 at least
+        int32_t best_q = -1;
+
+        while (q < p) {
+            int rq_raw = run[q];
+            if (rp >= 4 && rq_raw >= 4 && in[q] == v) {
+                // q starts four or more bytes of v, like p: the positions of its
+                // run that still hold four of them follow q on this chain one by one.
+                int rq = std::min(rq_raw, limit);
+                if (rq > rp) {
+                    // Every position of this run with more than rp bytes of v left
+                    // matches exactly rp; only the one with rp left can do better.
+                    if (rp > best) {
+                        best = rp;
+                        best_q = q;
+                    }
+                    int32_t to = q + (rq_raw - rp);
+                    if (to >= p)
+                        break;
+                    q = to;
+                    continue;
+                }
+                int len = rq < rp ? rq : rp + common_length(in + q + rp, in + p + rp, limit - rp);
+                if (len > best) {
+                    best = len;
+                    best_q = q;
+                    if (best >= limit)
+                        break;
+                }
+                // The rest of this run is shorter still: on from its last member.
+                q = next[q + rq_raw - 4];
+                continue;
+            }
+            if (in[q + best] == in[p + best] && in[q] == v) {
+                int rq = std::min(rq_raw, limit);
+                int len = rq != rp ? std::min(rq, rp) : rp + common_length(in + q + rp, in + p + rp, limit - rp);
+                if (len > best) {
+                    best = len;
+                    best_q = q;
+                    if (best >= limit)
+                        break;
+                }
+            }
+            q = next[q];
+        }
         if (best_q >= 0) {
             m.length = best;
             m.distance = p - best_q;
