@@ -107,6 +107,70 @@ inline void compute_runs(const uint8_t* in, int32_t n, uint8_t* run)
         run[i] = in[i] != in[i + 1] ? 1 : static_cast<uint8_t>(std::min(run[i + 1] + 1, finder_run_cap));
 }
 
+// Walks a chain of candidates that share p's first `key` bytes, in ascending
+// order from q, and gives the farthest of those with the greatest length
+// (`key` to limit), or no match. A candidate is compared in full only when it
+// agrees with p where it would beat the best so far; inside runs of one value
+// the lengths follow from the run lengths, so a run costs one or two steps.
+template <int key>
+inline lz_match walk_chain(const uint8_t* in, const uint8_t* run, const int32_t* next, int32_t q, int32_t p,
+                           int32_t limit)
+{
+    lz_match m;
+    const uint8_t v = in[p];
+    const int rp = std::min<int>(run[p], limit);
+    int best = key - 1;  // a candidate must beat this: length `key` at least
+    int32_t best_q = -1;
+
+    while (q < p) {
+        int rq_raw = run[q];
+        if (rp >= key && rq_raw >= key && in[q] == v) {
+            // q starts `key` or more bytes of v, like p: the positions of its
+            // run that still hold `key` of them follow q on this chain one by one.
+            int rq = std::min(rq_raw, limit);
+            if (rq > rp) {
+                // Every position of this run with more than rp bytes of v left
+                // matches exactly rp; only the one with rp left can do better.
+                if (rp > best) {
+                    best = rp;
+                    best_q = q;
+                }
+                int32_t to = q + (rq_raw - rp);
+                if (to >= p)
+                    break;
+                q = to;
+                continue;
+            }
+            int len = rq < rp ? rq : rp + common_length(in + q + rp, in + p + rp, limit - rp);
+            if (len > best) {
+                best = len;
+                best_q = q;
+                if (best >= limit)
+                    break;
+            }
+            // The rest of this run is shorter still: on from its last member.
+            q = next[q + rq_raw - key];
+            continue;
+        }
+        if (in[q + best] == in[p + best] && in[q] == v) {
+            int rq = std::min(rq_raw, limit);
+            int len = rq != rp ? std::min(rq, rp) : rp + common_length(in + q + rp, in + p + rp, limit - rp);
+            if (len > best) {
+                best = len;
+                best_q = q;
+                if (best >= limit)
+                    break;
+            }
+        }
+        q = next[q];
+    }
+    if (best_q >= 0) {
+        m.length = best;
+        m.distance = p - best_q;
+    }
+    return m;
+}
+
 struct match_finder {
     const uint8_t* in = nullptr;
     int32_t n = 0;
@@ -203,64 +267,10 @@ struct match_finder {
     // The greedy choice at p through the chains; positions before p must be inserted.
     lz_match find(int32_t p)
     {
-        lz_match m;
         int32_t limit = std::min<int32_t>(lz_max_match, n - p);
         if (limit < lz_min_match)
-            return m;
-        int32_t q = first_candidate(p);
-
-        const uint8_t v = in[p];
-        const int rp = std::min<int>(run[p], limit);
-        int best = 1;  // a candidate must beat this: length 2 at least
-        int32_t best_q = -1;
-
-        while (q < p) {
-            int rq_raw = run[q];
-            if (rp >= 2 && rq_raw >= 2 && in[q] == v) {
-                // q starts two or more bytes of v, like p: the positions of its
-                // run that still hold two of them follow q on this chain one by one.
-                int rq = std::min(rq_raw, limit);
-                if (rq > rp) {
-                    // Every position of this run with more than rp bytes of v left
-                    // matches exactly rp; only the one with rp left can do better.
-                    if (rp > best) {
-                        best = rp;
-                        best_q = q;
-                    }
-                    int32_t to = q + (rq_raw - rp);
-                    if (to >= p)
-                        break;
-                    q = to;
-                    continue;
-                }
-                int len = rq < rp ? rq : rp + common_length(in + q + rp, in + p + rp, limit - rp);
-                if (len > best) {
-                    best = len;
-                    best_q = q;
-                    if (best >= limit)
-                        break;
-                }
-                // The rest of this run is shorter still: on from its last member.
-                q = next[q + rq_raw - 2];
-                continue;
-            }
-            if (in[q + best] == in[p + best] && in[q] == v) {
-                int rq = std::min(rq_raw, limit);
-                int len = rq != rp ? std::min(rq, rp) : rp + common_length(in + q + rp, in + p + rp, limit - rp);
-                if (len > best) {
-                    best = len;
-                    best_q = q;
-                    if (best >= limit)
-                        break;
-                }
-            }
-            q = next[q];
-        }
-        if (best_q >= 0) {
-            m.length = best;
-            m.distance = p - best_q;
-        }
-        return m;
+            return lz_match{};
+        return walk_chain<2>(in, run, next, first_candidate(p), p, limit);
     }
 
     // The same choice by trying every candidate of the window in order, without
@@ -472,62 +482,8 @@ struct longest_finder {
     // or no match when there is none.
     lz_match find_long(int32_t p, int32_t limit)
     {
-        lz_match m;
-        int32_t* next = chain4.next;
         int32_t q = first_candidate(chain4, bucket(key4(p)), 4, p);
-
-        const uint8_t v = in[p];
-        const int rp = std::min<int>(run[p], limit);
-        int best = 3;  // a candidate must beat this: length 4 at least
-        int32_t best_q = -1;
-
-        while (q < p) {
-            int rq_raw = run[q];
-            if (rp >= 4 && rq_raw >= 4 && in[q] == v) {
-                // q starts four or more bytes of v, like p: the positions of its
-                // run that still hold four of them follow q on this chain one by one.
-                int rq = std::min(rq_raw, limit);
-                if (rq > rp) {
-                    // Every position of this run with more than rp bytes of v left
-                    // matches exactly rp; only the one with rp left can do better.
-                    if (rp > best) {
-                        best = rp;
-                        best_q = q;
-                    }
-                    int32_t to = q + (rq_raw - rp);
-                    if (to >= p)
-                        break;
-                    q = to;
-                    continue;
-                }
-                int len = rq < rp ? rq : rp + common_length(in + q + rp, in + p + rp, limit - rp);
-                if (len > best) {
-                    best = len;
-                    best_q = q;
-                    if (best >= limit)
-                        break;
-                }
-                // The rest of this run is shorter still: on from its last member.
-                q = next[q + rq_raw - 4];
-                continue;
-            }
-            if (in[q + best] == in[p + best] && in[q] == v) {
-                int rq = std::min(rq_raw, limit);
-                int len = rq != rp ? std::min(rq, rp) : rp + common_length(in + q + rp, in + p + rp, limit - rp);
-                if (len > best) {
-                    best = len;
-                    best_q = q;
-                    if (best >= limit)
-                        break;
-                }
-            }
-            q = next[q];
-        }
-        if (best_q >= 0) {
-            m.length = best;
-            m.distance = p - best_q;
-        }
-        return m;
+        return walk_chain<4>(in, run, chain4.next, q, p, limit);
     }
 };
 
