@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -72,34 +73,17 @@ bool parse_hex(const char* text, uint32_t limit, uint32_t& value)
 // Reads a whole file. Returns 0, or 1 with the failure reported (unreadable or empty).
 int read_input_file(const char* path, std::vector<uint8_t>& bytes)
 {
-    std::error_code ec;
-    std::FILE* file = fs::is_directory(path, ec) ? nullptr : std::fopen(path, "rb");
-    if (!file)
-        return report_failure(text_graphic_unreadable, path);
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    bool ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(length));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    if (!ok)
-        return report_failure(text_graphic_unreadable, path);
-    if (bytes.empty())
+    int read = read_whole_file(path, bytes, LONG_MAX);
+    if (read == file_empty)
         return report_failure(text_graphic_empty, path);
+    if (read != file_read)
+        return report_failure(text_graphic_unreadable, path);
     return 0;
 }
 
 int write_output_file(const char* path, const uint8_t* bytes, size_t count)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return report_failure(text_graphic_write_failed, path);
-    bool written = std::fwrite(bytes, 1, count, file) == count;
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
+    if (write_whole_file(path, bytes, count) != file_written)
         return report_failure(text_graphic_write_failed, path);
     return 0;
 }

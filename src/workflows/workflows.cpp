@@ -38,18 +38,15 @@ struct free_deleter {
 
 // ---- extraction ----
 
-int write_graphic_file(const std::string& path, const lz_unpacked& unpacked)
+int write_graphic(const std::string& path, const lz_unpacked& unpacked)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+    int written = write_whole_file(path.c_str(), unpacked.bytes.data(), unpacked.bytes.size());
+    if (written == file_not_opened) {
         // As the dialog has always done: only the diagnostic line, no message.
         std::printf(text_write_failed_line, path.c_str());
         return 1;
     }
-    size_t count = unpacked.bytes.size();
-    bool written = std::fwrite(unpacked.bytes.data(), 1, count, file) == count;
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
+    if (written != file_written)
         return report_failure(text_graphic_write_failed, path.c_str());
     return 0;
 }
@@ -66,32 +63,6 @@ bool is_pointer_text(const std::string& text)
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             return false;
     return true;
-}
-
-enum graphic_read { graphic_read_ok, graphic_unreadable, graphic_empty, graphic_too_large };
-
-// Reads the whole graphic file into input.
-int read_graphic_file(const std::string& path, std::vector<uint8_t>& input)
-{
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        return graphic_unreadable;
-    file_handle file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return graphic_unreadable;
-    long length = -1;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0)
-        length = std::ftell(file.get());
-    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return graphic_unreadable;
-    if (length == 0)
-        return graphic_empty;
-    if (length > largest_graphic_file)
-        return graphic_too_large;
-    input.resize(static_cast<size_t>(length));
-    if (std::fread(input.data(), 1, input.size(), file.get()) != input.size())
-        return graphic_unreadable;
-    return graphic_read_ok;
 }
 
 // What the check of the ROM file found before anything is written.
@@ -296,7 +267,7 @@ int extract_graphics(rom_image& rom)
 
         std::error_code ec;
         fs::create_directory(graphics_folder, ec);  // an existing folder is fine; a failure shows at the open
-        if (write_graphic_file(graphic_file_path(record), unpacked) != 0)
+        if (write_graphic(graphic_file_path(record), unpacked) != 0)
             return 1;
         project_add_file(project, record, pointer, static_cast<uint32_t>(unpacked.consumed));
     }
@@ -343,15 +314,15 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
         placement.file_name = "grafico_" + entry.pointer_text + ".bin";
         placement.entry_address = entry.address;
         std::string path = std::string(graphics_folder) + path_separator + placement.file_name;
-        int read = read_graphic_file(path, input);
-        if (read == graphic_unreadable) {
+        int read = read_whole_file(path.c_str(), input, largest_graphic_file);
+        if (read == file_unreadable) {
             std::printf(text_read_failed_line, path.c_str());
             std::printf(text_compress_error_line, 1);
             return report_failure(text_graphic_unreadable, path.c_str());
         }
-        if (read == graphic_empty)
+        if (read == file_empty)
             return report_failure(text_graphic_empty, path.c_str());
-        if (read == graphic_too_large)
+        if (read == file_too_large)
             return report_failure(text_insufficient);
         if (lz_compress(encoder, input.data(), input.size()) != 0)
             return report_failure(text_graphic_empty, path.c_str());
@@ -409,4 +380,37 @@ long find_internal_header(const uint8_t* image, size_t size)
     if (header_probe(image, size, 0xFFC0, 0x21, 0x31))
         return 0xFFC0;
     return -1;
+}
+
+int read_whole_file(const char* path, std::vector<uint8_t>& bytes, long largest)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        return file_unreadable;
+    file_handle file(std::fopen(path, "rb"));
+    if (!file)
+        return file_unreadable;
+    long length = -1;
+    if (std::fseek(file.get(), 0, SEEK_END) == 0)
+        length = std::ftell(file.get());
+    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return file_unreadable;
+    if (length == 0)
+        return file_empty;
+    if (length > largest)
+        return file_too_large;
+    bytes.resize(static_cast<size_t>(length));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        return file_unreadable;
+    return file_read;
+}
+
+int write_whole_file(const char* path, const uint8_t* bytes, size_t count)
+{
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return file_not_opened;
+    bool written = std::fwrite(bytes, 1, count, file) == count;
+    bool closed = std::fclose(file) == 0;
+    return written && closed ? file_written : file_short;
 }

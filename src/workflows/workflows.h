@@ -26,6 +26,20 @@ constexpr const char project_file_name[] = "data.xml";
 // "arquivos<sep>grafico_%06x.bin" for a table record's SNES address.
 std::string graphic_file_path(uint32_t record_address);
 
+// Whole-file reading and writing in binary, as extraction, insertion and the
+// command line do it for graphic files.
+enum file_read_status { file_read = 0, file_unreadable = 1, file_empty = 2, file_too_large = 3 };
+enum file_write_status { file_written = 0, file_not_opened = 1, file_short = 2 };
+
+// Reads the whole file at path into bytes. Returns file_read, or file_unreadable
+// (cannot be opened, is a folder, or was not read in full), file_empty, or
+// file_too_large when it holds more than `largest` bytes (then nothing is read).
+int read_whole_file(const char* path, std::vector<uint8_t>& bytes, long largest);
+
+// Creates or empties path and writes count bytes. Returns file_written,
+// file_not_opened, or file_short when the write or the close fell short.
+int write_whole_file(const char* path, const uint8_t* bytes, size_t count);
+
 // set_path + load + the title check of the dialog. Returns 0 when rom holds the
 // expected game; 1 with error_text "Erro de Leitura." (also for a path of more
 // than 255 characters) or the mismatch text with the title found.
