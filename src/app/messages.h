@@ -35,14 +35,10 @@ size_t format_truncated(char* out, size_t capacity, const char* format, ...)
     ;
 
 // ---- the dialog ----
+// The buttons' and labels' texts are the resource script's (src/win32/gmtools.rc).
 
 constexpr const char text_dialog_caption[] = "SNES Grendix & Molta tools - v 1.0";
 constexpr const char text_message_caption[] = "Atenção!";
-constexpr const char text_select_rom[] = "Selecionar ROM";
-constexpr const char text_extract[] = "Descomprimir Gráficos";
-constexpr const char text_compress[] = "Comprimir Gráficos";
-constexpr const char text_position_label[] = "Comprimir em";
-constexpr const char text_max_size_label[] = "Tamanho Máximo";
 constexpr const char text_chooser_title[] = "Selecione um arquivo";
 constexpr const char text_chooser_filter_name[] = "SNES ROM (*.smc,*.sfc)";
 constexpr const char text_chooser_filter_patterns[] = "*.smc;*.sfc";
