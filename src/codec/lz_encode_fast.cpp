@@ -23,13 +23,7 @@ int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n)
             m = finder.find(p);
         }
         repeating = m.length == lz_max_match;
-        if (m.length > 0) {
-            w.reference(m.length, m.distance);
-            p += m.length;
-        } else {
-            w.literal(in[p]);
-            ++p;
-        }
+        p = w.choice(in, p, m.length, m.distance);
     }
     enc.packed_size = w.finish();
     return 0;

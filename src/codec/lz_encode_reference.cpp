@@ -28,13 +28,7 @@ int compress_reference(lz_encoder& enc, const uint8_t* in, int32_t n)
                     break;
             }
         }
-        if (best > 0) {
-            w.reference(best, p - best_q);
-            p += best;
-        } else {
-            w.literal(in[p]);
-            ++p;
-        }
+        p = w.choice(in, p, best, p - best_q);
     }
     enc.packed_size = w.finish();
     return 0;

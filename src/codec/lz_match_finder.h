@@ -171,6 +171,27 @@ inline lz_match walk_chain(const uint8_t* in, const uint8_t* run, const int32_t*
     return m;
 }
 
+// Moves q along its chain (of positions sharing `key` leading bytes) to the
+// first position at or after lo, the window's start. Every position from
+// contiguous_from on is on the chains, so the positions of a run of one value
+// follow each other there and a run is stepped over at once.
+template <int key>
+inline int32_t skip_to_window(const int32_t* next, const uint8_t* run, int32_t q, int32_t lo,
+                              int32_t contiguous_from)
+{
+    while (q < lo) {
+        int r = run[q];
+        int32_t end = q + r - key;  // the run's last position with `key` of its bytes left
+        if (r >= key && end >= lo)
+            q = lo;  // on this chain, and inserted as every position from lo on
+        else if (r >= key && end >= contiguous_from)
+            q = next[end];
+        else
+            q = next[q];
+    }
+    return q;
+}
+
 struct match_finder {
     const uint8_t* in = nullptr;
     int32_t n = 0;
@@ -250,16 +271,7 @@ struct match_finder {
             *oldest = finder_none;
             return finder_none;
         }
-        while (q < lo) {
-            int r = run[q];
-            int32_t end = q + r - 2;  // the run's last position with two of its bytes left
-            if (r >= 2 && end >= lo)
-                q = lo;  // on this chain, and inserted as every position from lo on
-            else if (r >= 2 && end >= contiguous_from)
-                q = next[end];  // a run's positions follow each other: step over them at once
-            else
-                q = next[q];
-        }
+        q = skip_to_window<2>(next, run, q, lo, contiguous_from);
         *oldest = q;
         return q;
     }
@@ -418,7 +430,8 @@ struct longest_finder {
 
     // The oldest position in the window of the chain of bucket h, whose
     // positions begin with `key` bytes each, or finder_none.
-    int32_t first_candidate(hash_chain& ch, uint32_t h, int key, int32_t p)
+    template <int key>
+    int32_t first_candidate(hash_chain& ch, uint32_t h, int32_t p)
     {
         int32_t lo = p > lz_window ? p - lz_window : 0;
         if (ch.last[h] < lo) {
@@ -428,16 +441,7 @@ struct longest_finder {
         }
         int32_t* oldest = &ch.next[n + static_cast<int32_t>(h)];
         int32_t q = *oldest;
-        while (q < lo) {
-            int r = run[q];
-            int32_t end = q + r - key;  // the run's last position with `key` of its bytes left
-            if (r >= key && end >= lo)
-                q = lo;  // on this chain, and inserted as every position from lo on
-            else if (r >= key && end >= contiguous_from)
-                q = ch.next[end];  // a run's positions follow each other: step over them at once
-            else
-                q = ch.next[q];
-        }
+        q = skip_to_window<key>(ch.next, run, q, lo, contiguous_from);
         *oldest = q;
         return q;
     }
@@ -459,7 +463,7 @@ struct longest_finder {
         const uint8_t a = in[p], b = in[p + 1];
         const int third = limit >= 3 ? in[p + 2] : -1;
         int32_t two = -1;
-        int32_t q = first_candidate(chain2, bucket(key2(p) | 0xA000000u), 2, p);
+        int32_t q = first_candidate<2>(chain2, bucket(key2(p) | 0xA000000u), p);
         for (; q < p; q = chain2.next[q]) {
             if (in[q] != a || in[q + 1] != b)
                 continue;  // another pair in the same bucket
@@ -482,7 +486,7 @@ struct longest_finder {
     // or no match when there is none.
     lz_match find_long(int32_t p, int32_t limit)
     {
-        int32_t q = first_candidate(chain4, bucket(key4(p)), 4, p);
+        int32_t q = first_candidate<4>(chain4, bucket(key4(p)), p);
         return walk_chain<4>(in, run, chain4.next, q, p, limit);
     }
 };

@@ -45,6 +45,17 @@ struct stream_writer {
         bits = (bits << 1) | 1;
         ++count;
     }
+    // Writes the greedy choice at p: a back-reference when length > 0, else
+    // the literal in[p]. Returns the position after the item.
+    int32_t choice(const uint8_t* in, int32_t p, int length, int distance)
+    {
+        if (length > 0) {
+            reference(length, distance);
+            return p + length;
+        }
+        literal(in[p]);
+        return p + 1;
+    }
     // Returns the packed size.
     int32_t finish()
     {
