@@ -1,105 +1,181 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 
 namespace {
 
-// Bytes behind the largest possible result, so that copies may move whole
-// 16-byte blocks and finish past their end.
-constexpr size_t copy_slack = 16;
+// Bytes behind the largest possible result, so that a copy may move a whole
+// 64-byte block whatever its length.
+constexpr size_t copy_slack = 64;
 
-// group_most.of[flag]: the most output a group with this flag byte can make.
-struct group_most_table {
-    uint16_t of[256];
-    constexpr group_most_table() : of()
+// Stream bytes from a flag byte that a group decoded without tests of the
+// stream's end may read: the flag, sixteen item bytes at most, and the
+// 8-byte move of literals that may start just behind them.
+constexpr size_t group_reach = 1 + 16 + 8;
+
+// A group as runs of literals between its copies: run[j] literals come
+// before copy j, run[copies] after the last one. Literals are contiguous in
+// the stream and in the output, so a run moves at once; and a loop over the
+// copies alone leaves the literal/copy pattern of the flag byte, which no
+// branch can predict, out of the branches.
+struct group_shape {
+    uint8_t copies = 0;
+    uint8_t run[9] = {};
+    uint16_t most = 0;  // the most output the group can make
+};
+
+struct group_shape_table {
+    group_shape of[256];
+    constexpr group_shape_table() : of()
     {
         for (unsigned flag = 0; flag < 256; ++flag) {
-            unsigned copies = 0;
-            for (unsigned bit = 0; bit < 8; ++bit)
-                copies += (flag >> bit) & 1;
-            of[flag] = static_cast<uint16_t>(8 - copies + copies * lz_max_match);
+            group_shape& g = of[flag];
+            for (unsigned bit = 0x80; bit != 0; bit >>= 1) {
+                if (flag & bit)
+                    ++g.copies;
+                else
+                    ++g.run[g.copies];
+            }
+            g.most = static_cast<uint16_t>(8 - g.copies + g.copies * lz_max_match);
         }
     }
 };
-constexpr group_most_table group_most;
+constexpr group_shape_table group_shapes;
 
-// Moves 16 bytes through a register, so source and target may overlap.
-inline void copy16(uint8_t* dst, const uint8_t* src)
+inline void move8(uint8_t* dst, const uint8_t* src)
 {
-    uint8_t block[16];
-    std::memcpy(block, src, 16);
-    std::memcpy(dst, block, 16);
+    uint64_t word;
+    std::memcpy(&word, src, 8);
+    std::memcpy(dst, &word, 8);
 }
 
-// Copies len bytes from dist bytes back, byte by byte in effect: an overlapping
-// copy repeats the last dist bytes. May write up to 7 bytes past dst + len.
+// Moves 64 bytes, all loads before any store: a copy whose length is at
+// most its distance needs only bytes before the target, so this is exact
+// for every such copy, and its extra bytes land where later items write.
+inline void move64(uint8_t* dst, const uint8_t* src)
+{
+#if defined(__SSE2__)
+    // Through named registers: GCC keeps a memcpy'd block on the stack as well.
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 48), d);
+#else
+    uint8_t block[64];
+    std::memcpy(block, src, 64);
+    std::memcpy(dst, block, 64);
+#endif
+}
+
+// Copies len (> 0) bytes from dist bytes back as the format does, byte after
+// byte in effect: an overlapping copy repeats the last dist bytes. Below 16,
+// loads the repeating bytes once and stores them at steps of whole periods,
+// so that no load waits for a store just made. May write 15 bytes past
+// dst + len.
 inline void copy_back(uint8_t* dst, unsigned dist, unsigned len)
 {
     const uint8_t* src = dst - dist;
-    if (dist >= 8) {
-        // Each word's source lies at least 8 bytes back, so it is already final.
-        for (unsigned i = 0; i < len; i += 8)
-            std::memcpy(dst + i, src + i, 8);
-    } else if (dist == 1) {
-        std::memset(dst, src[0], len);
+    if (dist >= 16) {
+        // Each block's source lies at least 16 bytes back, so it is already final.
+        for (unsigned i = 0; i < len; i += 16) {
+            uint8_t block[16];
+            std::memcpy(block, src + i, 16);
+            std::memcpy(dst + i, block, 16);
+        }
+    } else if (dist >= 8) {
+        uint8_t block[16];
+        std::memcpy(block, src, 16);  // a whole period and more
+        for (unsigned i = 0; i < len; i += dist)
+            std::memcpy(dst + i, block, 16);
     } else {
-        for (unsigned i = 0; i < len; ++i)
-            dst[i] = src[i];
+        uint64_t word;
+        unsigned step = dist;
+        if (dist == 1) {
+            word = src[0] * 0x0101010101010101ull;
+            step = 8;
+        } else if (dist == 2) {
+            uint16_t half;
+            std::memcpy(&half, src, 2);
+            word = half * 0x0001000100010001ull;
+            step = 8;
+        } else if (dist == 4) {
+            uint32_t quarter;
+            std::memcpy(&quarter, src, 4);
+            word = quarter * 0x0000000100000001ull;
+            step = 8;
+        } else {
+            std::memcpy(&word, src, 8);  // its first dist bytes are one period
+        }
+        for (unsigned i = 0; i < len; i += step)
+            std::memcpy(dst + i, &word, 8);
     }
 }
 
-// One group's eight items where no test of the stream's or the output's end is
-// needed (see lz_decode). Each item moves 16 bytes whatever its length; only
-// copies longer than 16 or overlapping their source, and damaged ones, take
-// the careful way. Without near_start, 1023 bytes or more are out, so no
-// distance can reach before the output. Returns false at a bad distance.
-template <bool near_start>
-inline bool decode_group(const uint8_t*& sp_io, uint8_t* o, uint32_t& produced_io, unsigned flag)
+enum group_end { group_done, group_bad, group_reached };
+
+// One group from the flag byte at sp, which has group_reach bytes behind
+// it. A copy that does not overlap its target moves 64 bytes; overlapping
+// and damaged ones take the careful way. Without near_start, 1023 bytes or
+// more are out, so no distance can reach before the output. Without
+// checked, the group cannot reach stop (the declared size); with it,
+// decoding ends at the item that reaches stop.
+template <bool near_start, bool checked>
+inline group_end decode_group(const uint8_t*& sp_io, uint8_t*& op_io, const uint8_t* o, const uint8_t* stop)
 {
     const uint8_t* sp = sp_io;
-    uint32_t produced = produced_io;
-    uint32_t bits = flag << 24;  // the current item's bit on top
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC unroll 8
-#endif
-    for (int item = 0; item < 8; ++item, bits <<= 1) {
-        uint32_t mask = 0 - (bits >> 31);  // all ones for a copy
+    uint8_t* op = op_io;
+    const group_shape& g = group_shapes.of[*sp++];
+    group_end end = group_done;
+    for (unsigned j = 0;; ++j) {
+        unsigned k = g.run[j];
+        move8(op, sp);
+        if (checked && k != 0 && k >= size_t(stop - op)) {
+            // The first item is decoded even when the declared size is 0.
+            k = std::max<size_t>(size_t(stop - op), 1);
+            end = group_reached;
+        }
+        op += k;
+        sp += k;
+        if (j == g.copies || (checked && end == group_reached))
+            break;
         uint32_t word = uint32_t(sp[0]) << 8 | sp[1];
         uint32_t len = word >> 10;
         uint32_t dist = word & 0x3FF;
-        // 1 <= len <= 16 and dist >= len, or else the careful way.
-        uint32_t odd = (len - 1) | ((dist - len) >> 16);
+        sp += 2;
+        // A copy of length 0 moves bytes onto themselves and adds nothing.
+        bool odd = dist < len;
         if (near_start)
-            odd |= (produced - dist) >> 16;
-        if ((odd & mask) >= 16) {
-            sp += 2;
-            if (len == 0)
-                continue;
-            if (dist == 0 || dist > produced) {
-                sp_io = sp;
-                produced_io = produced;
-                return false;
+            odd |= dist > size_t(op - o);
+        if (odd) {
+            if (len != 0) {
+                if (dist == 0 || dist > size_t(op - o)) {
+                    end = group_bad;
+                    break;
+                }
+                copy_back(op, dist, len);
             }
-            copy_back(o + produced, dist, len);
-            produced += len;
-            continue;
+        } else {
+            move64(op, op - dist);
         }
-        // Both moves for every item, since the flag bits follow no pattern a
-        // branch could predict: the literal's from the stream, then the
-        // copy's from the output, which for a literal moves its bytes onto
-        // themselves. A copy's source lies wholly before the target, so the
-        // first move cannot spoil it.
-        copy16(o + produced, sp);
-        copy16(o + produced, o + produced - (dist & mask));
-        produced += 1 + ((len - 1) & mask);
-        sp += 1 - mask;
+        op += len;
+        if (checked && op >= stop) {
+            end = group_reached;
+            break;
+        }
     }
     sp_io = sp;
-    produced_io = produced;
-    return true;
+    op_io = op;
+    return end;
 }
 
 }  // namespace
@@ -127,27 +203,27 @@ int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, l
     uint32_t produced = 0;
     int status = lz_decoded;
 
-    // While a whole group can neither reach the declared size nor the end of
-    // the buffer, and its bytes plus a 16-byte read past any of its items lie
-    // inside the stream, its items need no tests of their own. (Each stream
-    // byte gives at most 31.5 output bytes, so a group that ends inside the
-    // stream cannot pass `most` either.)
-    while (available - pos >= 32 && produced + group_most.of[s[pos]] < declared_size) {
-        unsigned flag = s[pos++];
-        if (flag == 0) {
-            std::memcpy(o + produced, s + pos, 8);
-            produced += 8;
-            pos += 8;
-            continue;
-        }
+    // While a group's bytes and the moves' reads past them lie inside the
+    // stream, its items need no tests of the stream's end; nor tests of the
+    // declared size while the whole group cannot reach it. (Each stream byte
+    // gives at most 31.5 output bytes, so no move made here passes `most`
+    // plus copy_slack.)
+    while (available - pos >= group_reach) {
         const uint8_t* sp = s + pos;
-        bool good = produced >= lz_window ? decode_group<false>(sp, o, produced, flag)
-                                          : decode_group<true>(sp, o, produced, flag);
+        uint8_t* op = o + produced;
+        const uint8_t* stop = o + declared_size;
+        group_end end;
+        if (produced + group_shapes.of[*sp].most < declared_size)
+            end = produced >= lz_window ? decode_group<false, false>(sp, op, o, stop)
+                                        : decode_group<true, false>(sp, op, o, stop);
+        else
+            end = decode_group<true, true>(sp, op, o, stop);
         pos = static_cast<size_t>(sp - s);
-        if (!good) {
+        produced = static_cast<uint32_t>(op - o);
+        if (end == group_bad)
             status = lz_bad_distance;
+        if (end != group_done)
             goto done;
-        }
     }
 
     // Near either end: every item checks that its bytes are there and whether

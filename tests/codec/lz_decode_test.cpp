@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "codec/lz.h"
 #include "codec/lz_test_support.h"
@@ -20,22 +22,31 @@ struct decode_row {
     int32_t consumed;
 };
 
-void expect_decodes(const decode_row& r)
-{
-    lz_unpacked out;
-    EXPECT_EQ(lz_decode(r.stream.data(), r.stream.size(), r.declared, out), r.result) << r.name;
-    EXPECT_EQ(out.status, r.status) << r.name;
-    EXPECT_EQ(out.bytes, r.produced) << r.name;
-    EXPECT_EQ(out.produced, static_cast<int32_t>(r.produced.size())) << r.name;
-    EXPECT_EQ(out.consumed, r.consumed) << r.name;
-}
-
 bytes repeat(uint8_t value, size_t count) { return bytes(count, value); }
 
 bytes concat(bytes a, const bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// Also with bytes behind the stream, which must change nothing but send the
+// decoder its fast ways instead of the ones near the stream's end.
+void expect_decodes(const decode_row& r)
+{
+    bytes padded = concat(r.stream, repeat(0xEE, 48));
+    const bytes* streams[] = {&r.stream, &padded};
+    for (const bytes* stream : streams) {
+        if (stream == &padded && r.status == lz_stream_truncated)
+            continue;
+        const char* how = stream == &padded ? " (padded)" : "";
+        lz_unpacked out;
+        EXPECT_EQ(lz_decode(stream->data(), stream->size(), r.declared, out), r.result) << r.name << how;
+        EXPECT_EQ(out.status, r.status) << r.name << how;
+        EXPECT_EQ(out.bytes, r.produced) << r.name << how;
+        EXPECT_EQ(out.produced, static_cast<int32_t>(r.produced.size())) << r.name << how;
+        EXPECT_EQ(out.consumed, r.consumed) << r.name << how;
+    }
 }
 
 TEST(CodecDecode, GoldenStreams)
@@ -211,6 +222,80 @@ TEST(CodecDecode, AgreesWithPlainStepsOnRandomStreams)
             ASSERT_EQ(out.bytes, want) << round;
             ASSERT_EQ(out.produced, static_cast<int32_t>(want.size())) << round;
         }
+}
+
+void expect_plain(const bytes& s, uint32_t declared, lz_unpacked& out, const std::string& what)
+{
+    bytes want;
+    int32_t want_consumed = 0;
+    int want_status = plain_decode(s, declared, want, want_consumed);
+    lz_decode(s.data(), s.size(), declared, out);
+    ASSERT_EQ(out.status, want_status) << what;
+    ASSERT_EQ(out.consumed, want_consumed) << what;
+    ASSERT_EQ(out.bytes, want) << what;
+}
+
+TEST(CodecDecode, EveryShortDistanceAndLength)
+{
+    // Two copies at every place in a group, near the start (where distances
+    // are checked against the output) and past 1023 bytes, with plenty of
+    // items behind so that no end is near.
+    const size_t prefixes[] = {40, 41, 42, 43, 44, 45, 46, 47, 1030, 1035};
+    lz_unpacked out;
+    for (size_t prefix : prefixes) {
+        std::vector<int> dists;
+        for (int d = 1; d <= 40; ++d)
+            dists.push_back(d);
+        for (int d : {63, 64, 100, 1023})
+            if (static_cast<size_t>(d) <= prefix)
+                dists.push_back(d);
+        for (int dist : dists)
+            for (int len = 0; len <= lz_max_match; ++len) {
+                std::vector<test_item> items;
+                for (size_t i = 0; i < prefix; ++i)
+                    items.push_back(test_literal(static_cast<uint8_t>(i * 37 + i / 7)));
+                items.push_back(test_reference(len, dist));
+                items.push_back(test_reference(len, dist));
+                for (int i = 0; i < 100; ++i)
+                    items.push_back(test_literal(static_cast<uint8_t>(i)));
+                bytes s = stream_of(items);
+                uint32_t declared = static_cast<uint32_t>(prefix + 2 * len + 100);
+                expect_plain(s, declared, out,
+                             "prefix " + std::to_string(prefix) + " dist " + std::to_string(dist) + " len " +
+                                 std::to_string(len));
+            }
+    }
+}
+
+TEST(CodecDecode, EveryPrefixOfAStream)
+{
+    // A valid stream of varied groups cut at every byte, each cut in a buffer
+    // of exactly its size, so that a read past it shows under the sanitizers.
+    test_random rng(77);
+    std::vector<test_item> items;
+    size_t produced = 0;
+    for (int group = 0; group < 60; ++group) {
+        uint32_t kind = rng.below(4);  // all copies, all literals, or mixed
+        for (int i = 0; i < 8; ++i) {
+            bool copy = produced > 0 && (kind == 0 || (kind > 1 && rng.below(2) == 0));
+            if (!copy) {
+                items.push_back(test_literal(static_cast<uint8_t>(rng.next())));
+                ++produced;
+                continue;
+            }
+            uint32_t reach = static_cast<uint32_t>(std::min<size_t>(produced, rng.below(3) ? 40 : 1023));
+            int len = static_cast<int>(rng.below(64));
+            items.push_back(test_reference(len, static_cast<int>(1 + rng.below(reach))));
+            produced += static_cast<size_t>(len);
+        }
+    }
+    bytes s = stream_of(items);
+    lz_unpacked out;
+    for (size_t n = 0; n <= s.size(); ++n) {
+        bytes cut(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
+        for (uint32_t declared : {static_cast<uint32_t>(produced + 100), static_cast<uint32_t>(produced / 2)})
+            expect_plain(cut, declared, out, "cut " + std::to_string(n) + " declared " + std::to_string(declared));
+    }
 }
 
 // An image of exactly the given bytes, without going through a file.
