@@ -329,7 +329,7 @@ struct match_finder {
 #endif
         for (; q < p; ++q)
             if (in[q] == v && in[q + 1] == w && consider(q))
-                break;
+                goto found;
     found:
         if (best_q >= 0) {
             m.length = best;
