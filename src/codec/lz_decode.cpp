@@ -208,10 +208,12 @@ int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, l
     // declared size while the whole group cannot reach it. (Each stream byte
     // gives at most 31.5 output bytes, so no move made here passes `most`
     // plus copy_slack.)
+    // Past `most` no output can come from this stream, so the declared size
+    // is taken no further (and the pointer stays inside the buffer).
+    const uint8_t* stop = o + std::min<uint64_t>(declared_size, most);
     while (available - pos >= group_reach) {
         const uint8_t* sp = s + pos;
         uint8_t* op = o + produced;
-        const uint8_t* stop = o + declared_size;
         group_end end;
         if (produced + group_shapes.of[*sp].most < declared_size)
             end = produced >= lz_window ? decode_group<false, false>(sp, op, o, stop)
