@@ -192,26 +192,43 @@ inline int32_t skip_to_window(const int32_t* next, const uint8_t* run, int32_t q
     return q;
 }
 
-struct match_finder {
+// What both finders keep of their input: the bytes, their run lengths and
+// how far the positions are on the chains.
+struct finder_input {
     const uint8_t* in = nullptr;
     int32_t n = 0;
+    uint8_t* run = nullptr;       // run[q]: equal bytes from q on, capped at finder_run_cap
+    int32_t inserted = 0;         // positions below this are on the chains or out of every window
+    int32_t contiguous_from = 0;  // every position from here to inserted is on the chains
+
+    // Takes the input, with its run lengths in enc.work_bytes (which only grows).
+    void take(lz_encoder& enc, const uint8_t* input, int32_t count)
+    {
+        in = input;
+        n = count;
+        if (enc.work_bytes.size() < static_cast<size_t>(n))
+            enc.work_bytes.resize(static_cast<size_t>(n));
+        run = enc.work_bytes.data();
+        compute_runs(in, n, run);
+        inserted = 0;
+        contiguous_from = 0;
+    }
+};
+
+struct match_finder : finder_input {
     int bits = 0;
     // next[q]: the next position after q on q's chain (finder_none at the end).
     // One more slot per bucket follows the n positions: next[n + h] is the
     // oldest position of chain h still worth keeping, so that a link into an
     // empty chain needs no test.
     int32_t* next = nullptr;
-    int32_t* last = nullptr;      // last[h]: the newest position on chain h, or n + h
-    uint8_t* run = nullptr;       // run[q]: equal bytes from q on, capped at finder_run_cap
-    int32_t inserted = 0;         // positions below this are on the chains or out of every window
-    int32_t contiguous_from = 0;  // every position from here to inserted is on the chains
+    int32_t* last = nullptr;  // last[h]: the newest position on chain h, or n + h
 
     // Uses enc's work vectors (they only grow): work_a for the chains,
     // work_b for the chain table, work_bytes for the run lengths.
     void start(lz_encoder& enc, const uint8_t* input, int32_t count)
     {
-        in = input;
-        n = count;
+        take(enc, input, count);
         // Only the window's ~1023 positions share the buckets at any time.
         bits = 6;
         while (bits < 12 && (int32_t(1) << bits) < 2 * n)
@@ -228,16 +245,7 @@ struct match_finder {
             last[h] = n + static_cast<int32_t>(h);
             next[static_cast<size_t>(n) + h] = finder_none;
         }
-
-        if (enc.work_bytes.size() < static_cast<size_t>(n))
-            enc.work_bytes.resize(static_cast<size_t>(n));
-        run = enc.work_bytes.data();
-        compute_runs();
-        inserted = 0;
-        contiguous_from = 0;
     }
-
-    void compute_runs() { lz_detail::compute_runs(in, n, run); }
 
     // Bucket of the two bytes at i.
     uint32_t hash(int32_t i) const { return ((uint32_t(in[i]) << 8 | in[i + 1]) * 0x9E3779B1u) >> (32 - bits); }
@@ -352,20 +360,14 @@ struct hash_chain {
     int32_t* last = nullptr;  // last[h]: the newest position on chain h, or -1 for none
 };
 
-struct longest_finder {
-    const uint8_t* in = nullptr;
-    int32_t n = 0;
+struct longest_finder : finder_input {
     hash_chain chain2, chain4;
-    uint8_t* run = nullptr;       // run[q]: equal bytes from q on, capped at finder_run_cap
-    int32_t inserted = 0;         // positions below this are on the chains or out of every window
-    int32_t contiguous_from = 0;  // every position from here to inserted is on the chains
 
     // Uses enc's work vectors (they only grow): work_a for the chains,
     // work_b for the bucket tables, work_bytes for the run lengths.
     void start(lz_encoder& enc, const uint8_t* input, int32_t count)
     {
-        in = input;
-        n = count;
+        take(enc, input, count);
         if (enc.work_b.size() < 2 * finder_buckets)
             enc.work_b.resize(2 * finder_buckets);
         std::fill(enc.work_b.begin(), enc.work_b.begin() + 2 * finder_buckets, -1);
@@ -376,13 +378,6 @@ struct longest_finder {
         chain2.last = enc.work_b.data();
         chain4.next = enc.work_a.data() + links;
         chain4.last = enc.work_b.data() + finder_buckets;
-
-        if (enc.work_bytes.size() < static_cast<size_t>(n))
-            enc.work_bytes.resize(static_cast<size_t>(n));
-        run = enc.work_bytes.data();
-        compute_runs(in, n, run);
-        inserted = 0;
-        contiguous_from = 0;
     }
 
     // The bucket of a key; the keys of the two and four bytes at i (which must lie in the input).
