@@ -10,6 +10,7 @@
 
 #include "app/globals.h"
 #include "app/messages.h"
+#include "base/version.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
@@ -229,6 +230,10 @@ int gmtool_main(int argc, char** argv)
         return usage(text_cli_missing_arguments);
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(text_cli_usage, stdout);
+        return gmtool_ok;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("gmtool %s\n", gm_version);
         return gmtool_ok;
     }
     arguments args;
