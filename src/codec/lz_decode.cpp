@@ -178,58 +178,50 @@ inline group_end decode_group(const uint8_t*& sp_io, uint8_t*& op_io, const uint
     return end;
 }
 
-}  // namespace
-
-int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, lz_unpacked& out)
-{
-    out.produced = 0;
-    out.consumed = 0;
-    out.status = lz_decoded;
-    if (declared_size > lz_max_declared_size) {
-        out.bytes.clear();
-        out.status = lz_size_too_large;
-        return 1;
-    }
-
-    // No item gives more than 63 bytes and each takes at least one stream
-    // byte; and no item starts at or past the declared size but the first.
-    uint64_t most = std::min<uint64_t>(uint64_t(declared_size) + lz_room,
-                                       uint64_t(available) * lz_max_match);
-    out.bytes.resize(static_cast<size_t>(most) + copy_slack);
-    uint8_t* o = out.bytes.data();
-
-    const uint8_t* s = stream;
+// Where decoding stands: stream bytes taken, output bytes made, and how it ended.
+struct decode_state {
     size_t pos = 0;
     uint32_t produced = 0;
     int status = lz_decoded;
+    bool finished = false;
+};
 
-    // While a group's bytes and the moves' reads past them lie inside the
-    // stream, its items need no tests of the stream's end; nor tests of the
-    // declared size while the whole group cannot reach it. (Each stream byte
-    // gives at most 31.5 output bytes, so no move made here passes `most`
-    // plus copy_slack.)
-    // Past `most` no output can come from this stream, so the declared size
-    // is taken no further (and the pointer stays inside the buffer).
-    const uint8_t* stop = o + std::min<uint64_t>(declared_size, most);
-    while (available - pos >= group_reach) {
-        const uint8_t* sp = s + pos;
-        uint8_t* op = o + produced;
+// Whole groups while a group's bytes and the moves' reads past them lie inside
+// the stream: their items need no tests of the stream's end; nor tests of the
+// declared size while the whole group cannot reach it. (Each stream byte gives
+// at most 31.5 output bytes, so no move made here passes the buffer's end.)
+// stop is the output place of the declared size, taken no further than the
+// most this stream can produce, so the pointer stays inside the buffer.
+void decode_far_from_end(const uint8_t* s, size_t available, uint32_t declared_size, uint8_t* o,
+                         const uint8_t* stop, decode_state& at)
+{
+    while (available - at.pos >= group_reach) {
+        const uint8_t* sp = s + at.pos;
+        uint8_t* op = o + at.produced;
         group_end end;
-        if (produced + group_shapes.of[*sp].most < declared_size)
-            end = produced >= lz_window ? decode_group<false, false>(sp, op, o, stop)
-                                        : decode_group<true, false>(sp, op, o, stop);
+        if (at.produced + group_shapes.of[*sp].most < declared_size)
+            end = at.produced >= lz_window ? decode_group<false, false>(sp, op, o, stop)
+                                           : decode_group<true, false>(sp, op, o, stop);
         else
             end = decode_group<true, true>(sp, op, o, stop);
-        pos = static_cast<size_t>(sp - s);
-        produced = static_cast<uint32_t>(op - o);
+        at.pos = static_cast<size_t>(sp - s);
+        at.produced = static_cast<uint32_t>(op - o);
         if (end == group_bad)
-            status = lz_bad_distance;
-        if (end != group_done)
-            goto done;
+            at.status = lz_bad_distance;
+        if (end != group_done) {
+            at.finished = true;
+            return;
+        }
     }
+}
 
-    // Near either end: every item checks that its bytes are there and whether
-    // the declared size is reached.
+// Near either end: every item checks that its bytes are there and whether the
+// declared size is reached.
+void decode_near_end(const uint8_t* s, size_t available, uint32_t declared_size, uint8_t* o, decode_state& at)
+{
+    size_t pos = at.pos;
+    uint32_t produced = at.produced;
+    int status = lz_decoded;
     for (;;) {
         if (pos >= available) {
             status = lz_stream_truncated;
@@ -266,13 +258,43 @@ int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, l
                 goto done;
         }
     }
-
 done:
-    out.bytes.resize(produced);
-    out.produced = static_cast<int32_t>(produced);
-    out.consumed = static_cast<int32_t>(pos);
-    out.status = status;
-    return status == lz_decoded ? 0 : 1;
+    at.pos = pos;
+    at.produced = produced;
+    at.status = status;
+    at.finished = true;
+}
+
+}  // namespace
+
+int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, lz_unpacked& out)
+{
+    out.produced = 0;
+    out.consumed = 0;
+    out.status = lz_decoded;
+    if (declared_size > lz_max_declared_size) {
+        out.bytes.clear();
+        out.status = lz_size_too_large;
+        return 1;
+    }
+
+    // No item gives more than 63 bytes and each takes at least one stream
+    // byte; and no item starts at or past the declared size but the first.
+    uint64_t most = std::min<uint64_t>(uint64_t(declared_size) + lz_room,
+                                       uint64_t(available) * lz_max_match);
+    out.bytes.resize(static_cast<size_t>(most) + copy_slack);
+    uint8_t* o = out.bytes.data();
+
+    decode_state at;
+    decode_far_from_end(stream, available, declared_size, o, o + std::min<uint64_t>(declared_size, most), at);
+    if (!at.finished)
+        decode_near_end(stream, available, declared_size, o, at);
+
+    out.bytes.resize(at.produced);
+    out.produced = static_cast<int32_t>(at.produced);
+    out.consumed = static_cast<int32_t>(at.pos);
+    out.status = at.status;
+    return at.status == lz_decoded ? 0 : 1;
 }
 
 int lz_decompress(rom_image& rom, uint32_t declared_size, lz_unpacked& out)
