@@ -10,6 +10,7 @@
 #include "codec/lz.h"
 #include "fuzz_support.h"
 #include "rom/snes_rom.h"
+#include "workflows/rom_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
 {

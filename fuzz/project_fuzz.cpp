@@ -7,7 +7,7 @@
 
 #include <rapidxml.hpp>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "fuzz_support.h"
 #include "project/project_file.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "project/project_file.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
@@ -112,7 +112,7 @@ void extract_command(dialog_platform& ui)
         }
         accept_rom(ui);
     }
-    if (extract_graphics() == 0)
+    if (extract_graphics(snes_rom) == 0)
         enable_insertion(ui);
     else
         show_shared_message(ui);
@@ -122,7 +122,7 @@ void insert_command(dialog_platform& ui)
 {
     read_edit_field(ui, control_position, insert_settings.compressed_data_position);
     read_edit_field(ui, control_max_size, insert_settings.max_compressed_size);
-    if (insert_graphics() == 0)
+    if (insert_graphics(insert_settings, insert_options{}, nullptr) == 0)
         ui.message_box(text_compress_success, text_message_caption);
     else
         show_shared_message(ui);

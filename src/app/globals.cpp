@@ -1,6 +1,6 @@
 #include "app/globals.h"
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 rom_image snes_rom;
 insert_settings_record insert_settings;

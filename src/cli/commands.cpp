@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/globals.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "base/version.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-struct rom_image;
-
 constexpr int lz_window = 1023;      // largest distance
 constexpr int lz_min_match = 2;      // shortest back-reference the encoders write
 constexpr int lz_max_match = 63;     // longest back-reference
@@ -45,12 +43,6 @@ struct lz_unpacked {
 // out.bytes is sized once (declared size + 62, less when the stream cannot
 // produce that much), so a reused lz_unpacked does not allocate again.
 int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, lz_unpacked& out);
-
-// The same at the cursor of a loaded image: the stream is the bytes from the
-// cursor to the end of the image. Advances the cursor by out.consumed.
-// A cursor outside the image (or at its end) gives 1 with lz_stream_truncated
-// and leaves the cursor. A truncated stream also sets rom.read_fault.
-int lz_decompress(rom_image& rom, uint32_t declared_size, lz_unpacked& out);
 
 // ---- encoders ----
 

@@ -8,9 +8,21 @@
 
 #include <rapidxml_print.hpp>
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 namespace {
+
+// The two settings' texts (the dialog's edit fields and data.xml) and numbers are one fact.
+constexpr uint32_t hex_value(const char* text, uint32_t value = 0)
+{
+    return *text == '\0' ? value
+                         : hex_value(text + 1, value * 16 + static_cast<uint32_t>(
+                                                                *text <= '9' ? *text - '0'
+                                                                : *text <= 'F' ? *text - 'A' + 10
+                                                                               : *text - 'a' + 10));
+}
+static_assert(hex_value(text_default_position) == default_compressed_data_position);
+static_assert(hex_value(text_default_max_size) == default_max_compressed_size);
 
 using xml_node = rapidxml::xml_node<>;
 using xml_attribute = rapidxml::xml_attribute<>;
@@ -312,8 +324,8 @@ void project_begin(project_builder& project, const char* rom_path)
     add_attribute(doc, project.game, "parser_version", "1.0");
     add_attribute(doc, project.game, "path", rom_path);
     add_attribute(doc, project.game, "mapper", "HIROM");
-    add_attribute(doc, project.game, "max_compressed_size", "10CC8A");
-    add_attribute(doc, project.game, "compressed_data_position", "180000");
+    add_attribute(doc, project.game, "max_compressed_size", text_default_max_size);
+    add_attribute(doc, project.game, "compressed_data_position", text_default_position);
     doc.append_node(project.game);
 }
 

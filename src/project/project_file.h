@@ -8,6 +8,15 @@
 
 #include <rapidxml.hpp>
 
+// Where insertion puts the packed data unless data.xml says otherwise.
+constexpr uint32_t default_compressed_data_position = 0x180000;  // image offset
+constexpr uint32_t default_max_compressed_size = 0x10CC8A;       // bytes
+
+struct insert_settings_record {
+    uint32_t compressed_data_position = default_compressed_data_position;  // image offset of the packed data
+    uint32_t max_compressed_size = default_max_compressed_size;            // room for packed data, bytes
+};
+
 // The document extraction builds. Names and fixed values are constant texts;
 // rom_path given to project_begin must outlive the builder.
 struct project_builder {

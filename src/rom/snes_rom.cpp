@@ -3,30 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/messages.h"
+#include "base/messages.h"
+#include "rom/internal_header.h"
 
 namespace {
-
-constexpr int32_t copier_header_size = 0x200;
-constexpr int32_t internal_header_size = 0x20;
-constexpr int32_t lorom_header = 0x7FC0;
-constexpr int32_t hirom_header = 0xFFC0;
-constexpr int32_t map_mode_field = 0x15;
-
-bool header_fits(const rom_image& rom, int32_t base)
-{
-    return rom.data != nullptr && base >= 0 && base + internal_header_size <= rom.size;
-}
-
-// A probe matches when its whole 32-byte header lies in the file and its map-mode
-// byte is one of the two values of its kind.
-bool probe(const rom_image& rom, int32_t base, uint8_t a, uint8_t b)
-{
-    if (!header_fits(rom, base))
-        return false;
-    uint8_t mode = rom.data[base + map_mode_field];
-    return mode == a || mode == b;
-}
 
 int open_failed(const rom_image& rom, std::FILE* file)
 {
@@ -81,7 +61,7 @@ int load(rom_image& rom)
     rom.size = static_cast<int32_t>(length);
     rom.cursor = 0;
     rom.read_fault = false;
-    if ((rom.size & 0x7FFF) != 0)
+    if (size_has_copier_header(static_cast<uint64_t>(rom.size)))
         rom.has_copier_header = true;
     if (rom.has_copier_header)
         rom.cursor = copier_header_size;
@@ -92,12 +72,10 @@ int load(rom_image& rom)
 void check_header(rom_image& rom)
 {
     int32_t shift = rom.has_copier_header ? copier_header_size : 0;
-    int32_t base;
-    if (probe(rom, lorom_header + shift, 0x20, 0x30))
-        base = lorom_header + shift;
-    else if (probe(rom, hirom_header + shift, 0x21, 0x31))
-        base = hirom_header + shift;
-    else {
+    long found = -1;
+    if (rom.data != nullptr && rom.size > shift)
+        found = find_internal_header(rom.data + shift, static_cast<size_t>(rom.size - shift));
+    if (found < 0) {
         std::puts(text_invalid_rom_line);
         std::memset(rom.title, 0, sizeof rom.title);
         rom.map_mode = 0;
@@ -106,13 +84,13 @@ void check_header(rom_image& rom)
         rom.checksum = 0;
         return;
     }
-    const uint8_t* h = rom.data + base;
-    std::memcpy(rom.title, h, 21);
-    rom.title[21] = '\0';
-    rom.map_mode = h[0x15];
-    rom.rom_version = h[0x1B];
-    rom.checksum_complement = h[0x1C] + 256 * h[0x1D];
-    rom.checksum = h[0x1E] + 256 * h[0x1F];
+    const uint8_t* h = rom.data + shift + found;
+    std::memcpy(rom.title, h, header_title_size);
+    rom.title[header_title_size] = '\0';
+    rom.map_mode = h[header_map_mode_field];
+    rom.rom_version = h[header_version_field];
+    rom.checksum_complement = h[header_checksum_fields] + 256 * h[header_checksum_fields + 1];
+    rom.checksum = h[header_checksum_fields + 2] + 256 * h[header_checksum_fields + 3];
 }
 
 void reset(rom_image& rom)

@@ -9,14 +9,13 @@
 #include <memory>
 #include <new>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "project/project_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long copier_header_size = 0x200;
 constexpr uint32_t new_pointer_banks = 0x400000;  // insertion points into banks 40-7F
 
 // A graphic file larger than this cannot pack into the HiROM space at all
@@ -122,7 +121,7 @@ int check_rom_file(const std::string& rom_path, const insert_options& options, c
         size = std::ftell(rom.get());
     if (size < 0)
         return report_failure(text_rom_not_found, rom_path.c_str());
-    if ((size & 0x7FFF) != 0) {
+    if (size_has_copier_header(static_cast<uint64_t>(size))) {
         std::puts(text_rom_has_header_line);
         plan.header_shift = copier_header_size;
     }
@@ -173,59 +172,6 @@ int write_rom_file(const std::string& rom_path, const insert_report& report, con
     return 0;
 }
 
-// The image's bytes with the header's complement field read as FF FF and its
-// checksum field as 00 00.
-struct checksum_view {
-    const uint8_t* image;
-    size_t header_base;
-    bool has_header;
-
-    uint64_t sum(size_t from, size_t count) const
-    {
-        uint64_t total = 0;
-        for (size_t i = 0; i < count; ++i)
-            total += image[from + i];
-        if (has_header) {
-            static const uint8_t counted_as[4] = {0xFF, 0xFF, 0x00, 0x00};
-            for (size_t i = 0; i < 4; ++i) {
-                size_t at = header_base + 0x1C + i;
-                if (at >= from && at < from + count)
-                    total = total - image[at] + counted_as[i];
-            }
-        }
-        return total;
-    }
-};
-
-// Sum of length bytes from `from`, mirrored up to a power of two: the largest
-// power of two not above length, then the rest (itself mirrored the same way)
-// repeated until it fills that power of two again. length becomes the mirrored size.
-uint64_t mirrored_sum(const checksum_view& view, size_t from, size_t& length, size_t mask)
-{
-    while (mask != 0 && (length & mask) == 0)
-        mask >>= 1;
-    uint64_t sum = view.sum(from, mask);
-    size_t rest = length - mask;
-    if (rest != 0) {
-        uint64_t rest_sum = mirrored_sum(view, from + mask, rest, mask >> 1);
-        while (rest < mask) {
-            rest += rest;
-            rest_sum += rest_sum;
-        }
-        sum += rest_sum;
-        length = mask + mask;
-    }
-    return sum;
-}
-
-bool header_probe(const uint8_t* image, size_t size, size_t base, uint8_t a, uint8_t b)
-{
-    if (base + 0x20 > size)
-        return false;
-    uint8_t mode = image[base + 0x15];
-    return mode == a || mode == b;
-}
-
 }  // namespace
 
 std::string graphic_file_path(uint32_t record_address)
@@ -273,8 +219,6 @@ int extract_graphics(rom_image& rom)
     }
     return project_write(project, project_file_name);
 }
-
-int extract_graphics() { return extract_graphics(snes_rom); }
 
 int insert_graphics(const insert_settings_record& settings, const insert_options& options,
                     insert_report* report)
@@ -362,24 +306,6 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
     if (options.dry_run)
         return 0;
     return write_rom_file(reading.rom_path, out, area.get(), plan);
-}
-
-int insert_graphics() { return insert_graphics(insert_settings, insert_options{}, nullptr); }
-
-uint16_t snes_image_checksum(const uint8_t* image, size_t size, size_t header_base)
-{
-    checksum_view view{image, header_base, header_base + 0x20 <= size};
-    size_t length = size;
-    return static_cast<uint16_t>(mirrored_sum(view, 0, length, ~(~size_t{0} >> 1)) & 0xFFFF);
-}
-
-long find_internal_header(const uint8_t* image, size_t size)
-{
-    if (header_probe(image, size, 0x7FC0, 0x20, 0x30))
-        return 0x7FC0;
-    if (header_probe(image, size, 0xFFC0, 0x21, 0x31))
-        return 0xFFC0;
-    return -1;
 }
 
 int read_whole_file(const char* path, std::vector<uint8_t>& bytes, long largest)

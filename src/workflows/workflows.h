@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "codec/lz.h"
+#include "project/project_file.h"
+#include "rom/internal_header.h"
 #include "rom/snes_rom.h"
+#include "workflows/rom_stream.h"
 
 constexpr uint32_t graphics_table_address = 0xC1E391;  // SNES (HiROM) address of the first record
 constexpr int graphics_table_records = 356;
@@ -55,8 +57,6 @@ int open_game_rom(rom_image& rom, const char* path);
 // standard output and no error_text, as the dialog has always had it; a short
 // write or failed close of one is reported. Never reads outside the image.
 int extract_graphics(rom_image& rom);
-// The same on the global snes_rom.
-int extract_graphics();
 
 struct insert_options {
     lz_method method = lz_fast;
@@ -94,16 +94,3 @@ struct insert_report {
 // insertion got (also in a dry run, and when the data does not fit).
 int insert_graphics(const insert_settings_record& settings, const insert_options& options,
                     insert_report* report);
-// The same with the global insert_settings and the dialog's options.
-int insert_graphics();
-
-// The internal header's checksum of an image (copier header excluded), the way
-// SNES tools compute it: the byte sum mod 0x10000 with the header's complement
-// taken as FF FF and its checksum as 00 00, and an image whose size is no power
-// of two mirrored up to the next one. header_base is the header's image offset
-// (0x7FC0 or 0xFFC0); the complement is the result ^ 0xFFFF.
-uint16_t snes_image_checksum(const uint8_t* image, size_t size, size_t header_base);
-
-// Image offset of the internal header as check_header finds it (LoROM 0x7FC0
-// first, then HiROM 0xFFC0), or -1 when neither probe matches.
-long find_internal_header(const uint8_t* image, size_t size);

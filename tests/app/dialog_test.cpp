@@ -11,7 +11,7 @@
 
 #include "app/dialog.h"
 #include "app/globals.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "support/synthetic_rom.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "codec/lz.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"

@@ -8,6 +8,7 @@
 #include "codec/lz.h"
 #include "codec/lz_test_support.h"
 #include "rom/snes_rom.h"
+#include "workflows/rom_stream.h"
 #include "support/synthetic_rom.h"
 
 namespace {

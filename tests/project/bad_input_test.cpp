@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "project/project_file.h"
 #include "support/synthetic_rom.h"
 

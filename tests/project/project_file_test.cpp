@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "project/project_file.h"
 #include "support/synthetic_rom.h"
 

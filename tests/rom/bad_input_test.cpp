@@ -9,6 +9,7 @@
 
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
+#include "workflows/rom_stream.h"
 #include "support/synthetic_rom.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/dialog.h"
 #include "app/globals.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "support/synthetic_rom.h"
 #include "win32/resource.h"
 #include "win32/win32_dialog.h"

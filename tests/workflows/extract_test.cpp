@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 

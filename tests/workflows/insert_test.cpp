@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "codec/lz.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"

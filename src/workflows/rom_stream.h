@@ -1,0 +1,13 @@
+// The decoder on a loaded ROM image: the packed stream at its cursor.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/lz.h"
+#include "rom/snes_rom.h"
+
+// Unpacks the stream made of the bytes from the cursor to the end of the image
+// (as lz_decode). Advances the cursor by out.consumed.
+// A cursor outside the image (or at its end) gives 1 with lz_stream_truncated
+// and leaves the cursor. A truncated stream also sets rom.read_fault.
+int lz_decompress(rom_image& rom, uint32_t declared_size, lz_unpacked& out);
