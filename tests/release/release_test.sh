@@ -7,6 +7,7 @@
 # extraction); the Debian package's fields and dependencies, unpacked with
 # dpkg -x and run (--version, one extraction); the tarball; the manual page
 # rendered without warnings and naming every command and option of the usage.
+# A screenshot of the dialog goes to build/release/artifacts.
 # MAKE_TEST_ROM is the native synthetic ROM generator; WINEPREFIX is prepared
 # like scripts/wine-run's (created when missing).
 set -euo pipefail
@@ -107,6 +108,10 @@ for exe in gmtools gmtool; do
         'BLOCK "041604B0"' "VALUE \"Translation\", 0x416, 1200" "102 14 /* RT_GROUP_ICON */"; do
         grep -qF "$expected" <<<"$resources" || fail "$exe.exe: no [$expected] among its resources"
     done
+    if [ "$exe" = gmtools ]; then
+        grep -qF "name=\"\"gmtools\"\" version=\"\"$version.0\"\"" <<<"$resources" ||
+            fail "gmtools.exe: its manifest does not carry version $version.0"
+    fi
 done
 
 check "under Wine, from the unpacked folder: gmtool.exe --version, one extraction, the dialog opens and closes"
@@ -136,6 +141,10 @@ for ((i = 0; i < 300; i++)); do
 done
 [ -n "$dialog" ] || fail "the dialog of gmtools.exe did not appear"
 sleep 0.5
+# A picture of it beside the packages' build, to look at.
+artifacts="$root/build/release/artifacts"
+mkdir -p "$artifacts"
+import -window root "$artifacts/release-dialog.png" 2>/dev/null || true
 # The close box at the right end of the caption that Wine draws; a second
 # click if the first one came too early.
 for attempt in 1 2; do
