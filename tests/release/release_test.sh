@@ -10,7 +10,10 @@
 # A screenshot of the dialog goes to build/release/artifacts.
 # MAKE_TEST_ROM is the native synthetic ROM generator; WINEPREFIX is prepared
 # like scripts/wine-run's (created when missing).
+# No pipe here ends its reader early (grep -q, head): under pipefail the
+# writer's SIGPIPE would end the test without a word.
 set -euo pipefail
+trap 'echo "FAILED: line $LINENO: $BASH_COMMAND"' ERR
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ $# -ne 3 ]; then
     echo "usage: release_test.sh DIST MAKE_TEST_ROM WINEPREFIX" >&2
@@ -94,7 +97,8 @@ for exe in gmtools gmtool; do
     if grep -q '\.debug' <<<"$sections"; then
         fail "$exe.exe has debug sections"
     fi
-    x86_64-w64-mingw32-objdump -t "$file" | grep -q "no symbols" || fail "$exe.exe has a symbol table"
+    symbols="$(x86_64-w64-mingw32-objdump -t "$file")"
+    grep -q "no symbols" <<<"$symbols" || fail "$exe.exe has a symbol table"
     needed="kernel32.dll"
     [ "$exe" = gmtools ] && needed="kernel32.dll;user32.dll;comdlg32.dll"
     cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DEXE="$file" "-DNEEDED=$needed" \
@@ -173,23 +177,24 @@ depended="$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/|.*//' | tr -d ' ')"
 dpkg-deb -x "$dist/$deb" "$scratch/deb"
 gmtool="$scratch/deb/usr/bin/gmtool"
 [ -x "$gmtool" ] || fail "no usr/bin/gmtool in the package"
-file -b "$gmtool" | grep -q ', stripped' || fail "gmtool is not stripped: $(file -b "$gmtool")"
+kind="$(file -b "$gmtool")"
+grep -q ', stripped' <<<"$kind" || fail "gmtool is not stripped: $(file -b "$gmtool")"
 libraries="$(objdump -p "$gmtool" | awk '$1 == "NEEDED" {print $2}')"
 [ -n "$libraries" ] || fail "objdump shows no libraries for gmtool"
 for library in $libraries; do
-    path="$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ {print $NF; exit}')"
+    path="$(ldconfig -p | awk -v lib="$library" '$1 == lib && /x86-64/ && !path {path = $NF} END {print path}')"
     [ -n "$path" ] || fail "$library, which gmtool links, is not on this system"
     # dpkg may know the file under /lib or /usr/lib, the link or its target.
     owner=""
     real="$(readlink -f "$path")"
     for candidate in "$path" "$real" "${path#/usr}" "${real#/usr}" "/usr${path#/usr}" "/usr${real#/usr}"; do
-        owner="$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1)" && [ -n "$owner" ] && break
+        owner="$(dpkg -S "$candidate" 2>/dev/null | sed -n '1s/:.*//p')" && [ -n "$owner" ] && break
     done
     [ -n "$owner" ] || fail "no Debian package holds $library"
     grep -qxF "$owner" <<<"$depended" || fail "$library comes from $owner, which Depends ($depends) lacks"
 done
 for package in $depended; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)" = "install ok installed" ] ||
         fail "Depends names $package, which is not installed here"
 done
 
