@@ -1,5 +1,7 @@
-# cmake -DOBJDUMP=... -DEXE=... -P check_imports.cmake
-# Fails unless every DLL that EXE imports is part of Windows itself.
+# cmake -DOBJDUMP=... -DEXE=... [-DNEEDED=a.dll;b.dll] -P check_imports.cmake
+# Fails unless every DLL that EXE imports is part of Windows itself. NEEDED
+# (default: the dialog's kernel32, user32, comdlg32) must be among them, which
+# shows that objdump's output was read at all.
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -18,7 +20,10 @@ foreach(line IN LISTS lines)
         message(FATAL_ERROR "${EXE} imports ${name}, which Windows does not provide")
     endif()
 endforeach()
-foreach(needed kernel32.dll user32.dll comdlg32.dll)
+if(NOT DEFINED NEEDED)
+    set(NEEDED kernel32.dll user32.dll comdlg32.dll)
+endif()
+foreach(needed IN LISTS NEEDED)
     if(NOT needed IN_LIST found)
         message(FATAL_ERROR "${needed} missing from the imports (${found}): objdump output not understood")
     endif()
