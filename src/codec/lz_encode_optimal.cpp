@@ -22,17 +22,11 @@ namespace {
 constexpr int length_shift = 10;
 constexpr int choice_shift = 16;
 
-}  // namespace
-
-int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n)
+// info[p] for every position p >= 1: its longest match. Behind a match of 63
+// that goes on further, the next positions have one of 63 too, from the same
+// distance.
+void find_longest_matches(lz_encoder& enc, const uint8_t* in, int32_t n, int32_t* info)
 {
-    stream_writer w(output_for(enc, static_cast<size_t>(n)));
-    if (enc.work_c.size() < static_cast<size_t>(n))
-        enc.work_c.resize(static_cast<size_t>(n));
-    int32_t* info = enc.work_c.data();
-
-    // Longest match at every position. Behind a match of 63 that goes on
-    // further, the next positions have one of 63 too, from the same distance.
     longest_finder finder;
     finder.start(enc, in, n);
     int32_t carry_last = 0;
@@ -59,8 +53,13 @@ int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n)
         }
         info[p] = distance | length << length_shift;
     }
+}
 
-    // cost[i & 63][c]: fewest bytes for input[i, n) with c items already in the group.
+// Adds to info[i] the cheaper item at i for each group state, from the end
+// back. cost[i & 63][c]: fewest bytes for input[i, n) with c items already in
+// the group (no item reaches more than 63 ahead).
+void choose_items(int32_t n, int32_t* info)
+{
     int32_t cost[64][8];
     std::fill(&cost[0][0], &cost[0][0] + 64 * 8, 0);
     for (int32_t i = n - 1; i >= 1; --i) {
@@ -82,7 +81,11 @@ int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n)
         }
         info[i] |= choice << choice_shift;
     }
+}
 
+// Follows the choices from the start, the first byte always a literal.
+void write_choices(stream_writer& w, const uint8_t* in, int32_t n, const int32_t* info)
+{
     w.literal(in[0]);
     int c = 1;
     for (int32_t i = 1; i < n;) {
@@ -96,6 +99,19 @@ int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n)
         }
         c = (c + 1) & 7;
     }
+}
+
+}  // namespace
+
+int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n)
+{
+    stream_writer w(output_for(enc, static_cast<size_t>(n)));
+    if (enc.work_c.size() < static_cast<size_t>(n))
+        enc.work_c.resize(static_cast<size_t>(n));
+    int32_t* info = enc.work_c.data();
+    find_longest_matches(enc, in, n, info);
+    choose_items(n, info);
+    write_choices(w, in, n, info);
     enc.packed_size = w.finish();
     return 0;
 }
