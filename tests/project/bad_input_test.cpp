@@ -23,13 +23,6 @@ std::string many_files(int count)
     return text + "</game>\r\n";
 }
 
-std::string no_path_message()
-{
-    char text[256];
-    std::snprintf(text, sizeof text, text_project_no_attribute, "path");
-    return text;
-}
-
 std::string with_pointer(const std::string& pointer)
 {
     return "<game path=\"rom.sfc\"><file pointer=\"" + pointer + "\"/></game>";
@@ -50,17 +43,17 @@ TEST(ProjectBadInput, EveryFileGivesAClearResult)
         uint32_t max_size = 0x10CC8A;
         uint32_t position = 0x180000;
     } rows[] = {
-        {"empty", "", 1, text_project_no_game, 0, "", false},
+        {"empty", "", 1, "Arquivo data.xml sem o elemento game.", 0, "", false},
         {"not XML", "PK\x03\x04\x14\x00\x06\x00 binary", 1, "Arquivo data.xml inválido: expected <", 0, "", false},
         {"zero bytes inside", std::string("<game path=\"a\0b\"/>", 18), 1, "Arquivo data.xml inválido: ", 0, "", false},
-        {"only a byte-order mark", "\xEF\xBB\xBF", 1, text_project_no_game, 0, "", false},
+        {"only a byte-order mark", "\xEF\xBB\xBF", 1, "Arquivo data.xml sem o elemento game.", 0, "", false},
         {"byte-order mark", "\xEF\xBB\xBF" + with_pointer("c1e391"), 0, "", 1, "c1e391", true},
         {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + with_pointer("c1e391"), 1,
          "Arquivo data.xml inválido: expected <", 0, "", false},
         {"UTF-16 text", std::string("\xFF\xFE<\0g\0", 6), 1, "Arquivo data.xml inválido: expected <", 0, "", false},
-        {"no game", "<?xml version=\"1.0\"?><project path=\"rom.sfc\"/>", 1, text_project_no_game, 0, "", false},
+        {"no game", "<?xml version=\"1.0\"?><project path=\"rom.sfc\"/>", 1, "Arquivo data.xml sem o elemento game.", 0, "", false},
         {"no path", "<game mapper=\"HIROM\"><file pointer=\"c1e391\"/></game>", 1,
-         no_path_message(), 0, "", false},
+         "Arquivo data.xml: atributo path ausente.", 0, "", false},
         {"100 000 files", many_files(100000), 0, "", 100000, "c1e391", true},
         {"pointer with path characters", with_pointer("..\\..\\windows\\x"), 0, "", 1, "..\\..\\windows\\x", false},
         {"pointer with a folder", with_pointer("c1e391/../../x"), 0, "", 1, "c1e391/../../x", true},

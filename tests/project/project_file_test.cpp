@@ -23,17 +23,6 @@ std::string read_text(const std::string& name)
     return std::string(data.begin(), data.end());
 }
 
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char* format, ...)
-{
-    char out[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(out, sizeof out, format, args);
-    va_end(args);
-    return out;
-}
-
 // The project of a full extraction: 356 records from c1e391 in steps of 5.
 void build_full(project_builder& project, const char* path)
 {
@@ -169,7 +158,7 @@ TEST(ProjectPrint, WriteFailuresAreReported)
         clear_failure();
         EXPECT_EQ(project_write(project, place), 1) << place;
         EXPECT_TRUE(error_pending) << place;
-        EXPECT_STREQ(error_text, text_project_write_failed);
+        EXPECT_STREQ(error_text, "Erro ao gravar data.xml.");
     }
 }
 
@@ -315,26 +304,26 @@ TEST(ProjectRead, UnusableFilesFailWithAMessage)
         std::string message;
         bool startup_fails;  // the start-up reading fails too (it needs only game and path)
     } rows[] = {
-        {"", text_project_no_game, true},
-        {"\xEF\xBB\xBF", text_project_no_game, true},
-        {"just text", formatted(text_project_malformed, "expected <", 0L), true},
-        {"<game path=\"p\"", formatted(text_project_malformed, "expected >", 14L), true},
-        {"<game path=\"p\">", formatted(text_project_malformed, "unexpected end of data", 15L), true},
-        {"<game path=p/>", formatted(text_project_malformed, "expected ' or \"", 11L), true},
-        {"<?xml version=\"1.0\"", formatted(text_project_malformed, "unexpected end of data", 19L), true},
-        {"<!-- open", formatted(text_project_malformed, "unexpected end of data", 9L), true},
-        {"<Game path=\"p\"/><games path=\"p\"/>", text_project_no_game, true},
-        {"<root><game path=\"p\"/></root>", text_project_no_game, true},
-        {"<game/>", formatted(text_project_no_attribute, "path"), true},
-        {"<game Path=\"p\" paths=\"p\"/>", formatted(text_project_no_attribute, "path"), true},
+        {"", "Arquivo data.xml sem o elemento game.", true},
+        {"\xEF\xBB\xBF", "Arquivo data.xml sem o elemento game.", true},
+        {"just text", "Arquivo data.xml inválido: expected < (posição 0).", true},
+        {"<game path=\"p\"", "Arquivo data.xml inválido: expected > (posição 14).", true},
+        {"<game path=\"p\">", "Arquivo data.xml inválido: unexpected end of data (posição 15).", true},
+        {"<game path=p/>", "Arquivo data.xml inválido: expected ' or \" (posição 11).", true},
+        {"<?xml version=\"1.0\"", "Arquivo data.xml inválido: unexpected end of data (posição 19).", true},
+        {"<!-- open", "Arquivo data.xml inválido: unexpected end of data (posição 9).", true},
+        {"<Game path=\"p\"/><games path=\"p\"/>", "Arquivo data.xml sem o elemento game.", true},
+        {"<root><game path=\"p\"/></root>", "Arquivo data.xml sem o elemento game.", true},
+        {"<game/>", "Arquivo data.xml: atributo path ausente.", true},
+        {"<game Path=\"p\" paths=\"p\"/>", "Arquivo data.xml: atributo path ausente.", true},
         {"<game path=\"p\"><file pointer=\"1\"/><file/></game>",
-         formatted(text_project_entry_without_pointer, 2), false},
-        {"<game path=\"p\"><file Pointer=\"1\"/></game>", formatted(text_project_entry_without_pointer, 1), false},
-        {"<game path=\"p\"><file pointer=\"1\"/>text</game>", formatted(text_project_entry_without_pointer, 2),
+         "Arquivo data.xml: a entrada 2 não tem o atributo pointer.", false},
+        {"<game path=\"p\"><file Pointer=\"1\"/></game>", "Arquivo data.xml: a entrada 1 não tem o atributo pointer.", false},
+        {"<game path=\"p\"><file pointer=\"1\"/>text</game>", "Arquivo data.xml: a entrada 2 não tem o atributo pointer.",
          false},
         {"<game path=\"p\"><file pointer=\"1\"/><![CDATA[x]]></game>",
-         formatted(text_project_entry_without_pointer, 2), false},
-        {nested, formatted(text_project_too_deep, 768L), true},
+         "Arquivo data.xml: a entrada 2 não tem o atributo pointer.", false},
+        {nested, "Arquivo data.xml inválido: elementos aninhados demais (posição 768).", true},
     };
     for (const row& r : rows) {
         std::string shown = r.text.substr(0, 60);
@@ -405,7 +394,7 @@ TEST(ProjectRead, MissingFile)
 
     project_reading reading;
     EXPECT_EQ(read_insertion_project("data.xml", reading), 1);
-    EXPECT_STREQ(error_text, text_project_missing);
+    EXPECT_STREQ(error_text, "Arquivo data.xml não encontrado.");
 
     // A folder of that name opens on some systems but cannot be read.
     ASSERT_TRUE(std::filesystem::create_directory("data.xml"));
