@@ -99,20 +99,17 @@ TEST(RomLoad, FailedOpenKeepsTheImageButTakesThePath)
     testing::internal::CaptureStdout();
     EXPECT_EQ(load(t.rom), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Erro ao abrir arquivo [missing.sfc]\n");
-    EXPECT_STREQ(t.rom.path, "missing.sfc");
+    EXPECT_EQ(t.rom.path, "missing.sfc");
     EXPECT_EQ(t.rom.size, 0x100000);
     EXPECT_STREQ(t.rom.title, "GRENDIX&MOLTA        ");
 }
 
-TEST(RomLoad, OverlongPathIsRefusedNotTruncated)
+TEST(RomLoad, LongPathIsKeptWhole)
 {
     rom_image rom;
     std::string path(300, 'a');
-    EXPECT_EQ(set_path(rom, path.c_str()), 1);
-    EXPECT_EQ(rom.path[0], '\0');
-    std::string fits(255, 'b');
-    EXPECT_EQ(set_path(rom, fits.c_str()), 0);
-    EXPECT_EQ(std::strlen(rom.path), 255u);
+    EXPECT_EQ(set_path(rom, path.c_str()), 0);
+    EXPECT_EQ(rom.path, path);
 }
 
 TEST(RomAddressing, ConversionsAndSeek)
