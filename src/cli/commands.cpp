@@ -253,10 +253,7 @@ int run_unpack(const arguments& args)
     set_path(snes_rom, args.words[0]);
     int loaded = load(snes_rom);
     if (loaded != file_ok) {
-        if (loaded == file_open_failed || loaded == file_read_failed)
-            report_failure(text_read_error);
-        else
-            report_failure(file_status_text(static_cast<file_status>(loaded)), args.words[0]);
+        report_rom_load_failure(loaded, args.words[0]);
         return failed();
     }
     seek(snes_rom, address, addr_hirom);
@@ -283,26 +280,27 @@ int run_unpack(const arguments& args)
     return gmtool_ok;
 }
 
-// Edit distance between two words (insertions, deletions, substitutions).
+// Edit distance between two words, letter case ignored: insertions,
+// deletions, substitutions and swaps of two neighbours ("hepl" is one from "help").
 size_t edit_distance(const std::string& a, const std::string& b)
 {
-    std::vector<size_t> row(b.size() + 1);
+    auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    };
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
     for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
+        d[0][j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
-            size_t above = row[j];
-            size_t replace = diagonal + (std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                                                 std::tolower(static_cast<unsigned char>(b[j - 1]))
-                                             ? 0
-                                             : 1);
-            row[j] = std::min({above + 1, row[j - 1] + 1, replace});
-            diagonal = above;
+            size_t cost = same(a[i - 1], b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
     }
-    return row[b.size()];
+    return d[a.size()][b.size()];
 }
 
 // The command nearest to a mistyped one, or null when none is near enough

@@ -354,14 +354,19 @@ std::string graphic_file_path(uint32_t record_address)
     return std::string(graphics_folder) + path_separator + name;
 }
 
+int report_rom_load_failure(int loaded, const char* path)
+{
+    if (loaded == file_open_failed || loaded == file_read_failed)
+        return report_failure(text_read_error);
+    return report_failure(file_status_text(static_cast<file_status>(loaded)), path);
+}
+
 int open_game_rom(rom_image& rom, const char* path)
 {
     set_path(rom, path);
     int loaded = load(rom);
-    if (loaded == file_open_failed || loaded == file_read_failed)
-        return report_failure(text_read_error);
     if (loaded != file_ok)
-        return report_failure(file_status_text(static_cast<file_status>(loaded)), path);
+        return report_rom_load_failure(loaded, path);
     if (std::memcmp(rom.title, expected_rom_id, sizeof expected_rom_id) != 0)
         return report_failure(text_wrong_game, rom.title);
     return 0;

@@ -52,6 +52,10 @@ int report_read_failure(int status, const char* path);
 // file_not_writable_kind (nothing written) when path is not a regular file.
 int write_whole_file(const char* path, const uint8_t* bytes, size_t count);
 
+// Reports a failed load (its file_status) of the ROM at path: "Erro de Leitura."
+// when it cannot be opened or read, otherwise the status's own message. Returns 1.
+int report_rom_load_failure(int loaded, const char* path);
+
 // set_path + load + the title check of the dialog. Returns 0 when rom holds the
 // expected game; 1 with error_text "Erro de Leitura." when the file cannot be
 // opened or read, the file's own message when it is no regular file, too large,

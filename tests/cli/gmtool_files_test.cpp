@@ -367,6 +367,7 @@ TEST(CliMessages, EveryOutcomeIsSaid)
         {"help", [] {}, {"help"}, 0, "*", ""},
         {"a mistyped command", [] {}, {"extrat", "rom.sfc"}, 2, "",
          "Comando desconhecido: [extrat]. Você quis dizer extract?\n"},
+        {"two letters swapped", [] {}, {"unpakc"}, 2, "", "Comando desconhecido: [unpakc]. Você quis dizer unpack?\n"},
         {"a command far from every other", [] {}, {"frobnicate"}, 2, "", "Comando desconhecido: [frobnicate].\n"},
     };
     for (const row& r : rows) {
