@@ -235,6 +235,10 @@ int plan_checksum(std::FILE* rom, long image_size, const insert_report& report, 
 int check_rom_file(const std::string& rom_path, const insert_options& options, const insert_report& report,
                    const uint8_t* area, rom_plan& plan)
 {
+    // Opening a FIFO or device would wait, or read something that is no ROM.
+    path_kind kind = kind_of_path(rom_path.c_str());
+    if (kind == path_folder || kind == path_other)
+        return report_failure(text_file_not_regular, rom_path.c_str());
     file_handle rom(std::fopen(rom_path.c_str(), "rb"));
     long size = -1;
     if (rom && std::fseek(rom.get(), 0, SEEK_END) == 0)

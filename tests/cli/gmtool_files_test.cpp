@@ -192,6 +192,13 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
              make_fifo("data.xml");
          },
          {"insert", "--dry-run"}, 1, not_regular("data.xml")},
+        {"FIFO as the ROM that data.xml names",
+         [] {
+             extracted_game();
+             fs::rename("rom.sfc", "kept.sfc");
+             make_fifo("rom.sfc");
+         },
+         {"insert"}, 1, not_regular("@/rom.sfc")},  // @: the working folder
         {"FIFO as a graphic file",
          [] {
              extracted_game();
@@ -275,7 +282,10 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
         run_result result = run_gmtool(r.args, r.limits);
         EXPECT_FALSE(result.timed_out) << "gmtool blocked";
         EXPECT_EQ(result.status, r.status) << result.err;
-        EXPECT_EQ(result.err, r.err);
+        std::string err = r.err;
+        if (err.find("@/") != std::string::npos)
+            err.replace(err.find("@/"), 1, fs::current_path().string());
+        EXPECT_EQ(result.err, err);
         if (!r.changes_folder) {
             EXPECT_EQ(folder_state(), before);  // every input as it was, nothing written
         }
