@@ -263,6 +263,12 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
         {"pack of 300 MB under a 1 GB limit: no room for the encoder",
          [] { make_sparse("big.bin", off_t(300) << 20); }, {"pack", "big.bin", "out.lz"}, 1,
          "Memória insuficiente.\n", {rlim_t(1) << 30}},
+        {"insert of a 100 MB graphic file under a 700 MB limit",
+         [] {
+             extracted_game();
+             make_sparse("arquivos/grafico_c1e391.bin", off_t(100) << 20);
+         },
+         {"insert"}, 1, "Memória insuficiente.\n", {rlim_t(700) << 20}},
         {"a ROM path of more than 255 characters",
          [] {
              std::string deep = std::string(120, 'a') + "/" + std::string(120, 'b');
