@@ -39,6 +39,58 @@ TEST(ConsoleOutput, RedirectedOutputKeepsTheBytes)
     EXPECT_EQ(std::string(got, n), "Mem\xF3ria insuficiente.\n356 gr\xE1" "ficos\n");
 }
 
+// gmtool.exe's path as Windows sees it under Wine (the Unix path on drive Z:).
+std::string gmtool_exe()
+{
+    std::string program = "Z:" GMTOOL_EXE;
+    for (char& c : program)
+        if (c == '/')
+            c = '\\';
+    return program;
+}
+
+// Runs gmtool.exe with its standard output and error on the given handles.
+DWORD run_gmtool_exe(const std::string& arguments, HANDLE out, HANDLE err)
+{
+    std::string command = "\"" + gmtool_exe() + "\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return 999;
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD exit_code = 0;
+    GetExitCodeProcess(process.hProcess, &exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return exit_code;
+}
+
+TEST(ConsoleOutput, RedirectedGmtoolWritesWindows1252)
+{
+    CreateDirectoryA("gm_redirected_folder.sfc", nullptr);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE file = CreateFileA("gm_redirected.err", GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(run_gmtool_exe("extract gm_redirected_folder.sfc", file, file), 1u);
+    CloseHandle(file);
+    std::FILE* in = std::fopen("gm_redirected.err", "rb");
+    ASSERT_NE(in, nullptr);
+    char got[256] = {};
+    size_t n = std::fread(got, 1, sizeof got, in);
+    std::fclose(in);
+    std::remove("gm_redirected.err");
+    RemoveDirectoryA("gm_redirected_folder.sfc");
+    EXPECT_EQ(std::string(got, n), "Erro ao abrir arquivo [gm_redirected_folder.sfc]\r\n"
+                                   "N\xE3o \xE9 um arquivo comum (pasta, FIFO, dispositivo ou socket): "
+                                   "[gm_redirected_folder.sfc].\r\n");
+}
+
 // The characters of the console's first `count` cells from the top left.
 std::wstring console_cells(HANDLE console, SHORT row, DWORD count)
 {
@@ -89,28 +141,11 @@ TEST(ConsoleOutput, ConsoleShowsTheLettersWhateverItsCodePage)
 
     // gmtool.exe itself, its standard error on this console: a failure's message.
     CreateDirectoryA("gm_console_folder.sfc", nullptr);
-    std::string program = "Z:" GMTOOL_EXE;
-    for (char& c : program)
-        if (c == '/')
-            c = '\\';
-    std::string command = "\"" + program + "\" extract gm_console_folder.sfc";
     HANDLE inheritable = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), console, GetCurrentProcess(), &inheritable, 0, TRUE,
                                 DUPLICATE_SAME_ACCESS));
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = inheritable;
-    startup.hStdError = inheritable;
-    PROCESS_INFORMATION process{};
     SetConsoleCursorPosition(console, COORD{0, 3});
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process));
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD exit_code = 0;
-    GetExitCodeProcess(process.hProcess, &exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    DWORD exit_code = run_gmtool_exe("extract gm_console_folder.sfc", inheritable, inheritable);
     CloseHandle(inheritable);
     RemoveDirectoryA("gm_console_folder.sfc");
     EXPECT_EQ(exit_code, 1u);
