@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "base/files.h"
 
 char error_text[256] = {};
 bool error_pending = false;
@@ -78,4 +81,61 @@ void clear_failure()
 {
     error_text[0] = '\0';
     error_pending = false;
+}
+
+// ---- inputs and files ----
+
+const char* file_status_text(file_status status)
+{
+    switch (status) {
+    case file_ok:
+        return "";
+    case file_not_regular:
+        return text_file_not_regular;
+    case file_over_limit:
+        return text_file_too_large;
+    case file_no_memory:
+        return text_no_memory;
+    case file_path_too_long:
+        return text_path_too_long;
+    case file_create_failed:
+    case file_write_failed:
+        return text_graphic_write_failed;
+    case file_open_failed:
+    case file_read_failed:
+        break;
+    }
+    return text_graphic_unreadable;
+}
+
+namespace {
+
+diagnostic_writer current_diagnostic_writer = nullptr;
+
+}  // namespace
+
+void set_diagnostic_writer(diagnostic_writer writer) { current_diagnostic_writer = writer; }
+
+void print_diagnostic(const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    int wanted = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (wanted < 0)
+        return;
+    std::string longer;
+    const char* text = line;
+    if (static_cast<size_t>(wanted) >= sizeof line) {  // a long path: format again, whole
+        longer.resize(static_cast<size_t>(wanted) + 1);
+        va_start(args, format);
+        std::vsnprintf(&longer[0], longer.size(), format, args);
+        va_end(args);
+        text = longer.c_str();
+    }
+    if (current_diagnostic_writer)
+        current_diagnostic_writer(text);
+    else
+        std::fputs(text, stdout);
 }

@@ -94,10 +94,12 @@ constexpr const char text_damaged_stream[] = "Dados comprimidos danificados em %
 
 constexpr const char text_cli_usage[] =
     "Uso:\n"
-    "  gmtool extract ROM\n"
+    "  gmtool extract [--force] ROM\n"
     "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
+    "  gmtool help | --help | -h\n"
+    "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
 constexpr const char text_cli_bad_value[] = "Valor inválido para %s: [%s].\n";
 constexpr const char text_cli_bad_argument[] = "Argumento inesperado: [%s].\n";
@@ -105,5 +107,47 @@ constexpr const char text_cli_missing_arguments[] = "Faltam argumentos.\n";
 constexpr const char text_cli_dry_run_graphic[] = "%06x  descomprimido %x  comprimido %x\n";
 constexpr const char text_cli_dry_run_room_left[] = "Total comprimido %llx de %x bytes a partir de %x: sobram %llx bytes.\n";
 constexpr const char text_cli_dry_run_missing[] = "Total comprimido %llx de %x bytes a partir de %x: faltam %llx bytes.\n";
-constexpr const char text_cli_unpacked[] = "%06x: %x bytes descomprimidos de %x bytes comprimidos.\n";
-constexpr const char text_cli_packed[] = "%x bytes comprimidos em %x bytes.\n";
+constexpr const char text_cli_unpacked[] = "%06x: %u bytes (0x%x) descomprimidos de %u bytes (0x%x) comprimidos.\n";
+constexpr const char text_cli_packed[] = "%u bytes (0x%x) comprimidos em %u bytes (0x%x).\n";
+
+// ---- inputs and files ----
+
+// The message of a failed whole-file read or write: a format with one %s for
+// the path (or none, for no memory).
+enum file_status : int;
+const char* file_status_text(file_status status);
+
+// Diagnostic lines for standard output. They go through one writer so that a
+// front end can put them out its own way (gmtool on a Windows console); by
+// default they are written to stdout as they are.
+void print_diagnostic(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+using diagnostic_writer = void (*)(const char* text);
+void set_diagnostic_writer(diagnostic_writer writer);  // null: stdout again
+
+constexpr const char text_file_not_regular[] = "Não é um arquivo comum (pasta, FIFO, dispositivo ou socket): [%s].";
+constexpr const char text_file_too_large[] = "Arquivo grande demais: [%s].";
+#if defined(_WIN32)
+constexpr const char text_path_too_long[] = "Caminho longo demais (o Windows aceita até 259 caracteres): [%s].";
+#else
+constexpr const char text_path_too_long[] = "Caminho longo demais: [%s].";
+#endif
+constexpr const char text_output_is_rom[] = "Nada foi gravado: a saída seria a própria ROM lida: [%s].";
+constexpr const char text_output_is_input[] = "Nada foi gravado: a saída seria o próprio arquivo de entrada: [%s].";
+constexpr const char text_output_not_regular[] = "Nada foi gravado: a saída não é um arquivo comum: [%s].";
+constexpr const char text_graphics_folder_blocked[] = "Nada foi gravado: [%s] existe e não é uma pasta.";
+// How many, then the first few names.
+constexpr const char text_edited_graphic[] =
+    "Nada foi gravado: 1 arquivo gráfico difere do que a extração gravaria (editado?): %s.";
+constexpr const char text_edited_graphics[] =
+    "Nada foi gravado: %d arquivos gráficos diferem do que a extração gravaria (editados?): %s.";
+constexpr const char text_edited_graphics_more[] = "%s e mais %d";
+constexpr const char text_unexpected_failure[] = "A operação falhou.";
+constexpr const char text_unexpected_exception[] = "Erro inesperado: %s.";
+constexpr const char text_cli_force_hint[] = "Use --force para sobrescrevê-los.\n";
+constexpr const char text_cli_extracted[] = "%d gráficos gravados em %s; projeto em %s.\n";
+constexpr const char text_cli_unknown_command[] = "Comando desconhecido: [%s].\n";
+constexpr const char text_cli_did_you_mean[] = "Comando desconhecido: [%s]. Você quis dizer %s?\n";

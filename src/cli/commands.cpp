@@ -1,16 +1,21 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/globals.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
+#include "cli/console_output.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
@@ -26,8 +31,8 @@ struct arguments {
 // A usage error: the reason (already formatted) and the usage text.
 int usage(const std::string& reason)
 {
-    std::fputs(reason.c_str(), stderr);
-    std::fputs(text_cli_usage, stderr);
+    emit_text(stderr, reason.c_str());
+    emit_text(stderr, text_cli_usage);
     return gmtool_usage;
 }
 
@@ -39,12 +44,12 @@ std::string formatted(const char* format, values... args)
     return text;
 }
 
-// A job's failure: its message (the dialog's text, when it set one) on standard error.
+// A job's failure: its message on standard error. Every failure sets one; the
+// general text stands in should one ever not, so no failure goes unsaid.
 int failed()
 {
     const char* message = take_pending_message();
-    if (*message)
-        std::fprintf(stderr, "%s\n", message);
+    print_text(stderr, "%s\n", *message ? message : text_unexpected_failure);
     return gmtool_failed;
 }
 
@@ -71,37 +76,69 @@ bool parse_hex(const char* text, uint32_t limit, uint32_t& value)
     return true;
 }
 
-// Reads a whole file. Returns 0, or 1 with the failure reported (unreadable or empty).
-int read_input_file(const char* path, std::vector<uint8_t>& bytes)
+// Reads a whole input file of at most `largest` bytes (more is refused as no
+// memory: the job could not hold it). Returns 0, or 1 with the failure reported.
+int read_input_file(const char* path, std::vector<uint8_t>& bytes, uint64_t largest, file_identity& identity)
 {
-    int read = read_whole_file(path, bytes, LONG_MAX);
-    if (read == file_empty)
+    file_status read = read_regular_file(path, largest, bytes, &identity);
+    if (read == file_over_limit)
+        read = file_no_memory;
+    if (read != file_ok)
+        return report_failure(file_status_text(read), path);
+    if (bytes.empty())
         return report_failure(text_graphic_empty, path);
-    if (read != file_read)
-        return report_failure(text_graphic_unreadable, path);
     return 0;
 }
 
-int write_output_file(const char* path, const uint8_t* bytes, size_t count)
+// Writes a job's output, which must not be the file it was made from.
+int write_output_file(const char* path, const uint8_t* bytes, size_t count, const file_identity& input,
+                      const char* refusal)
 {
-    if (write_whole_file(path, bytes, count) != file_written)
-        return report_failure(text_graphic_write_failed, path);
+    file_identity output;
+    if (identify_file(path, output) == file_ok && same_file(output, input))
+        return report_failure(refusal, path);
+    file_status written = write_regular_file(path, bytes, count);
+    if (written != file_ok)
+        return report_failure(file_status_text(written), path);
     return 0;
 }
 
 int run_extract(const arguments& args)
 {
-    if (args.words.size() < 1)
+    extract_options options;
+    options.keep_edited_files = true;
+    std::vector<const char*> positional;
+    for (const char* word : args.words) {
+        if (std::strcmp(word, "--force") == 0)
+            options.keep_edited_files = false;
+        else if (word[0] == '-' && word[1] == '-')
+            return usage(formatted(text_cli_bad_argument, word));
+        else
+            positional.push_back(word);
+    }
+    if (positional.size() < 1)
         return usage(text_cli_missing_arguments);
-    if (args.words.size() > 1)
-        return usage(formatted(text_cli_bad_argument, args.words[1]));
-    // data.xml records where the ROM is, whatever folder insertion later runs in.
-    std::error_code ec;
-    fs::path absolute = fs::absolute(args.words[0], ec);
-    std::string rom_path = ec ? std::string(args.words[0]) : absolute.string();
-    if (open_game_rom(snes_rom, rom_path.c_str()) != 0)
+    if (positional.size() > 1)
+        return usage(formatted(text_cli_bad_argument, positional[1]));
+    // The ROM is read by the name given; data.xml records it made absolute, so
+    // that insertion finds it whatever folder it later runs in.
+    if (open_game_rom(snes_rom, positional[0]) != 0)
         return failed();
-    return finish(extract_graphics(snes_rom));
+    std::error_code ec;
+    fs::path absolute = fs::absolute(positional[0], ec);
+    if (!ec)
+        set_path(snes_rom, absolute.string().c_str());
+    extract_report report;
+    if (extract_graphics(snes_rom, options, &report) != 0) {
+        failed();
+        if (!report.edited_files.empty())
+            emit_text(stderr, text_cli_force_hint);
+        return gmtool_failed;
+    }
+    fs::path folder = fs::absolute(graphics_folder, ec);
+    fs::path project = fs::absolute(project_file_name, ec);
+    print_text(stdout, text_cli_extracted, report.graphics_written, folder.string().c_str(), project.string().c_str());
+    return gmtool_ok;
 }
 
 void print_dry_run(const insert_report& report)
@@ -180,12 +217,24 @@ int run_pack(const arguments& args)
     if (positional.size() > 2)
         return usage(formatted(text_cli_bad_argument, positional[2]));
     std::vector<uint8_t> input;
-    if (read_input_file(positional[0], input) != 0 || lz_compress(encoder, input.data(), input.size()) != 0)
+    file_identity identity;
+    if (read_input_file(positional[0], input, lz_max_input, identity) != 0)
         return failed();
+    try {
+        // The encoders' working memory grows with the input.
+        if (lz_compress(encoder, input.data(), input.size()) != 0) {
+            report_failure(text_no_memory);  // the input is within the encoders' limit
+            return failed();
+        }
+    } catch (const std::bad_alloc&) {
+        report_failure(text_no_memory);
+        return failed();
+    }
     size_t packed = static_cast<size_t>(encoder.packed_size);
-    if (write_output_file(positional[1], encoder.output.data(), packed) != 0)
+    if (write_output_file(positional[1], encoder.output.data(), packed, identity, text_output_is_input) != 0)
         return failed();
-    std::printf(text_cli_packed, static_cast<unsigned>(input.size()), static_cast<unsigned>(packed));
+    print_text(stdout, text_cli_packed, static_cast<unsigned>(input.size()), static_cast<unsigned>(input.size()),
+               static_cast<unsigned>(packed), static_cast<unsigned>(packed));
     return gmtool_ok;
 }
 
@@ -201,8 +250,10 @@ int run_unpack(const arguments& args)
         return usage(formatted(text_cli_bad_value, "ENDERECO", args.words[1]));
     if (!parse_hex(args.words[2], 0xFFFFFF, declared_size))
         return usage(formatted(text_cli_bad_value, "TAMANHO", args.words[2]));
-    if (set_path(snes_rom, args.words[0]) != 0 || load(snes_rom) != 0) {
-        report_failure(text_read_error);
+    set_path(snes_rom, args.words[0]);
+    int loaded = load(snes_rom);
+    if (loaded != file_ok) {
+        report_rom_load_failure(loaded, args.words[0]);
         return failed();
     }
     seek(snes_rom, address, addr_hirom);
@@ -211,35 +262,88 @@ int run_unpack(const arguments& args)
         return failed();
     }
     lz_unpacked unpacked;
-    if (lz_decompress(snes_rom, declared_size, unpacked) != 0) {
-        report_failure(text_damaged_stream, address);
+    try {
+        if (lz_decompress(snes_rom, declared_size, unpacked) != 0) {
+            report_failure(text_damaged_stream, address);
+            return failed();
+        }
+    } catch (const std::bad_alloc&) {
+        report_failure(text_no_memory);
         return failed();
     }
-    if (write_output_file(args.words[3], unpacked.bytes.data(), unpacked.bytes.size()) != 0)
+    if (write_output_file(args.words[3], unpacked.bytes.data(), unpacked.bytes.size(), snes_rom.identity,
+                          text_output_is_rom) != 0)
         return failed();
-    std::printf(text_cli_unpacked, address, static_cast<unsigned>(unpacked.produced),
-                static_cast<unsigned>(unpacked.consumed));
+    print_text(stdout, text_cli_unpacked, address, static_cast<unsigned>(unpacked.produced),
+               static_cast<unsigned>(unpacked.produced), static_cast<unsigned>(unpacked.consumed),
+               static_cast<unsigned>(unpacked.consumed));
     return gmtool_ok;
 }
 
-}  // namespace
+// Edit distance between two words, letter case ignored: insertions,
+// deletions, substitutions and swaps of two neighbours ("hepl" is one from "help").
+size_t edit_distance(const std::string& a, const std::string& b)
+{
+    auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    };
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t cost = same(a[i - 1], b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
 
-int gmtool_main(int argc, char** argv)
+// The command nearest to a mistyped one, or null when none is near enough
+// (at most two edits, and fewer than half its letters).
+const char* nearest_command(const char* word)
+{
+    static const char* const commands[] = {"extract", "insert", "unpack", "pack", "help", "--help", "--version"};
+    const char* best = nullptr;
+    size_t best_distance = 3;
+    for (const char* command : commands) {
+        size_t distance = edit_distance(word, command);
+        if (distance < best_distance && distance * 2 < std::strlen(command)) {
+            best = command;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+int unknown_command(const char* word)
+{
+    const char* nearest = nearest_command(word);
+    if (nearest)
+        return usage(formatted(text_cli_did_you_mean, word, nearest));
+    return usage(formatted(text_cli_unknown_command, word));
+}
+
+int run_command(int argc, char** argv)
 {
     if (argc < 2)
         return usage(text_cli_missing_arguments);
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fputs(text_cli_usage, stdout);
+    const char* command = argv[1];
+    if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
+        emit_text(stdout, text_cli_usage);
         return gmtool_ok;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("gmtool %s\n", gm_version);
+    if (std::strcmp(command, "--version") == 0) {
+        print_text(stdout, "gmtool %s\n", gm_version);
         return gmtool_ok;
     }
     arguments args;
     for (int i = 2; i < argc; ++i)
         args.words.push_back(argv[i]);
-    const char* command = argv[1];
     if (std::strcmp(command, "extract") == 0)
         return run_extract(args);
     if (std::strcmp(command, "insert") == 0)
@@ -248,5 +352,24 @@ int gmtool_main(int argc, char** argv)
         return run_pack(args);
     if (std::strcmp(command, "unpack") == 0)
         return run_unpack(args);
-    return usage(formatted(text_cli_bad_argument, command));
+    return unknown_command(command);
+}
+
+}  // namespace
+
+int gmtool_main(int argc, char** argv)
+{
+    route_diagnostics_to_console();
+    // The jobs catch what they can meet; this is the last guard, so that no
+    // failure ends the program without its message.
+    try {
+        int status = run_command(argc, argv);
+        std::fflush(stdout);
+        return status;
+    } catch (const std::bad_alloc&) {
+        report_failure(text_no_memory);
+    } catch (const std::exception& e) {
+        report_failure(text_unexpected_exception, e.what());
+    }
+    return failed();
 }

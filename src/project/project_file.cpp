@@ -8,6 +8,7 @@
 
 #include <rapidxml_print.hpp>
 
+#include "base/files.h"
 #include "base/messages.h"
 
 namespace {
@@ -34,39 +35,29 @@ void add_attribute(rapidxml::xml_document<>& doc, xml_node* node, const char* na
 
 // ---- reading the text ----
 
-enum read_result { text_read = 0, text_cannot_open = 1, text_unreadable = 2 };
+// Largest data.xml read: many times what 356 entries take, hand edits included.
+constexpr uint64_t largest_project_file = 64u << 20;
 
-// Reads the whole file in binary and drops the CR of every CR LF pair, which
-// is what a text-mode read gives on Windows, so both platforms parse the same
-// text. The text ends with one zero byte.
-int read_project_text(const char* file_name, std::vector<char>& text)
+// Reads the whole file in binary (only a regular file, never blocking on it)
+// and drops the CR of every CR LF pair, which is what a text-mode read gives
+// on Windows, so both platforms parse the same text. The text ends with one
+// zero byte. Returns a file_status.
+file_status read_project_text(const char* file_name, std::vector<char>& text)
 {
-    std::FILE* file = std::fopen(file_name, "rb");
-    if (!file)
-        return text_cannot_open;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return text_unreadable;
-    }
-    text.assign(static_cast<size_t>(length) + 1, '\0');
-    size_t got = length > 0 ? std::fread(text.data(), 1, static_cast<size_t>(length), file) : 0;
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || got != static_cast<size_t>(length))
-        return text_unreadable;
-
+    std::vector<uint8_t> bytes;
+    file_status read = read_regular_file(file_name, largest_project_file, bytes);
+    if (read != file_ok)
+        return read;
+    text.assign(bytes.size() + 1, '\0');
     size_t out = 0;
-    for (size_t in = 0; in < got; ++in) {
-        if (text[in] == '\r' && in + 1 < got && text[in + 1] == '\n')
+    for (size_t in = 0; in < bytes.size(); ++in) {
+        if (bytes[in] == '\r' && in + 1 < bytes.size() && bytes[in + 1] == '\n')
             continue;
-        text[out++] = text[in];
+        text[out++] = static_cast<char>(bytes[in]);
     }
     text.resize(out);
     text.push_back('\0');
-    return text_read;
+    return file_ok;
 }
 
 }  // namespace
@@ -288,19 +279,17 @@ std::string value_text(const xml_attribute* attribute)
 }
 
 // Reads and parses file_name and finds game. Returns 0 with game set, or 1:
-// with read_status text_read the failure was reported, otherwise the file
-// could not be opened or read and nothing was reported.
+// with read_status file_ok the failure was reported, otherwise the file could
+// not be read and read_status says why (nothing reported yet).
 int open_project(const char* file_name, rapidxml::xml_document<>& doc, std::vector<char>& text, xml_node*& game,
-                 int& read_status)
+                 file_status& read_status)
 {
     try {
         read_status = read_project_text(file_name, text);
-    } catch (const std::exception&) {
-        // No room for the text (bad_alloc), or a length no buffer can have
-        // (length_error; a folder reports such a length on some systems).
-        read_status = text_unreadable;
+    } catch (const std::bad_alloc&) {
+        read_status = file_no_memory;
     }
-    if (read_status != text_read)
+    if (read_status != file_ok)
         return 1;
     if (parse_project(doc, text) != 0)
         return 1;
@@ -385,9 +374,17 @@ int read_startup_project(const char* file_name, bool& found, std::string& rom_pa
     rapidxml::xml_document<> doc;
     std::vector<char> text;
     xml_node* game = nullptr;
-    int read_status = text_read;
-    if (open_project(file_name, doc, text, game, read_status) != 0)
-        return read_status == text_read ? 1 : 0;  // a file that cannot be read is no project
+    file_status read_status = file_ok;
+    if (open_project(file_name, doc, text, game, read_status) != 0) {
+        if (read_status == file_ok)
+            return 1;
+        if (read_status == file_open_failed || read_status == file_not_regular)
+            return 0;  // a file that cannot be opened, or no file at all, is no project
+        // One that is there but cannot be used is reported, like a malformed one.
+        return report_failure(read_status == file_read_failed ? text_project_unreadable
+                                                              : file_status_text(read_status),
+                              file_name);
+    }
     const xml_attribute* path = game->first_attribute("path");
     if (!path)
         return report_failure(text_project_no_attribute, "path");
@@ -401,12 +398,14 @@ int read_insertion_project(const char* file_name, project_reading& reading)
     rapidxml::xml_document<> doc;
     std::vector<char> text;
     xml_node* game = nullptr;
-    int read_status = text_read;
+    file_status read_status = file_ok;
     if (open_project(file_name, doc, text, game, read_status) != 0) {
-        if (read_status == text_cannot_open)
+        if (read_status == file_open_failed)
             return report_failure(text_project_missing);
-        if (read_status == text_unreadable)
+        if (read_status == file_read_failed)
             return report_failure(text_project_unreadable);
+        if (read_status != file_ok)
+            return report_failure(file_status_text(read_status), file_name);
         return 1;
     }
     const xml_attribute* path = game->first_attribute("path");

@@ -50,9 +50,10 @@ int read_hex(const char* text, uint32_t& value);
 bool project_nests_too_deep(const char* text, int limit, long& offset);
 
 // Start-up reading. Returns 0 with found false when file_name cannot be opened
-// or read (no project, nothing reported), 0 with found true and rom_path set,
-// or 1 with error_text set when the file is unusable (not well-formed, nested
-// deeper than 256 elements, no game, no path).
+// or is no regular file (no project, nothing reported; never blocks on a FIFO
+// or device in its place), 0 with found true and rom_path set, or 1 with
+// error_text set when the file is unusable (too large, unreadable, not
+// well-formed, nested deeper than 256 elements, no game, no path).
 int read_startup_project(const char* file_name, bool& found, std::string& rom_path);
 
 struct project_entry {

@@ -2,18 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/messages.h"
 #include "rom/internal_header.h"
 
 namespace {
 
-int open_failed(const rom_image& rom, std::FILE* file)
+int open_failed(const rom_image& rom, file_status status)
 {
-    if (file)
-        std::fclose(file);
-    std::printf(text_open_failed_line, rom.path);
-    return 1;
+    print_diagnostic(text_open_failed_line, rom.path.c_str());
+    return status;
 }
 
 }  // namespace
@@ -22,43 +21,29 @@ rom_image::~rom_image() { std::free(data); }
 
 int set_path(rom_image& rom, const char* path)
 {
-    size_t len = std::strlen(path);
-    if (len >= sizeof rom.path) {
-        rom.path[0] = '\0';
-        return 1;
-    }
-    std::memcpy(rom.path, path, len + 1);
+    rom.path = path;
     return 0;
 }
 
 int load(rom_image& rom)
 {
-    std::FILE* file = std::fopen(rom.path, "rb");
-    if (!file)
-        return open_failed(rom, nullptr);
-    rom.handle = file;
-
     // The image is read into a new buffer first, so any failure leaves the
     // record as it was.
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        length = std::ftell(file);
-    if (length < 0 || length > INT32_MAX || std::fseek(file, 0, SEEK_SET) != 0) {
-        rom.handle = nullptr;
-        return open_failed(rom, file);
-    }
-    auto* bytes = static_cast<uint8_t*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1));
-    if (!bytes || std::fread(bytes, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
-        std::free(bytes);
-        rom.handle = nullptr;
-        return open_failed(rom, file);
-    }
-    std::fclose(file);
-    rom.handle = nullptr;
+    std::vector<uint8_t> file;
+    file_identity identity;
+    file_status status = read_regular_file(rom.path.c_str(), largest_rom_file, file, &identity);
+    if (status != file_ok)
+        return open_failed(rom, status);
+    auto* bytes = static_cast<uint8_t*>(std::malloc(file.empty() ? 1 : file.size()));
+    if (!bytes)
+        return open_failed(rom, file_no_memory);
+    if (!file.empty())
+        std::memcpy(bytes, file.data(), file.size());
 
     std::free(rom.data);
     rom.data = bytes;
-    rom.size = static_cast<int32_t>(length);
+    rom.size = static_cast<int32_t>(file.size());
+    rom.identity = identity;
     rom.cursor = 0;
     rom.read_fault = false;
     if (size_has_copier_header(static_cast<uint64_t>(rom.size)))
@@ -76,7 +61,7 @@ void check_header(rom_image& rom)
     if (rom.data != nullptr && rom.size > shift)
         found = find_internal_header(rom.data + shift, static_cast<size_t>(rom.size - shift));
     if (found < 0) {
-        std::puts(text_invalid_rom_line);
+        print_diagnostic("%s\n", text_invalid_rom_line);
         std::memset(rom.title, 0, sizeof rom.title);
         rom.map_mode = 0;
         rom.rom_version = 0;
@@ -98,7 +83,8 @@ void reset(rom_image& rom)
     std::free(rom.data);
     rom.data = nullptr;
     rom.handle = nullptr;
-    std::memset(rom.path, 0, sizeof rom.path);
+    rom.path.clear();
+    rom.identity = file_identity{};
     rom.has_copier_header = false;
     std::memset(rom.title, 0, sizeof rom.title);
     rom.map_mode = 0;

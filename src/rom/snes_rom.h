@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "base/files.h"
 
 // One ROM image. Fields in the order the rest of the system knows them.
 struct rom_image {
-    std::FILE* handle = nullptr;        // open only inside load()
-    char path[256] = {};                // at most 255 characters, zero-terminated
+    std::FILE* handle = nullptr;        // unused: load() reads the file through base/files
+    std::string path;                   // any length (Windows refuses more than 259 characters at load)
     uint8_t* data = nullptr;            // the whole file, copier header included; null until loaded
     bool has_copier_header = false;     // once set in a run it stays set (see load)
     char title[22] = {};                // 21 title bytes as found, then a zero that is never overwritten
@@ -22,6 +25,9 @@ struct rom_image {
     // cleared by seek() and load(). Lets the decoder and the workflows tell a
     // damaged pointer or stream from good data without any undefined read.
     bool read_fault = false;
+    // The file the image was read from (links resolved), so that nothing
+    // written from it can land on it. Set by load().
+    file_identity identity;
 
     rom_image() = default;
     ~rom_image();
@@ -29,15 +35,19 @@ struct rom_image {
     rom_image& operator=(const rom_image&) = delete;
 };
 
-// Copies path into rom.path. Returns 0; returns 1 and leaves rom.path empty when
-// the text has more than 255 characters, so that a later load fails instead of
-// opening some other, truncated path.
+// Copies path, whole, into rom.path. Returns 0.
 int set_path(rom_image& rom, const char* path);
 
-// Reads the file named by rom.path whole. Returns 0 when it was read (even if no
-// internal header is recognised: title is then empty), 1 when it could not be
-// opened, sized, allocated or read in full; on 1 the record is unchanged apart
-// from path, and "Erro ao abrir arquivo [%s]\n" went to standard output.
+// Largest ROM file load() takes: far more than any SNES image (HiROM reaches 4 MiB).
+constexpr uint64_t largest_rom_file = 64u << 20;
+
+// Reads the file named by rom.path whole, without ever blocking on it. Returns 0
+// (file_ok) when it was read (even if no internal header is recognised: title
+// is then empty), otherwise the file_status saying why: file_open_failed (1)
+// when it could not be opened, file_not_regular for a folder, FIFO, device or
+// socket, file_over_limit past largest_rom_file, file_no_memory, file_read_failed,
+// file_path_too_long. On failure the record is unchanged apart from path, and
+// "Erro ao abrir arquivo [%s]\n" went to standard output.
 // Sets has_copier_header when the size is not a multiple of 0x8000, never clears it.
 int load(rom_image& rom);
 

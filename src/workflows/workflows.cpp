@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "base/files.h"
 #include "base/messages.h"
 #include "project/project_file.h"
 
@@ -37,17 +38,135 @@ struct free_deleter {
 
 // ---- extraction ----
 
+// Largest graphic file compared with what extraction would write: bigger ones
+// differ from it anyway (an unpacked graphic holds at most 65535 + 62 bytes).
+constexpr uint64_t largest_compared_graphic = 0x20000;
+
+struct unpacked_graphic {
+    uint32_t record = 0;
+    uint32_t pointer = 0;
+    std::string path;
+    lz_unpacked unpacked;
+};
+
+// Unpacks every graphic of the table. Returns 0, or 1 with the failure reported.
+int unpack_table(rom_image& rom, std::vector<unpacked_graphic>& graphics)
+{
+    graphics.resize(graphics_table_records);
+    for (int k = 0; k < graphics_table_records; ++k) {
+        unpacked_graphic& graphic = graphics[static_cast<size_t>(k)];
+        graphic.record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
+        seek(rom, graphic.record, addr_hirom);
+        if (!cursor_in_image(rom, graphics_record_size))
+            return report_failure(text_table_outside, graphic.record);
+        graphic.pointer = read24(rom);
+        uint16_t declared_size = read16(rom);
+
+        seek(rom, graphic.pointer, addr_hirom);
+        if (!cursor_in_image(rom, 1))
+            return report_failure(text_graphic_pointer_outside, graphic.record);
+        if (lz_decompress(rom, declared_size, graphic.unpacked) != 0)
+            return report_failure(text_damaged_graphic, graphic.record);
+        graphic.path = graphic_file_path(graphic.record);
+    }
+    return 0;
+}
+
+// An output of extraction may be missing or a regular file that is not the ROM.
+// Returns 0, or 1 with the failure reported.
+int check_output(const std::string& path, const file_identity& rom_identity)
+{
+    path_kind kind = kind_of_path(path.c_str());
+    if (kind == path_absent)
+        return 0;
+    if (kind != path_regular)
+        return report_failure(text_output_not_regular, path.c_str());
+    file_identity identity;
+    if (identify_file(path.c_str(), identity) == file_ok && same_file(identity, rom_identity))
+        return report_failure(text_output_is_rom, path.c_str());
+    return 0;
+}
+
+// True when the regular file at path holds other bytes than `wanted`. A file
+// that cannot be read is left to the write, which reports it.
+bool differs_from(const std::string& path, const std::vector<uint8_t>& wanted)
+{
+    std::vector<uint8_t> present;
+    file_status read = read_regular_file(path.c_str(), largest_compared_graphic, present);
+    if (read == file_over_limit)
+        return true;
+    return read == file_ok && present != wanted;
+}
+
+// Names of the first few edited files and how many more, for the message.
+int report_edited(const std::vector<std::string>& edited)
+{
+    constexpr size_t listed = 3;
+    std::string names;
+    for (size_t i = 0; i < edited.size() && i < listed; ++i) {
+        if (i > 0)
+            names += ", ";
+        names += fs::path(edited[i]).filename().string();
+    }
+    if (edited.size() > listed) {
+        char more[256];
+        format_truncated(more, sizeof more, text_edited_graphics_more, names.c_str(),
+                         static_cast<int>(edited.size() - listed));
+        names = more;
+    }
+    if (edited.size() == 1)
+        return report_failure(text_edited_graphic, names.c_str());
+    return report_failure(text_edited_graphics, static_cast<int>(edited.size()), names.c_str());
+}
+
 int write_graphic(const std::string& path, const lz_unpacked& unpacked)
 {
     int written = write_whole_file(path.c_str(), unpacked.bytes.data(), unpacked.bytes.size());
-    if (written == file_not_opened) {
-        // As the dialog has always done: only the diagnostic line, no message.
-        std::printf(text_write_failed_line, path.c_str());
+    if (written == file_written)
+        return 0;
+    if (written == file_not_opened)
+        print_diagnostic(text_write_failed_line, path.c_str());
+    if (written == file_not_writable_kind)
+        return report_failure(text_output_not_regular, path.c_str());
+    return report_failure(text_graphic_write_failed, path.c_str());
+}
+
+int extract_checked(rom_image& rom, const extract_options& options, extract_report& report)
+{
+    std::vector<unpacked_graphic> graphics;
+    if (unpack_table(rom, graphics) != 0)
         return 1;
+
+    // Everything that can be found out before writing is, so that a refusal
+    // leaves the folder as it was.
+    file_identity rom_identity = rom.identity;
+    if (!rom_identity.known)
+        identify_file(rom.path.c_str(), rom_identity);
+    path_kind folder = kind_of_path(graphics_folder);
+    if (folder != path_absent && folder != path_folder)
+        return report_failure(text_graphics_folder_blocked, graphics_folder);
+    if (check_output(project_file_name, rom_identity) != 0)
+        return 1;
+    for (const unpacked_graphic& graphic : graphics) {
+        if (check_output(graphic.path, rom_identity) != 0)
+            return 1;
+        if (options.keep_edited_files && differs_from(graphic.path, graphic.unpacked.bytes))
+            report.edited_files.push_back(graphic.path);
     }
-    if (written != file_written)
-        return report_failure(text_graphic_write_failed, path.c_str());
-    return 0;
+    if (!report.edited_files.empty())
+        return report_edited(report.edited_files);
+
+    project_builder project;
+    project_begin(project, rom.path.c_str());
+    std::error_code ec;
+    fs::create_directory(graphics_folder, ec);  // an existing folder is fine; a failure shows at the write
+    for (const unpacked_graphic& graphic : graphics) {
+        if (write_graphic(graphic.path, graphic.unpacked) != 0)
+            return 1;
+        ++report.graphics_written;
+        project_add_file(project, graphic.record, graphic.pointer, static_cast<uint32_t>(graphic.unpacked.consumed));
+    }
+    return project_write(project, project_file_name);
 }
 
 // ---- insertion ----
@@ -115,6 +234,10 @@ int plan_checksum(std::FILE* rom, long image_size, const insert_report& report, 
 int check_rom_file(const std::string& rom_path, const insert_options& options, const insert_report& report,
                    const uint8_t* area, rom_plan& plan)
 {
+    // Opening a FIFO or device would wait, or read something that is no ROM.
+    path_kind kind = kind_of_path(rom_path.c_str());
+    if (kind == path_folder || kind == path_other)
+        return report_failure(text_file_not_regular, rom_path.c_str());
     file_handle rom(std::fopen(rom_path.c_str(), "rb"));
     long size = -1;
     if (rom && std::fseek(rom.get(), 0, SEEK_END) == 0)
@@ -181,44 +304,39 @@ std::string graphic_file_path(uint32_t record_address)
     return std::string(graphics_folder) + path_separator + name;
 }
 
+int report_rom_load_failure(int loaded, const char* path)
+{
+    if (loaded == file_open_failed || loaded == file_read_failed)
+        return report_failure(text_read_error);
+    return report_failure(file_status_text(static_cast<file_status>(loaded)), path);
+}
+
 int open_game_rom(rom_image& rom, const char* path)
 {
-    if (set_path(rom, path) != 0 || load(rom) != 0)
-        return report_failure(text_read_error);
+    set_path(rom, path);
+    int loaded = load(rom);
+    if (loaded != file_ok)
+        return report_rom_load_failure(loaded, path);
     if (std::memcmp(rom.title, expected_rom_id, sizeof expected_rom_id) != 0)
         return report_failure(text_wrong_game, rom.title);
     return 0;
 }
 
-int extract_graphics(rom_image& rom)
+int extract_graphics(rom_image& rom, const extract_options& options, extract_report* report)
 {
+    extract_report local;
+    extract_report& out = report ? *report : local;
+    out = extract_report{};
     if (!rom.data)
         return report_failure(text_no_rom_loaded);
-    project_builder project;
-    project_begin(project, rom.path);
-    for (int k = 0; k < graphics_table_records; ++k) {
-        uint32_t record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
-        seek(rom, record, addr_hirom);
-        if (!cursor_in_image(rom, graphics_record_size))
-            return report_failure(text_table_outside, record);
-        uint32_t pointer = read24(rom);
-        uint16_t declared_size = read16(rom);
-
-        seek(rom, pointer, addr_hirom);
-        if (!cursor_in_image(rom, 1))
-            return report_failure(text_graphic_pointer_outside, record);
-        lz_unpacked unpacked;
-        if (lz_decompress(rom, declared_size, unpacked) != 0)
-            return report_failure(text_damaged_graphic, record);
-
-        std::error_code ec;
-        fs::create_directory(graphics_folder, ec);  // an existing folder is fine; a failure shows at the open
-        if (write_graphic(graphic_file_path(record), unpacked) != 0)
-            return 1;
-        project_add_file(project, record, pointer, static_cast<uint32_t>(unpacked.consumed));
+    try {
+        return extract_checked(rom, options, out);
+    } catch (const std::bad_alloc&) {
+        return report_failure(text_no_memory);
     }
-    return project_write(project, project_file_name);
 }
+
+int extract_graphics(rom_image& rom) { return extract_graphics(rom, extract_options{}, nullptr); }
 
 int insert_graphics(const insert_settings_record& settings, const insert_options& options,
                     insert_report* report)
@@ -268,6 +386,8 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
             return report_failure(text_graphic_empty, path.c_str());
         if (read == file_too_large)
             return report_failure(text_insufficient);
+        if (read != file_read)  // not a regular file, no memory: never pack what was not read
+            return report_read_failure(read, path.c_str());
         if (lz_compress(encoder, input.data(), input.size()) != 0)
             return report_failure(text_graphic_empty, path.c_str());
         uint64_t packed = static_cast<uint64_t>(encoder.packed_size);
@@ -310,33 +430,48 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
 
 int read_whole_file(const char* path, std::vector<uint8_t>& bytes, long largest)
 {
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        return file_unreadable;
-    file_handle file(std::fopen(path, "rb"));
-    if (!file)
-        return file_unreadable;
-    long length = -1;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0)
-        length = std::ftell(file.get());
-    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return file_unreadable;
-    if (length == 0)
-        return file_empty;
-    if (length > largest)
+    file_status read = read_regular_file(path, largest > 0 ? static_cast<uint64_t>(largest) : 0, bytes);
+    switch (read) {
+    case file_ok:
+        return bytes.empty() ? file_empty : file_read;
+    case file_not_regular:
+        // A folder cannot be opened as a file, as it always was; the rest is refused as what it is.
+        return kind_of_path(path) == path_folder ? file_unreadable : file_not_a_regular_file;
+    case file_over_limit:
         return file_too_large;
-    bytes.resize(static_cast<size_t>(length));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    case file_no_memory:
+        return file_out_of_memory;
+    default:
         return file_unreadable;
-    return file_read;
+    }
+}
+
+int report_read_failure(int status, const char* path)
+{
+    switch (status) {
+    case file_empty:
+        return report_failure(text_graphic_empty, path);
+    case file_too_large:
+        return report_failure(text_file_too_large, path);
+    case file_not_a_regular_file:
+        return report_failure(text_file_not_regular, path);
+    case file_out_of_memory:
+        return report_failure(text_no_memory);
+    default:
+        return report_failure(text_graphic_unreadable, path);
+    }
 }
 
 int write_whole_file(const char* path, const uint8_t* bytes, size_t count)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
+    switch (write_regular_file(path, bytes, count)) {
+    case file_ok:
+        return file_written;
+    case file_not_regular:
+        return file_not_writable_kind;
+    case file_write_failed:
+        return file_short;
+    default:
         return file_not_opened;
-    bool written = std::fwrite(bytes, 1, count, file) == count;
-    bool closed = std::fclose(file) == 0;
-    return written && closed ? file_written : file_short;
+    }
 }

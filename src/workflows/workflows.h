@@ -29,33 +29,66 @@ constexpr const char project_file_name[] = "data.xml";
 std::string graphic_file_path(uint32_t record_address);
 
 // Whole-file reading and writing in binary, as extraction, insertion and the
-// command line do it for graphic files.
-enum file_read_status { file_read = 0, file_unreadable = 1, file_empty = 2, file_too_large = 3 };
-enum file_write_status { file_written = 0, file_not_opened = 1, file_short = 2 };
+// command line do it for graphic files (through base/files: only regular
+// files, never blocking on a FIFO or device).
+enum file_read_status {
+    file_read = 0,
+    file_unreadable = 1,       // cannot be opened or was not read in full
+    file_empty = 2,
+    file_too_large = 3,        // more than `largest` bytes (nothing was read)
+    file_not_a_regular_file = 4,  // a folder, FIFO, device or socket
+    file_out_of_memory = 5,    // no buffer for it
+};
+enum file_write_status { file_written = 0, file_not_opened = 1, file_short = 2, file_not_writable_kind = 3 };
 
-// Reads the whole file at path into bytes. Returns file_read, or file_unreadable
-// (cannot be opened, is a folder, or was not read in full), file_empty, or
-// file_too_large when it holds more than `largest` bytes (then nothing is read).
+// Reads the whole file at path into bytes. Returns a file_read_status; on any
+// status but file_read, bytes is empty.
 int read_whole_file(const char* path, std::vector<uint8_t>& bytes, long largest);
 
+// Reports the failure of read_whole_file (status not file_read) for path with
+// its message (file_too_large as "Arquivo grande demais"). Returns 1.
+int report_read_failure(int status, const char* path);
+
 // Creates or empties path and writes count bytes. Returns file_written,
-// file_not_opened, or file_short when the write or the close fell short.
+// file_not_opened, file_short when the write or the close fell short, or
+// file_not_writable_kind (nothing written) when path is not a regular file.
 int write_whole_file(const char* path, const uint8_t* bytes, size_t count);
 
+// Reports a failed load (its file_status) of the ROM at path: "Erro de Leitura."
+// when it cannot be opened or read, otherwise the status's own message. Returns 1.
+int report_rom_load_failure(int loaded, const char* path);
+
 // set_path + load + the title check of the dialog. Returns 0 when rom holds the
-// expected game; 1 with error_text "Erro de Leitura." (also for a path of more
-// than 255 characters) or the mismatch text with the title found.
+// expected game; 1 with error_text "Erro de Leitura." when the file cannot be
+// opened or read, the file's own message when it is no regular file, too large,
+// too long a path for the platform or finds no memory, or the mismatch text
+// with the title found.
 int open_game_rom(rom_image& rom, const char* path);
+
+struct extract_options {
+    // Refuse, before writing anything, to overwrite graphic files whose bytes
+    // differ from what extraction writes (the user's edits). The dialog
+    // overwrites them as it always did; gmtool keeps them unless --force.
+    bool keep_edited_files = false;
+};
+
+struct extract_report {
+    int graphics_written = 0;
+    std::vector<std::string> edited_files;  // when refused for edits: every differing file, in table order
+};
 
 // Walks the table of the image in rom, unpacks every graphic into
 // arquivos/grafico_%06x.bin and writes data.xml recording rom.path.
-// Returns 0, or 1 when a graphic file or data.xml could not be written, or the
-// image holds a damaged stream or a pointer outside it (error_text set when the
-// message is the tool's own; files written before stay written; data.xml is
-// written only after the last graphic).
-// A graphic file that cannot be created gives only "Erro de escrita de %s\n" on
-// standard output and no error_text, as the dialog has always had it; a short
-// write or failed close of one is reported. Never reads outside the image.
+// Every graphic is unpacked, and every output checked, before anything is
+// written: a damaged stream or a pointer outside the image, an output that is
+// the ROM file itself (links resolved) or is no regular file, an arquivos that
+// is no folder, or (keep_edited_files) edited graphic files stop it with
+// nothing written. Returns 0, or 1 with error_text set; a write that fails
+// midway leaves the graphic files before it written and data.xml as it was
+// (data.xml is written only after the last graphic; a graphic file that cannot
+// be created also gives "Erro de escrita de %s\n" on standard output).
+// Never reads outside the image.
+int extract_graphics(rom_image& rom, const extract_options& options, extract_report* report);
 int extract_graphics(rom_image& rom);
 
 struct insert_options {

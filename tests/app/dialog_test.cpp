@@ -174,7 +174,7 @@ TEST(DialogStart, EditTextsAndEnabledControlsByProjectFile)
         EXPECT_EQ(run.ui.texts[control_position], "180000");
         EXPECT_EQ(run.ui.texts[control_max_size], "10CC8A");
         EXPECT_EQ(run.ui.enabled_set(), r.enabled);
-        EXPECT_STREQ(snes_rom.path, r.rom_path);
+        EXPECT_STREQ(snes_rom.path.c_str(), r.rom_path);
         EXPECT_EQ(snes_rom.data, nullptr);  // a project gives the path only
         EXPECT_FALSE(error_pending);
         if (r.box)
@@ -236,7 +236,7 @@ TEST(DialogSelectRom, AcceptanceAndRefusalInAFreshRun)
         else
             EXPECT_TRUE(run.ui.boxes.empty());
         EXPECT_FALSE(error_pending);
-        EXPECT_STREQ(snes_rom.path, path.c_str());
+        EXPECT_STREQ(snes_rom.path.c_str(), path.c_str());
         EXPECT_TRUE(run.in_working_folder());
     }
 }
@@ -274,7 +274,7 @@ TEST(DialogSelectRom, CancelChangesNothing)
     EXPECT_EQ(run.ui.enabled_set(), select_and_extract);
     EXPECT_TRUE(run.ui.boxes.empty());
     EXPECT_EQ(snes_rom.data, image);
-    EXPECT_STREQ(snes_rom.path, good.c_str());
+    EXPECT_STREQ(snes_rom.path.c_str(), good.c_str());
     EXPECT_TRUE(run.in_working_folder());
 }
 
@@ -370,7 +370,7 @@ TEST(DialogExtract, RecordedRomIsLoadedAndCheckedFirst)
         else
             EXPECT_TRUE(run.ui.boxes.empty());
         EXPECT_EQ(file_exists("arquivos/grafico_c1e391.bin"), r.extracted);
-        EXPECT_STREQ(snes_rom.path, rom_path.c_str());
+        EXPECT_STREQ(snes_rom.path.c_str(), rom_path.c_str());
     }
 }
 

@@ -81,7 +81,8 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
 
     run_result extract = gmtool({"extract", "rom.sfc"});
     ASSERT_EQ(extract.status, 0) << extract.err;
-    EXPECT_EQ(extract.out, "");
+    EXPECT_EQ(extract.out, "356 gráficos gravados em " + (fs::current_path() / "arquivos").string() + "; projeto em " +
+                               (fs::current_path() / "data.xml").string() + ".\n");
     EXPECT_EQ(extract.err, "");
     // The ROM's absolute path, so that insertion finds it from anywhere.
     EXPECT_EQ(read_text("data.xml"), expected_project_text(game, (fs::current_path() / "rom.sfc").string()));
@@ -224,7 +225,8 @@ TEST(CliGmtool, PackAndUnpackOneStream)
     bytes stream = read_file("out.lz");
     EXPECT_EQ(stream.size(), packed_size(input));
     char line[96];
-    std::snprintf(line, sizeof line, "%zx bytes comprimidos em %zx bytes.\n", input.size(), stream.size());
+    std::snprintf(line, sizeof line, "%zu bytes (0x%zx) comprimidos em %zu bytes (0x%zx).\n", input.size(),
+                  input.size(), stream.size(), stream.size());
     EXPECT_EQ(packed.out, line);
     ASSERT_EQ(gmtool({"pack", "--reference", "in.bin", "reference.lz"}).status, 0);
     EXPECT_EQ(read_file("reference.lz"), stream);
@@ -239,8 +241,8 @@ TEST(CliGmtool, PackAndUnpackOneStream)
     run_result unpacked = gmtool({"unpack", "rom.sfc", "0xC20000", size, "back.bin"});
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_EQ(read_file("back.bin"), input);
-    std::snprintf(line, sizeof line, "c20000: %zx bytes descomprimidos de %zx bytes comprimidos.\n", input.size(),
-                  stream.size());
+    std::snprintf(line, sizeof line, "c20000: %zu bytes (0x%zx) descomprimidos de %zu bytes (0x%zx) comprimidos.\n",
+                  input.size(), input.size(), stream.size(), stream.size());
     EXPECT_EQ(unpacked.out, line);
 
     // A stream cut by the image end is damaged.

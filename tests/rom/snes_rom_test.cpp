@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
+#include "base/messages.h"
 #include "rom/snes_rom.h"
+#include "workflows/workflows.h"
 #include "support/synthetic_rom.h"
 
 namespace {
@@ -99,20 +102,37 @@ TEST(RomLoad, FailedOpenKeepsTheImageButTakesThePath)
     testing::internal::CaptureStdout();
     EXPECT_EQ(load(t.rom), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Erro ao abrir arquivo [missing.sfc]\n");
-    EXPECT_STREQ(t.rom.path, "missing.sfc");
+    EXPECT_EQ(t.rom.path, "missing.sfc");
     EXPECT_EQ(t.rom.size, 0x100000);
     EXPECT_STREQ(t.rom.title, "GRENDIX&MOLTA        ");
 }
 
-TEST(RomLoad, OverlongPathIsRefusedNotTruncated)
+TEST(RomLoad, LongPathIsKeptWhole)
 {
     rom_image rom;
     std::string path(300, 'a');
-    EXPECT_EQ(set_path(rom, path.c_str()), 1);
-    EXPECT_EQ(rom.path[0], '\0');
-    std::string fits(255, 'b');
-    EXPECT_EQ(set_path(rom, fits.c_str()), 0);
-    EXPECT_EQ(std::strlen(rom.path), 255u);
+    EXPECT_EQ(set_path(rom, path.c_str()), 0);
+    EXPECT_EQ(rom.path, path);
+#if defined(_WIN32)
+    // The ANSI calls take no more than 259 characters: the load says so.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load(rom), file_path_too_long);
+    testing::internal::GetCapturedStdout();
+    clear_failure();
+    EXPECT_EQ(open_game_rom(rom, path.c_str()), 1);
+    EXPECT_EQ(std::string(error_text).rfind("Caminho longo demais (o Windows aceita até 259 caracteres): [aaa", 0), 0u)
+        << error_text;
+#else
+    // A ROM whose path passes 255 characters loads like any other.
+    scratch_folder folder;
+    std::string deep = folder.path + "/" + std::string(200, 'd') + "/" + std::string(100, 'e');
+    std::filesystem::create_directories(deep);
+    write_file(deep + "/rom.sfc", make_image(0x100000));
+    ASSERT_EQ(set_path(rom, (deep + "/rom.sfc").c_str()), 0);
+    ASSERT_EQ(load(rom), 0);
+    EXPECT_EQ(rom.size, 0x100000);
+    EXPECT_STREQ(rom.title, "GRENDIX&MOLTA        ");
+#endif
 }
 
 TEST(RomAddressing, ConversionsAndSeek)

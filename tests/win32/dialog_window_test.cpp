@@ -334,7 +334,7 @@ TEST(DialogWindowStart, LayoutTextsAndStartStates)
         EXPECT_EQ(run.enabled(), r.enabled);
         EXPECT_EQ(run.text(IDC_POSITION), "180000");
         EXPECT_EQ(run.text(IDC_MAX_SIZE), "10CC8A");
-        EXPECT_STREQ(snes_rom.path, r.project ? "D:\\hack\\rom.sfc" : "");
+        EXPECT_STREQ(snes_rom.path.c_str(), r.project ? "D:\\hack\\rom.sfc" : "");
         EXPECT_EQ(snes_rom.data, nullptr);
         EXPECT_TRUE(box_calls.empty());
 

@@ -68,18 +68,16 @@ TEST(ExtractGraphics, WritesEveryGraphicAndTheProjectFileByteForByte)
     }
 }
 
-TEST(ExtractGraphics, DamagedImagesStopWithTheRecordAndLeaveTheProjectFile)
+TEST(ExtractGraphics, DamagedImagesStopBeforeAnythingIsWritten)
 {
     const uint32_t first = 0xC1E391;
     struct row {
         const char* name;
         std::function<bytes(game_rom&)> file;  // the ROM file to extract
         std::string message;
-        int written;  // graphic files written before the stop
     } rows[] = {
-        {"empty file", [](game_rom&) { return bytes{}; }, hex_text(text_table_outside, first), 0},
-        {"file of 0x7000 bytes", [](game_rom&) { return bytes(0x7000, 0); }, hex_text(text_table_outside, first),
-         0},
+        {"empty file", [](game_rom&) { return bytes{}; }, hex_text(text_table_outside, first)},
+        {"file of 0x7000 bytes", [](game_rom&) { return bytes(0x7000, 0); }, hex_text(text_table_outside, first)},
         {"table cut inside record 100",
          [](game_rom& game) {
              // Every record points to one stream before the table, so only the table is cut.
@@ -92,40 +90,40 @@ TEST(ExtractGraphics, DamagedImagesStopWithTheRecordAndLeaveTheProjectFile)
              file.resize(0x200 + 0x01E391 + 5 * 100 + 2);
              return file;
          },
-         hex_text(text_table_outside, first + 500), 100},
+         hex_text(text_table_outside, first + 500)},
         {"last stream cut",
          [](game_rom& game) {
              bytes file = rom_file(game, true);
              file.resize(0x200 + hirom_to_offset(game.graphics[355].pointer) + 10);
              return file;
          },
-         hex_text(text_damaged_graphic, first + 5 * 355), 355},
+         hex_text(text_damaged_graphic, first + 5 * 355)},
         {"pointer past the image end",
          [](game_rom& game) {
              put_record(game.image, 5, 0xF00000, 4);
              return game.image;
          },
-         hex_text(text_graphic_pointer_outside, first + 25), 5},
+         hex_text(text_graphic_pointer_outside, first + 25)},
         {"pointer far past the image end, low bank",
          [](game_rom& game) {
              put_record(game.image, 6, 0x7FFFFF, 4);
              return game.image;
          },
-         hex_text(text_graphic_pointer_outside, first + 30), 6},
+         hex_text(text_graphic_pointer_outside, first + 30)},
         {"distance 0",
          [](game_rom& game) {
              put_bytes(game.image, 0x2F0000, {0x40, 0x41, 0x04, 0x00});
              put_record(game.image, 7, 0xEF0000, 4);
              return game.image;
          },
-         hex_text(text_damaged_graphic, first + 35), 7},
+         hex_text(text_damaged_graphic, first + 35)},
         {"distance before the output",
          [](game_rom& game) {
              put_bytes(game.image, 0x2F0000, {0x40, 0x41, 0x08, 0x05});
              put_record(game.image, 8, 0x6F0000, 4);
              return game.image;
          },
-         hex_text(text_damaged_graphic, first + 40), 8},
+         hex_text(text_damaged_graphic, first + 40)},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -138,8 +136,8 @@ TEST(ExtractGraphics, DamagedImagesStopWithTheRecordAndLeaveTheProjectFile)
         EXPECT_EQ(extract_graphics(rom), 1);
         EXPECT_TRUE(error_pending);
         EXPECT_EQ(std::string(error_text), r.message);
-        expect_graphic_files(game, r.written);
-        EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[r.written].record)));
+        // Every graphic is unpacked before anything is written.
+        EXPECT_FALSE(fs::exists("arquivos"));
         EXPECT_EQ(read_text("data.xml"), "old");
     }
 }
@@ -152,7 +150,7 @@ TEST(ExtractGraphics, WriteFailures)
         const char* name;
         std::function<void()> setup;
         bool load;
-        std::string message;    // empty: no message, as the dialog always had it
+        std::string message;
         std::string stdout_text;
         int written;
         bool project_kept;
@@ -162,16 +160,16 @@ TEST(ExtractGraphics, WriteFailures)
          [&] {
              fs::create_directories(fortieth);  // a folder in its place
          },
-         true, "", "Erro de escrita de " + fortieth + "\n", 39, true},
-        {"arquivos is a file",
-         [] { write_text("arquivos", "not a folder"); }, true, "",
-         "Erro de escrita de " + graphic_file_path(0xC1E391) + "\n", 0, true},
-        {"data.xml cannot be written",
+         true, "Nada foi gravado: a saída não é um arquivo comum: [" + fortieth + "].", "", 0, true},
+        {"arquivos is a file, found before writing",
+         [] { write_text("arquivos", "not a folder"); }, true, "Nada foi gravado: [arquivos] existe e não é uma pasta.",
+         "", 0, true},
+        {"data.xml is a folder, found before writing",
          [] {
              fs::remove("data.xml");
              fs::create_directory("data.xml");
          },
-         true, text_project_write_failed, "", 356, false},
+         true, "Nada foi gravado: a saída não é um arquivo comum: [data.xml].", "", 0, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -187,11 +185,13 @@ TEST(ExtractGraphics, WriteFailures)
         std::fflush(stdout);
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(error_pending, !r.message.empty());
+        EXPECT_TRUE(error_pending);
         EXPECT_EQ(std::string(error_text), r.message);
         EXPECT_EQ(printed, r.stdout_text);
         if (r.written > 0)
             expect_graphic_files(game, r.written);
+        else
+            EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[0].record)));
         if (r.project_kept) {
             EXPECT_EQ(read_text("data.xml"), "old");
         }

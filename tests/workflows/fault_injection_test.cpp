@@ -119,7 +119,9 @@ TEST(ExtractFaults, ReadOnlyGraphicFileStopsWithEarlierFilesWritten)
 
     child_outcome outcome = in_child(extract_rom_file, true);
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_FALSE(outcome.pending);  // the diagnostic line only, as the dialog always had it
+    // Besides the diagnostic line, a message: the dialog shows it instead of an empty box.
+    EXPECT_TRUE(outcome.pending);
+    EXPECT_EQ(outcome.message, "Erro de escrita de " + fortieth + ".");
     expect_files(game, 39);
     EXPECT_EQ(read_file(fortieth), (bytes{1, 2, 3}));
     EXPECT_EQ(read_text("data.xml"), "old");

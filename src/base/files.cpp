@@ -1,0 +1,296 @@
+#include "base/files.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Sizes the buffer; a size no buffer can have counts as no memory too.
+file_status make_room(std::vector<uint8_t>& bytes, uint64_t size)
+{
+    if (size > bytes.max_size())
+        return file_no_memory;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return file_no_memory;
+    } catch (const std::length_error&) {
+        return file_no_memory;
+    }
+    return file_ok;
+}
+
+}  // namespace
+
+bool same_file(const file_identity& a, const file_identity& b)
+{
+    return a.known && b.known && a.device == b.device && a.index == b.index;
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+// Longest path the ANSI calls take (MAX_PATH with its terminating zero).
+constexpr size_t longest_windows_path = MAX_PATH - 1;
+
+struct handle_closer {
+    HANDLE handle;
+    ~handle_closer()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+
+file_identity identity_of(HANDLE handle)
+{
+    file_identity identity;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(handle, &info)) {
+        identity.device = info.dwVolumeSerialNumber;
+        identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        identity.known = true;
+    }
+    return identity;
+}
+
+}  // namespace
+
+bool path_too_long(const char* path) { return std::strlen(path) > longest_windows_path; }
+
+path_kind kind_of_path(const char* path)
+{
+    if (path_too_long(path))
+        return path_absent;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return path_absent;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return path_folder;
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return path_other;
+    return path_regular;
+}
+
+file_status identify_file(const char* path, file_identity& identity)
+{
+    identity = file_identity{};
+    if (path_too_long(path))
+        return file_path_too_long;
+    // No access asked: only the file's information. Backup semantics opens folders too.
+    handle_closer file{CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+    if (file.handle == INVALID_HANDLE_VALUE)
+        return file_open_failed;
+    identity = identity_of(file.handle);
+    return identity.known ? file_ok : file_open_failed;
+}
+
+file_status read_regular_file(const char* path, uint64_t limit, std::vector<uint8_t>& bytes,
+                              file_identity* identity)
+{
+    bytes.clear();
+    if (path_too_long(path))
+        return file_path_too_long;
+    // Folders and devices are told by their attributes before anything is opened.
+    path_kind kind = kind_of_path(path);
+    if (kind == path_folder || kind == path_other)
+        return file_not_regular;
+    handle_closer file{CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? file_path_too_long : file_open_failed;
+    // Pipes, consoles and devices opened by a name like NUL or \\.\pipe\x.
+    if (GetFileType(file.handle) != FILE_TYPE_DISK)
+        return file_not_regular;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.handle, &size) || size.QuadPart < 0)
+        return file_read_failed;
+    uint64_t length = static_cast<uint64_t>(size.QuadPart);
+    if (length > limit)
+        return file_over_limit;
+    file_status room = make_room(bytes, length);
+    if (room != file_ok)
+        return room;
+    uint64_t done = 0;
+    while (done < length) {
+        DWORD chunk = static_cast<DWORD>(length - done < (1u << 30) ? length - done : (1u << 30));
+        DWORD got = 0;
+        if (!ReadFile(file.handle, bytes.data() + done, chunk, &got, nullptr) || got == 0) {
+            bytes.clear();
+            return file_read_failed;
+        }
+        done += got;
+    }
+    if (identity)
+        *identity = identity_of(file.handle);
+    return file_ok;
+}
+
+file_status write_regular_file(const char* path, const uint8_t* bytes, size_t count)
+{
+    if (path_too_long(path))
+        return file_path_too_long;
+    path_kind kind = kind_of_path(path);
+    if (kind == path_folder || kind == path_other)
+        return file_not_regular;
+    // Opened without emptying it, so a device or pipe is refused untouched.
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? file_path_too_long : file_create_failed;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return file_not_regular;
+    }
+    bool written = SetEndOfFile(handle) != 0;  // empty: the position is 0
+    size_t done = 0;
+    while (written && done < count) {
+        DWORD chunk = static_cast<DWORD>(count - done < (1u << 30) ? count - done : (1u << 30));
+        DWORD put = 0;
+        written = WriteFile(handle, bytes + done, chunk, &put, nullptr) && put == chunk;
+        done += put;
+    }
+    bool closed = CloseHandle(handle) != 0;
+    return written && closed ? file_ok : file_write_failed;
+}
+
+#else
+
+namespace {
+
+file_identity identity_of(const struct stat& info)
+{
+    file_identity identity;
+    identity.device = static_cast<uint64_t>(info.st_dev);
+    identity.index = static_cast<uint64_t>(info.st_ino);
+    identity.known = true;
+    return identity;
+}
+
+// Why an open failed: something that is not a regular file (a socket gives
+// ENXIO, a FIFO without reader ENXIO for writing), a path too long, or nothing usable.
+file_status open_failure(const char* path, file_status otherwise)
+{
+    int error = errno;
+    if (error == ENAMETOOLONG)
+        return file_path_too_long;
+    path_kind kind = kind_of_path(path);
+    if (kind == path_folder || kind == path_other)
+        return file_not_regular;
+    return otherwise;
+}
+
+struct fd_closer {
+    int fd;
+    ~fd_closer()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+}  // namespace
+
+bool path_too_long(const char*) { return false; }
+
+path_kind kind_of_path(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return path_absent;
+    if (S_ISREG(info.st_mode))
+        return path_regular;
+    if (S_ISDIR(info.st_mode))
+        return path_folder;
+    return path_other;
+}
+
+file_status identify_file(const char* path, file_identity& identity)
+{
+    identity = file_identity{};
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return errno == ENAMETOOLONG ? file_path_too_long : file_open_failed;
+    identity = identity_of(info);
+    return file_ok;
+}
+
+file_status read_regular_file(const char* path, uint64_t limit, std::vector<uint8_t>& bytes,
+                              file_identity* identity)
+{
+    bytes.clear();
+    // Non-blocking, so a FIFO without writer opens at once instead of waiting;
+    // what was opened is then checked on the descriptor itself.
+    fd_closer file{open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return open_failure(path, file_open_failed);
+    struct stat info;
+    if (fstat(file.fd, &info) != 0)
+        return file_read_failed;
+    if (!S_ISREG(info.st_mode))
+        return file_not_regular;
+    uint64_t length = static_cast<uint64_t>(info.st_size);
+    if (length > limit)
+        return file_over_limit;
+    file_status room = make_room(bytes, length);
+    if (room != file_ok)
+        return room;
+    uint64_t done = 0;
+    while (done < length) {
+        size_t want = static_cast<size_t>(length - done < (1u << 30) ? length - done : (1u << 30));
+        ssize_t got = read(file.fd, bytes.data() + done, want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {  // an error, or the file shrank while being read
+            bytes.clear();
+            return file_read_failed;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    if (identity)
+        *identity = identity_of(info);
+    return file_ok;
+}
+
+file_status write_regular_file(const char* path, const uint8_t* bytes, size_t count)
+{
+    // Not emptied at the open: a FIFO or device is refused untouched, and a
+    // FIFO without reader fails at once instead of waiting for one.
+    fd_closer file{open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666)};
+    if (file.fd < 0)
+        return open_failure(path, file_create_failed);
+    struct stat info;
+    if (fstat(file.fd, &info) != 0)
+        return file_create_failed;
+    if (!S_ISREG(info.st_mode))
+        return file_not_regular;
+    int flags = fcntl(file.fd, F_GETFL);
+    if (flags < 0 || fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ftruncate(file.fd, 0) != 0)
+        return file_create_failed;
+    size_t done = 0;
+    while (done < count) {
+        ssize_t put = write(file.fd, bytes + done, count - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return file_write_failed;
+        done += static_cast<size_t>(put);
+    }
+    int fd = file.fd;
+    file.fd = -1;
+    return close(fd) == 0 ? file_ok : file_write_failed;
+}
+
+#endif

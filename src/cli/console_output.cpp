@@ -1,0 +1,95 @@
+#include "cli/console_output.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "base/messages.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#endif
+
+#if defined(_WIN32)
+
+std::wstring utf16_from_cp1252(const char* text, size_t length)
+{
+    if (length == 0)
+        return std::wstring();
+    int wide = MultiByteToWideChar(1252, 0, text, static_cast<int>(length), nullptr, 0);
+    if (wide <= 0)
+        return std::wstring();
+    std::wstring out(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(1252, 0, text, static_cast<int>(length), &out[0], wide);
+    return out;
+}
+
+namespace {
+
+HANDLE handle_of(std::FILE* stream)
+{
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+}  // namespace
+
+bool is_console(std::FILE* stream)
+{
+    HANDLE handle = handle_of(stream);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+void emit_text(std::FILE* stream, const char* text)
+{
+    if (!is_console(stream)) {
+        std::fputs(text, stream);
+        return;
+    }
+    // What went through the C library before must show first.
+    std::fflush(stream);
+    std::wstring wide = utf16_from_cp1252(text, std::strlen(text));
+    HANDLE handle = handle_of(stream);
+    size_t done = 0;
+    while (done < wide.size()) {
+        DWORD put = 0;
+        DWORD chunk = static_cast<DWORD>(wide.size() - done < 8192 ? wide.size() - done : 8192);
+        if (!WriteConsoleW(handle, wide.data() + done, chunk, &put, nullptr) || put == 0)
+            break;
+        done += put;
+    }
+}
+
+#else
+
+void emit_text(std::FILE* stream, const char* text) { std::fputs(text, stream); }
+
+#endif
+
+void print_text(std::FILE* stream, const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    int wanted = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (wanted < 0)
+        return;
+    if (static_cast<size_t>(wanted) < sizeof line) {
+        emit_text(stream, line);
+        return;
+    }
+    std::string longer(static_cast<size_t>(wanted) + 1, '\0');  // a long path: whole
+    va_start(args, format);
+    std::vsnprintf(&longer[0], longer.size(), format, args);
+    va_end(args);
+    emit_text(stream, longer.c_str());
+}
+
+namespace {
+
+void diagnostic_to_stdout(const char* text) { emit_text(stdout, text); }
+
+}  // namespace
+
+void route_diagnostics_to_console() { set_diagnostic_writer(diagnostic_to_stdout); }
