@@ -81,7 +81,7 @@ int load(rom_image& rom)
     rom.size = static_cast<int32_t>(length);
     rom.cursor = 0;
     rom.read_fault = false;
-    if ((rom.size & 0x7FFF) != 0)
+    if (size_means_copier_header(static_cast<uint64_t>(rom.size)))
         rom.has_copier_header = true;
     if (rom.has_copier_header)
         rom.cursor = copier_header_size;

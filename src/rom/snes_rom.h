@@ -29,6 +29,10 @@ struct rom_image {
     rom_image& operator=(const rom_image&) = delete;
 };
 
+// The one rule for a copier header, which loading and insertion share: a file
+// whose size is not a multiple of 0x8000 has 0x200 bytes in front of the image.
+constexpr bool size_means_copier_header(uint64_t file_size) { return (file_size & 0x7FFFu) != 0; }
+
 // Copies path into rom.path. Returns 0; returns 1 and leaves rom.path empty when
 // the text has more than 255 characters, so that a later load fails instead of
 // opening some other, truncated path.

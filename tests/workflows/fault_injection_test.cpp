@@ -176,23 +176,21 @@ TEST(InsertFaults, ReadOnlyRomIsNotTouched)
     open_up_except({"rom.sfc"});
     child_outcome outcome = in_child(insert_default, true);
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.message, "Rom [rom.sfc] não encontrada.");
+    EXPECT_EQ(outcome.message, "A ROM [rom.sfc] não pode ser gravada: o arquivo é somente leitura.");
     EXPECT_EQ(read_file("rom.sfc"), t.original);
 }
 
-TEST(InsertFaults, WriteFailingMidwayIsReportedAndPointersStayOnTheOldData)
+TEST(InsertFaults, WriteFailingMidwayLeavesTheRomAsItWas)
 {
     extracted t;
-    // The data goes 0x100 bytes before the end of the file, which may not grow.
+    // The data goes 0x100 bytes before the end of the file, which may not grow:
+    // the new file fails midway, and only the temporary file had been written.
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", "2fff00"));
     child_outcome outcome = in_child(insert_default, false, t.original.size());
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.message, text_write_error);
-    bytes rom = read_file("rom.sfc");
-    ASSERT_EQ(rom.size(), t.original.size());
-    // Every byte before the data is as it was: the pointer table included.
-    EXPECT_TRUE(std::equal(rom.begin(), rom.begin() + 0x2FFF00, t.original.begin()));
-    EXPECT_NE(rom, t.original);  // the data that fitted was written
+    EXPECT_EQ(outcome.message, "Erro de escrita do arquivo temporário [.rom.sfc.gmtools-tmp]; nada foi alterado.");
+    EXPECT_EQ(read_file("rom.sfc"), t.original);
+    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
 }
 
 }  // namespace
