@@ -31,15 +31,13 @@ size_t name_start(const std::string& path)
     return at == std::string::npos ? 0 : at + 1;
 }
 
+#if !defined(_WIN32)
+
 void stop_for_test()
 {
-#if !defined(_WIN32)
     if (std::getenv("GMTOOLS_TEST_STOP_BEFORE_WRITE") != nullptr)
         std::raise(SIGSTOP);
-#endif
 }
-
-#if !defined(_WIN32)
 
 constexpr int longest_link_chain = 40;  // what the kernel follows, too
 

@@ -97,8 +97,9 @@ void expect_insertion(const std::string& message, const insert_settings_record& 
     outcome real = run_insert(settings, options);
     EXPECT_EQ(real.message, message);
     EXPECT_EQ(real.result, message.empty() ? 0 : 1);
-    if (!message.empty())
+    if (!message.empty()) {
         EXPECT_EQ(read_file("rom.sfc"), before);
+    }
     EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
 }
 
