@@ -78,7 +78,7 @@ struct insert_report {
     std::vector<insert_placement> placements;
     uint32_t effective_position = 0;
     uint32_t effective_maximum = 0;
-    uint64_t used = 0;          // packed bytes in all (may pass the maximum in a dry run)
+    uint64_t used = 0;          // packed bytes in all (passes the maximum when the data does not fit)
     bool packed_all = false;    // every listed graphic was packed (placements is complete)
     bool position_from_project = false;  // data.xml's compressed_data_position overrode the caller's
     bool maximum_from_project = false;   // data.xml's max_compressed_size overrode the caller's
