@@ -37,6 +37,22 @@ bool same_file(const file_identity& a, const file_identity& b)
     return a.known && b.known && a.device == b.device && a.index == b.index;
 }
 
+bool same_existing_file(const std::string& a, const std::string& b)
+{
+    file_identity first, second;
+    if (identify_file(a.c_str(), first) != file_ok || identify_file(b.c_str(), second) != file_ok)
+        return false;
+#if defined(_WIN32)
+    // Some file systems (FAT) give no file index: the full paths, case ignored.
+    if (first.index == 0 || second.index == 0) {
+        char full_a[MAX_PATH], full_b[MAX_PATH];
+        return GetFullPathNameA(a.c_str(), MAX_PATH, full_a, nullptr) != 0 &&
+               GetFullPathNameA(b.c_str(), MAX_PATH, full_b, nullptr) != 0 && lstrcmpiA(full_a, full_b) == 0;
+    }
+#endif
+    return same_file(first, second);
+}
+
 #if defined(_WIN32)
 
 namespace {
@@ -209,7 +225,7 @@ path_kind kind_of_path(const char* path)
 {
     struct stat info;
     if (stat(path, &info) != 0)
-        return path_absent;
+        return errno == ELOOP ? path_other : path_absent;  // a loop of links is there, but no file
     if (S_ISREG(info.st_mode))
         return path_regular;
     if (S_ISDIR(info.st_mode))

@@ -65,6 +65,43 @@ constexpr const char text_insufficient[] = "Compressão insuficiente.";
 constexpr const char text_rom_not_found[] = "Rom [%s] não encontrada.";
 constexpr const char text_write_error[] = "Erro de escrita.";
 
+// ---- insertion safety ----
+
+constexpr const char text_rom_read_only[] = "A ROM [%s] não pode ser gravada: o arquivo é somente leitura.";
+constexpr const char text_rom_not_regular[] = "Rom [%s] não é um arquivo comum.";
+constexpr const char text_rom_unreadable[] = "Erro de leitura da Rom [%s].";
+constexpr const char text_rom_too_large[] = "Rom [%s] grande demais (mais de %u bytes).";
+constexpr const char text_insert_wrong_game[] = "A ROM [%s] não aparenta ser do jogo esperado. ROM ID encontrado: [%s]";
+constexpr const char text_output_read_only[] = "O arquivo de saída [%s] não pode ser gravado: é somente leitura.";
+constexpr const char text_output_rom_not_regular[] = "O arquivo de saída [%s] não é um arquivo comum.";
+constexpr const char text_output_is_source[] = "O arquivo de saída [%s] é a própria ROM de origem [%s].";
+constexpr const char text_no_temporary_file[] =
+    "Não foi possível criar o arquivo temporário [%s] na pasta do arquivo a gravar; nada foi gravado.";
+constexpr const char text_temporary_write_failed[] = "Erro de escrita do arquivo temporário [%s]; nada foi alterado.";
+constexpr const char text_replace_failed[] = "Não foi possível substituir [%s] pelo arquivo novo; ele ficou como estava.";
+constexpr const char text_project_number_too_large[] = "Arquivo data.xml: o valor de %s [%s] não cabe em 32 bits.";
+constexpr const char text_data_over_table[] =
+    "Os dados comprimidos (%06x a %06x) cobririam o registro %06x da tabela de gráficos.";
+constexpr const char text_data_over_header[] =
+    "Os dados comprimidos (%06x a %06x) cobririam o cabeçalho interno ou os vetores da ROM (%06x a %06x).";
+constexpr const char text_record_in_data[] = "O registro %06x de data.xml fica dentro dos dados comprimidos (%06x a %06x).";
+constexpr const char text_record_over_header[] =
+    "O registro %06x de data.xml cobriria o cabeçalho interno ou os vetores da ROM (%06x a %06x).";
+constexpr const char text_record_across_table[] =
+    "O registro %06x de data.xml corta registros da tabela de gráficos (c1e391 a c1ea80, de 5 em 5 bytes).";
+constexpr const char text_records_overlap[] = "Os registros %06x e %06x de data.xml se sobrepõem.";
+constexpr const char text_record_twice[] = "O registro %06x aparece mais de uma vez em data.xml.";
+constexpr const char text_unlisted_record_in_data[] =
+    "O registro %06x da tabela, que data.xml não lista, aponta para %06x, dentro dos dados comprimidos "
+    "(%06x a %06x): seu gráfico seria destruído.";
+constexpr const char text_cli_insert_done[] = "ROM gravada: [%s]; usados %x (%u) de %x (%u) bytes, sobram %x (%u) bytes.\n";
+constexpr const char text_cli_insert_missing[] = "Faltam %llx (%llu) bytes; --optimal comprime mais.\n";
+constexpr const char text_cli_insert_missing_optimal[] = "Faltam %llx (%llu) bytes.\n";
+constexpr const char text_cli_position_overruled[] =
+    "Aviso: --position %x não vale; a posição usada é %x (%u), de compressed_data_position em data.xml.\n";
+constexpr const char text_cli_max_overruled[] =
+    "Aviso: --max %x não vale; o tamanho máximo usado é %x (%u), de max_compressed_size em data.xml.\n";
+
 // ---- failures the tool reports beyond the original texts ----
 
 constexpr const char text_project_missing[] = "Arquivo data.xml não encontrado.";
@@ -95,7 +132,7 @@ constexpr const char text_damaged_stream[] = "Dados comprimidos danificados em %
 constexpr const char text_cli_usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
-    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum]\n"
+    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
     "  gmtool help | --help | -h\n"
@@ -104,9 +141,11 @@ constexpr const char text_cli_usage[] =
 constexpr const char text_cli_bad_value[] = "Valor inválido para %s: [%s].\n";
 constexpr const char text_cli_bad_argument[] = "Argumento inesperado: [%s].\n";
 constexpr const char text_cli_missing_arguments[] = "Faltam argumentos.\n";
-constexpr const char text_cli_dry_run_graphic[] = "%06x  descomprimido %x  comprimido %x\n";
-constexpr const char text_cli_dry_run_room_left[] = "Total comprimido %llx de %x bytes a partir de %x: sobram %llx bytes.\n";
-constexpr const char text_cli_dry_run_missing[] = "Total comprimido %llx de %x bytes a partir de %x: faltam %llx bytes.\n";
+constexpr const char text_cli_dry_run_graphic[] = "%06x  descomprimido %x (%u)  comprimido %x (%u)\n";
+constexpr const char text_cli_dry_run_room_left[] =
+    "Total comprimido %llx (%llu) de %x (%u) bytes a partir de %x: sobram %llx (%llu) bytes.\n";
+constexpr const char text_cli_dry_run_missing[] =
+    "Total comprimido %llx (%llu) de %x (%u) bytes a partir de %x: faltam %llx (%llu) bytes.\n";
 constexpr const char text_cli_unpacked[] = "%06x: %u bytes (0x%x) descomprimidos de %u bytes (0x%x) comprimidos.\n";
 constexpr const char text_cli_packed[] = "%u bytes (0x%x) comprimidos em %u bytes (0x%x).\n";
 

@@ -141,33 +141,58 @@ int run_extract(const arguments& args)
     return gmtool_ok;
 }
 
-void print_dry_run(const insert_report& report)
+// The dry run's report: each graphic's sizes, then the room left, only for a
+// layout that would be written, or how much is missing when it does not fit.
+void print_dry_run(const insert_report& report, int result)
 {
     for (const insert_placement& placement : report.placements)
         std::printf(text_cli_dry_run_graphic, placement.entry_address, placement.unpacked_size,
-                    placement.packed_size);
+                    placement.unpacked_size, placement.packed_size, placement.packed_size);
     unsigned long long used = report.used;
     unsigned long long maximum = report.effective_maximum;
-    if (used <= maximum)
-        std::printf(text_cli_dry_run_room_left, used, report.effective_maximum, report.effective_position,
-                    maximum - used);
-    else
-        std::printf(text_cli_dry_run_missing, used, report.effective_maximum, report.effective_position,
-                    used - maximum);
+    if (result == 0)
+        std::printf(text_cli_dry_run_room_left, used, used, report.effective_maximum, report.effective_maximum,
+                    report.effective_position, maximum - used, maximum - used);
+    else if (used > maximum)
+        std::printf(text_cli_dry_run_missing, used, used, report.effective_maximum, report.effective_maximum,
+                    report.effective_position, used - maximum, used - maximum);
+}
+
+// A value given on the command line that data.xml overrode: said on standard error.
+void warn_overruled(const insert_report& report, const insert_settings_record& given, bool position_given,
+                    bool maximum_given)
+{
+    if (position_given && report.position_from_project &&
+        report.effective_position != given.compressed_data_position)
+        std::fprintf(stderr, text_cli_position_overruled, given.compressed_data_position, report.effective_position,
+                     report.effective_position);
+    if (maximum_given && report.maximum_from_project && report.effective_maximum != given.max_compressed_size)
+        std::fprintf(stderr, text_cli_max_overruled, given.max_compressed_size, report.effective_maximum,
+                     report.effective_maximum);
 }
 
 int run_insert(const arguments& args)
 {
     insert_settings_record settings;  // the dialog's defaults, 180000 and 10CC8A
     insert_options options;
+    bool position_given = false;
+    bool maximum_given = false;
     for (size_t i = 0; i < args.words.size(); ++i) {
         const char* word = args.words[i];
         if (std::strcmp(word, "--position") == 0 || std::strcmp(word, "--max") == 0) {
             if (i + 1 >= args.words.size())
                 return usage(text_cli_missing_arguments);
-            uint32_t& field = word[2] == 'p' ? settings.compressed_data_position : settings.max_compressed_size;
+            bool position = word[2] == 'p';
+            uint32_t& field = position ? settings.compressed_data_position : settings.max_compressed_size;
             if (!parse_hex(args.words[++i], 0xFFFFFFFFu, field))
                 return usage(formatted(text_cli_bad_value, word, args.words[i]));
+            (position ? position_given : maximum_given) = true;
+        } else if (std::strcmp(word, "--output") == 0) {
+            if (i + 1 >= args.words.size())
+                return usage(text_cli_missing_arguments);
+            if (args.words[++i][0] == '\0')
+                return usage(formatted(text_cli_bad_value, word, args.words[i]));
+            options.output_path = args.words[i];
         } else if (std::strcmp(word, "--optimal") == 0) {
             options.method = lz_optimal;
         } else if (std::strcmp(word, "--dry-run") == 0) {
@@ -180,11 +205,26 @@ int run_insert(const arguments& args)
     }
     insert_report report;
     int result = insert_graphics(settings, options, &report);
+    warn_overruled(report, settings, position_given, maximum_given);
     if (options.dry_run && report.packed_all)
-        print_dry_run(report);
-    if (result == 0 && !options.dry_run)
+        print_dry_run(report, result);
+    if (result != 0) {
+        failed();
+        unsigned long long used = report.used;
+        unsigned long long maximum = report.effective_maximum;
+        if (report.packed_all && used > maximum)
+            std::fprintf(stderr, options.method == lz_optimal ? text_cli_insert_missing_optimal : text_cli_insert_missing,
+                         used - maximum, used - maximum);
+        return gmtool_failed;
+    }
+    if (!options.dry_run) {
         std::printf("%s\n", text_compress_success);
-    return finish(result);
+        uint32_t used = static_cast<uint32_t>(report.used);
+        uint32_t left = report.effective_maximum - used;
+        std::printf(text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
+                    report.effective_maximum, left, left);
+    }
+    return gmtool_ok;
 }
 
 // Positional words and the --reference / --optimal choice of pack.

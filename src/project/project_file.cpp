@@ -1,5 +1,6 @@
 #include "project/project_file.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -359,13 +360,39 @@ int project_write(const project_builder& project, const char* file_name)
     return 0;
 }
 
+namespace {
+
+// True when the number that "%x" reads from text needs more than 32 bits:
+// more than eight significant digits, or a minus sign before a digit other
+// than zero (the C library would take either modulo 2^32).
+bool hex_number_too_large(const char* text)
+{
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && std::isxdigit(static_cast<unsigned char>(text[2])))
+        text += 2;
+    while (*text == '0')
+        ++text;
+    size_t digits = 0;
+    while (std::isxdigit(static_cast<unsigned char>(text[digits])))
+        ++digits;
+    return digits > 8 || (negative && digits > 0);
+}
+
+}  // namespace
+
 int read_hex(const char* text, uint32_t& value)
 {
     unsigned int number = 0;
     if (std::sscanf(text, "%x", &number) != 1)
-        return 1;
+        return hex_absent;
+    if (hex_number_too_large(text))
+        return hex_too_large;
     value = number;
-    return 0;
+    return hex_read;
 }
 
 int read_startup_project(const char* file_name, bool& found, std::string& rom_path)
@@ -413,12 +440,23 @@ int read_insertion_project(const char* file_name, project_reading& reading)
         return report_failure(text_project_no_attribute, "path");
     // A setting that is absent counts like an empty one: the caller's value
     // (the dialog's edit field) stays.
+    // A value that does not fit 32 bits is refused, never taken modulo anything.
     uint32_t max_size = reading.max_compressed_size;
     uint32_t position = reading.compressed_data_position;
-    if (const xml_attribute* attribute = game->first_attribute("max_compressed_size"))
-        read_hex(attribute->value(), max_size);
-    if (const xml_attribute* attribute = game->first_attribute("compressed_data_position"))
-        read_hex(attribute->value(), position);
+    bool max_from_file = false;
+    bool position_from_file = false;
+    if (const xml_attribute* attribute = game->first_attribute("max_compressed_size")) {
+        int read = read_hex(attribute->value(), max_size);
+        if (read == hex_too_large)
+            return report_failure(text_project_number_too_large, "max_compressed_size", attribute->value());
+        max_from_file = read == hex_read;
+    }
+    if (const xml_attribute* attribute = game->first_attribute("compressed_data_position")) {
+        int read = read_hex(attribute->value(), position);
+        if (read == hex_too_large)
+            return report_failure(text_project_number_too_large, "compressed_data_position", attribute->value());
+        position_from_file = read == hex_read;
+    }
 
     std::vector<project_entry> entries;
     int number = 0;
@@ -437,6 +475,8 @@ int read_insertion_project(const char* file_name, project_reading& reading)
     reading.rom_path = value_text(path);
     reading.max_compressed_size = max_size;
     reading.compressed_data_position = position;
+    reading.maximum_from_file = max_from_file;
+    reading.position_from_file = position_from_file;
     reading.entries = std::move(entries);
     return 0;
 }

@@ -39,8 +39,10 @@ int project_write(const project_builder& project, const char* file_name);
 
 // Reads a hexadecimal number as the C library's "%x" does: leading blanks
 // skipped, either case, an optional sign and 0x prefix, stops at the first
-// non-digit (it is sscanf "%x"). Returns 0 and stores it, or returns 1 and
-// leaves value as it was when no number stands there.
+// non-digit (it is sscanf "%x"). Returns hex_read and stores it; hex_absent
+// when no number stands there, hex_too_large when it needs more than 32 bits
+// (nine or more significant digits, or negative), value unchanged in both.
+enum hex_read_status { hex_read = 0, hex_absent = 1, hex_too_large = 2 };
 int read_hex(const char* text, uint32_t& value);
 
 // True when elements in the zero-terminated text nest deeper than limit, as
@@ -66,6 +68,8 @@ struct project_reading {
     std::string rom_path;
     uint32_t max_compressed_size = 0;       // the caller's value going in, overridden by the file's
     uint32_t compressed_data_position = 0;  // likewise
+    bool maximum_from_file = false;         // the file's max_compressed_size was used
+    bool position_from_file = false;        // the file's compressed_data_position was used
     std::vector<project_entry> entries;     // from the first file child of game on, in order
 };
 
@@ -73,5 +77,6 @@ struct project_reading {
 // setting that is absent, empty or holds no hexadecimal number keeps the
 // caller's value. Returns 0, or 1 with error_text set (and reading unchanged)
 // when the file is missing or unreadable, unusable as for the start-up reading,
-// or an entry from the first file on is not an element with a pointer.
+// a setting holds a number that does not fit 32 bits, or an entry from the
+// first file on is not an element with a pointer.
 int read_insertion_project(const char* file_name, project_reading& reading);

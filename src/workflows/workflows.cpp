@@ -32,10 +32,6 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
-struct free_deleter {
-    void operator()(uint8_t* bytes) const { std::free(bytes); }
-};
-
 // ---- extraction ----
 
 // Largest graphic file compared with what extraction would write: bigger ones
@@ -183,116 +179,265 @@ bool is_pointer_text(const std::string& text)
     return true;
 }
 
-// What the check of the ROM file found before anything is written.
-struct rom_plan {
-    long header_shift = 0;
-    bool fix_checksum = false;
-    long header_base = 0;       // image offset of the internal header
-    uint8_t checksum_fields[4] = {};  // complement then checksum, little-endian
+// Larger than any SNES image with a copier header; a bigger file is no ROM of
+// this game and is not copied into memory.
+constexpr long largest_rom_file = 64L * 1024 * 1024;
+// A grown image ends on this boundary, so that its size decides the copier
+// header exactly as before.
+constexpr uint64_t rom_growth_step = 0x8000;
+
+constexpr uint64_t table_start = hirom_to_offset(graphics_table_address);
+constexpr uint64_t table_end = table_start + graphics_table_records * graphics_record_size;
+
+// Image offsets [begin, end).
+struct byte_range {
+    uint64_t begin = 0;
+    uint64_t end = 0;
 };
 
-// Sets the internal header's checksum fields of the image as it will be once
-// the data and pointers are written. Returns 0, or 1 with the failure reported.
-int plan_checksum(std::FILE* rom, long image_size, const insert_report& report, const uint8_t* area,
-                  rom_plan& plan)
+bool overlap(const byte_range& a, const byte_range& b) { return a.begin < b.end && b.begin < a.end; }
+
+// The internal header's 32 bytes and the vectors after it, up to the end of
+// the bank half, at both places an image may hold them (LoROM and HiROM).
+constexpr byte_range boot_areas[] = {{0x7FC0, 0x8000}, {0xFFC0, 0x10000}};
+
+uint32_t last_byte(const byte_range& range) { return static_cast<uint32_t>(range.end - 1); }
+
+// The ROM file as insertion reads it: whole, with the copier header decided
+// by its size as loading decides it.
+struct rom_file {
+    std::vector<uint8_t> bytes;
+    size_t header_shift = 0;
+
+    uint8_t* image() { return bytes.data() + header_shift; }
+    const uint8_t* image() const { return bytes.data() + header_shift; }
+    size_t image_size() const { return bytes.size() > header_shift ? bytes.size() - header_shift : 0; }
+};
+
+int read_rom_file(const std::string& path, rom_file& rom)
 {
-    std::vector<uint8_t> image;
-    try {
-        image.resize(static_cast<size_t>(image_size));
-    } catch (const std::bad_alloc&) {
-        return report_failure(text_no_memory);
+    path_kind kind = kind_of_path(path.c_str());
+    if (kind == path_absent)
+        return report_failure(text_rom_not_found, path.c_str());
+    if (kind != path_regular)
+        return report_failure(text_file_not_regular, path.c_str());
+    int read = read_whole_file(path.c_str(), rom.bytes, largest_rom_file);
+    if (read == file_too_large)
+        return report_failure(text_rom_too_large, path.c_str(), static_cast<unsigned>(largest_rom_file));
+    if (read == file_empty)
+        rom.bytes.clear();
+    else if (read != file_read)
+        return report_failure(text_rom_unreadable, path.c_str());
+    if (size_has_copier_header(rom.bytes.size())) {
+        std::puts(text_rom_has_header_line);
+        rom.header_shift = copier_header_size;
     }
-    if (std::fseek(rom, plan.header_shift, SEEK_SET) != 0 ||
-        std::fread(image.data(), 1, image.size(), rom) != image.size())
-        return report_failure(text_read_error);
-    size_t end = static_cast<size_t>(report.effective_position) + static_cast<size_t>(report.used);
-    if (report.used > 0) {
-        if (image.size() < end)
-            image.resize(end, 0);  // the file grows; a gap reads back as zeros
-        std::memcpy(image.data() + report.effective_position, area, static_cast<size_t>(report.used));
+    return 0;
+}
+
+// The title bytes as text that can be shown anywhere: printable ASCII as it
+// is, every other byte as \xNN.
+std::string printable_title(const uint8_t* title, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        if (title[i] >= 0x20 && title[i] < 0x7F) {
+            text += static_cast<char>(title[i]);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", title[i]);
+            text += escaped;
+        }
     }
+    return text;
+}
+
+// The check the dialog makes when a ROM is chosen: the internal header's
+// title must be the expected game's.
+int check_rom_title(const std::string& path, const rom_file& rom)
+{
+    constexpr size_t title_size = sizeof expected_rom_id - 1;
+    long base = find_internal_header(rom.image(), rom.image_size());
+    if (base >= 0 && std::memcmp(rom.image() + base, expected_rom_id, title_size) == 0)
+        return 0;
+    std::string found = base >= 0 ? printable_title(rom.image() + base, title_size) : std::string();
+    return report_failure(text_insert_wrong_game, path.c_str(), found.c_str());
+}
+
+// The file that will be written: data.xml's ROM, or the output file, which may
+// not be that ROM itself. Nothing is written here.
+int check_target(const std::string& rom_path, const insert_options& options)
+{
+    bool to_output = !options.output_path.empty();
+    const std::string& target = to_output ? options.output_path : rom_path;
+    if (to_output && same_existing_file(rom_path, target))
+        return report_failure(text_output_is_source, target.c_str(), rom_path.c_str());
+    switch (check_replaceable(target)) {
+    case replace_done:
+        return 0;
+    case replace_read_only:
+        return report_failure(to_output ? text_output_read_only : text_rom_read_only, target.c_str());
+    case replace_not_regular:
+        return report_failure(to_output ? text_output_rom_not_regular : text_rom_not_regular, target.c_str());
+    default:
+        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(target)).c_str());
+    }
+}
+
+// The listed records among themselves: none twice, none overlapping another,
+// none cutting across the table's own five-byte records.
+int check_listed_records(const std::vector<insert_placement>& placements)
+{
+    struct listed {
+        uint64_t offset;
+        uint32_t address;
+    };
+    std::vector<listed> records;
+    records.reserve(placements.size());
+    for (const insert_placement& placement : placements) {
+        uint64_t offset = hirom_to_offset(placement.entry_address);
+        byte_range record{offset, offset + graphics_record_size};
+        if (overlap(record, {table_start, table_end}) && (offset < table_start || (offset - table_start) % graphics_record_size != 0))
+            return report_failure(text_record_across_table, placement.entry_address);
+        records.push_back({offset, placement.entry_address});
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const listed& a, const listed& b) { return a.offset < b.offset; });
+    for (size_t i = 1; i < records.size(); ++i) {
+        const listed& before = records[i - 1];
+        const listed& after = records[i];
+        if (after.offset == before.offset && after.address == before.address)
+            return report_failure(text_record_twice, after.address);
+        if (after.offset < before.offset + graphics_record_size)
+            return report_failure(text_records_overlap, before.address, after.address);
+    }
+    return 0;
+}
+
+// Everything the new data and pointers could destroy, checked on the image as
+// it is before anything is written: the table, the internal header and the
+// vectors, the listed records, and the graphics of the table records that are
+// not being rewritten.
+int check_layout(const rom_file& rom, const insert_report& report)
+{
+    const uint64_t image_size = rom.image_size();
+    if (table_end > image_size) {
+        uint64_t first_outside = image_size <= table_start ? 0 : (image_size - table_start) / graphics_record_size;
+        return report_failure(text_table_outside,
+                              graphics_table_address + static_cast<uint32_t>(first_outside * graphics_record_size));
+    }
+    if (check_listed_records(report.placements) != 0)
+        return 1;
+    const byte_range data{report.effective_position, report.effective_position + report.used};
+    const bool has_data = report.used > 0;
+    if (has_data && overlap(data, {table_start, table_end})) {
+        uint64_t first = data.begin <= table_start ? 0 : (data.begin - table_start) / graphics_record_size;
+        return report_failure(text_data_over_table, static_cast<uint32_t>(data.begin), last_byte(data),
+                              graphics_table_address + static_cast<uint32_t>(first * graphics_record_size));
+    }
+    for (const byte_range& boot : boot_areas)
+        if (has_data && overlap(data, boot))
+            return report_failure(text_data_over_header, static_cast<uint32_t>(data.begin), last_byte(data),
+                                  static_cast<uint32_t>(boot.begin), last_byte(boot));
+
+    std::vector<bool> rewritten(graphics_table_records, false);
     for (const insert_placement& placement : report.placements) {
-        size_t at = hirom_to_offset(placement.entry_address);
-        for (int i = 0; i < 3; ++i)
-            image[at + i] = static_cast<uint8_t>(placement.new_pointer >> (8 * i));
+        uint64_t offset = hirom_to_offset(placement.entry_address);
+        byte_range record{offset, offset + graphics_record_size};
+        if (record.end > image_size)
+            return report_failure(text_pointer_outside_rom, placement.entry_address);
+        if (has_data && overlap(record, data))
+            return report_failure(text_record_in_data, placement.entry_address, static_cast<uint32_t>(data.begin),
+                                  last_byte(data));
+        for (const byte_range& boot : boot_areas)
+            if (overlap(record, boot))
+                return report_failure(text_record_over_header, placement.entry_address,
+                                      static_cast<uint32_t>(boot.begin), last_byte(boot));
+        if (overlap(record, {table_start, table_end}))
+            rewritten[(offset - table_start) / graphics_record_size] = true;
     }
-    long base = find_internal_header(image.data(), image.size());
+    if (!has_data)
+        return 0;
+    // A record that keeps its pointer keeps its graphic, so no byte of that
+    // stream may be overwritten (a stream that does not decode counts by its start).
+    lz_unpacked unpacked;
+    for (int k = 0; k < graphics_table_records; ++k) {
+        if (rewritten[k])
+            continue;
+        const uint8_t* record = rom.image() + table_start + static_cast<uint64_t>(graphics_record_size * k);
+        uint32_t pointer = record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
+        uint32_t declared = record[3] | record[4] << 8;
+        uint64_t start = hirom_to_offset(pointer);
+        uint64_t length = 1;
+        if (start < image_size &&
+            lz_decode(rom.image() + start, static_cast<size_t>(image_size - start), declared, unpacked) == 0)
+            length = static_cast<uint64_t>(unpacked.consumed);
+        if (overlap({start, start + length}, data))
+            return report_failure(text_unlisted_record_in_data,
+                                  graphics_table_address + static_cast<uint32_t>(graphics_record_size * k), pointer,
+                                  static_cast<uint32_t>(data.begin), last_byte(data));
+    }
+    return 0;
+}
+
+// Sets the internal header's checksum pair of the image in place.
+int set_checksum(uint8_t* image, size_t image_size)
+{
+    long base = find_internal_header(image, image_size);
     if (base < 0)
         return report_failure(text_checksum_no_header);
-    uint16_t checksum = snes_image_checksum(image.data(), image.size(), static_cast<size_t>(base));
+    uint16_t checksum = snes_image_checksum(image, image_size, static_cast<size_t>(base));
     uint16_t complement = checksum ^ 0xFFFF;
-    plan.header_base = base;
-    plan.checksum_fields[0] = static_cast<uint8_t>(complement);
-    plan.checksum_fields[1] = static_cast<uint8_t>(complement >> 8);
-    plan.checksum_fields[2] = static_cast<uint8_t>(checksum);
-    plan.checksum_fields[3] = static_cast<uint8_t>(checksum >> 8);
+    uint8_t* fields = image + base + 0x1C;
+    fields[0] = static_cast<uint8_t>(complement);
+    fields[1] = static_cast<uint8_t>(complement >> 8);
+    fields[2] = static_cast<uint8_t>(checksum);
+    fields[3] = static_cast<uint8_t>(checksum >> 8);
     return 0;
 }
 
-// Opens the ROM file for reading only and checks everything that depends on
-// it. Returns 0, or 1 with the failure reported; the file is not written.
-int check_rom_file(const std::string& rom_path, const insert_options& options, const insert_report& report,
-                   const uint8_t* area, rom_plan& plan)
+// The new file in memory: the packed data at the position (an image that
+// grows is padded with zeros up to the next 0x8000 boundary, its copier header
+// kept), every listed record's pointer, and the checksum when asked.
+int build_new_rom(rom_file& rom, const insert_report& report, const std::vector<uint8_t>& area, bool fix_checksum)
 {
-    // Opening a FIFO or device would wait, or read something that is no ROM.
-    path_kind kind = kind_of_path(rom_path.c_str());
-    if (kind == path_folder || kind == path_other)
-        return report_failure(text_file_not_regular, rom_path.c_str());
-    file_handle rom(std::fopen(rom_path.c_str(), "rb"));
-    long size = -1;
-    if (rom && std::fseek(rom.get(), 0, SEEK_END) == 0)
-        size = std::ftell(rom.get());
-    if (size < 0)
-        return report_failure(text_rom_not_found, rom_path.c_str());
-    if (size_has_copier_header(static_cast<uint64_t>(size))) {
-        std::puts(text_rom_has_header_line);
-        plan.header_shift = copier_header_size;
+    uint64_t data_end = report.effective_position + report.used;
+    if (report.used > 0 && data_end > rom.image_size()) {
+        uint64_t grown = (data_end + rom_growth_step - 1) / rom_growth_step * rom_growth_step;
+        try {
+            rom.bytes.resize(rom.header_shift + static_cast<size_t>(grown), 0);
+        } catch (const std::bad_alloc&) {
+            return report_failure(text_no_memory);
+        }
     }
-    long image_size = size > plan.header_shift ? size - plan.header_shift : 0;
+    if (report.used > 0)
+        std::memcpy(rom.image() + report.effective_position, area.data(), static_cast<size_t>(report.used));
     for (const insert_placement& placement : report.placements) {
-        long record = static_cast<long>(hirom_to_offset(placement.entry_address));
-        if (record + graphics_record_size > image_size)
-            return report_failure(text_pointer_outside_rom, placement.entry_address);
+        uint8_t* record = rom.image() + hirom_to_offset(placement.entry_address);
+        for (int i = 0; i < 3; ++i)
+            record[i] = static_cast<uint8_t>(placement.new_pointer >> (8 * i));
     }
-    if (options.fix_checksum && !options.dry_run) {
-        plan.fix_checksum = true;
-        return plan_checksum(rom.get(), image_size, report, area, plan);
-    }
+    if (fix_checksum)
+        return set_checksum(rom.image(), rom.image_size());
     return 0;
 }
 
-bool write_at(std::FILE* rom, long offset, const uint8_t* bytes, size_t count)
+int write_new_rom(const std::string& target, const rom_file& rom)
 {
-    return std::fseek(rom, offset, SEEK_SET) == 0 && std::fwrite(bytes, 1, count, rom) == count;
-}
-
-// Patches the ROM file: the packed data first, so that a fault while it is
-// written leaves every pointer on the old data; the pointers after.
-int write_rom_file(const std::string& rom_path, const insert_report& report, const uint8_t* area,
-                   const rom_plan& plan)
-{
-    file_handle rom(std::fopen(rom_path.c_str(), "rb+"));
-    if (!rom)
-        return report_failure(text_rom_not_found, rom_path.c_str());
-    if (report.used > 0) {
-        long at = static_cast<long>(report.effective_position) + plan.header_shift;
-        if (!write_at(rom.get(), at, area, static_cast<size_t>(report.used)) || std::fflush(rom.get()) != 0)
-            return report_failure(text_write_error);
+    switch (replace_file_atomically(target, rom.bytes.data(), rom.bytes.size())) {
+    case replace_done:
+        return 0;
+    case replace_read_only:
+        return report_failure(text_rom_read_only, target.c_str());
+    case replace_not_regular:
+        return report_failure(text_rom_not_regular, target.c_str());
+    case replace_no_temporary:
+        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(target)).c_str());
+    case replace_write_failed:
+        return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(target)).c_str());
+    default:
+        return report_failure(text_replace_failed, target.c_str());
     }
-    for (const insert_placement& placement : report.placements) {
-        uint8_t pointer[3] = {static_cast<uint8_t>(placement.new_pointer),
-                              static_cast<uint8_t>(placement.new_pointer >> 8),
-                              static_cast<uint8_t>(placement.new_pointer >> 16)};
-        long at = static_cast<long>(hirom_to_offset(placement.entry_address)) + plan.header_shift;
-        if (!write_at(rom.get(), at, pointer, sizeof pointer))
-            return report_failure(text_write_error);
-    }
-    if (plan.fix_checksum &&
-        !write_at(rom.get(), plan.header_base + 0x1C + plan.header_shift, plan.checksum_fields, 4))
-        return report_failure(text_write_error);
-    if (std::fclose(rom.release()) != 0)
-        return report_failure(text_write_error);
-    return 0;
 }
 
 }  // namespace
@@ -352,23 +497,19 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
         return 1;
     out.effective_position = reading.compressed_data_position;
     out.effective_maximum = reading.max_compressed_size;
+    out.position_from_project = reading.position_from_file;
+    out.maximum_from_project = reading.maximum_from_file;
     for (const project_entry& entry : reading.entries)
         if (!is_pointer_text(entry.pointer_text))
             return report_failure(text_bad_pointer_text, entry.pointer_text.c_str());
 
-    // No stream may end past the HiROM space, so the area never needs more.
-    size_t capacity = std::min<size_t>(out.effective_maximum, hirom_space_end);
-    std::unique_ptr<uint8_t, free_deleter> area;
-    if (!options.dry_run) {
-        area.reset(static_cast<uint8_t*>(std::malloc(capacity > 0 ? capacity : 1)));
-        if (!area)
-            return report_failure(text_no_memory);
-    }
-
+    // Every graphic is packed, also once the room is exceeded, so that the
+    // report says how much is missing. Only streams that fit are kept.
+    std::vector<uint8_t> area;
     lz_encoder encoder;
     encoder.method = options.method;
     std::vector<uint8_t> input;
-    uint64_t position = out.effective_position;
+    const uint64_t position = out.effective_position;
     bool over_maximum = false;
     bool past_hirom_space = false;
     for (const project_entry& entry : reading.entries) {
@@ -377,17 +518,14 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
         placement.entry_address = entry.address;
         std::string path = std::string(graphics_folder) + path_separator + placement.file_name;
         int read = read_whole_file(path.c_str(), input, largest_graphic_file);
-        if (read == file_unreadable) {
-            std::printf(text_read_failed_line, path.c_str());
-            std::printf(text_compress_error_line, 1);
-            return report_failure(text_graphic_unreadable, path.c_str());
-        }
         if (read == file_empty)
             return report_failure(text_graphic_empty, path.c_str());
         if (read == file_too_large)
             return report_failure(text_insufficient);
-        if (read != file_read)  // not a regular file, no memory: never pack what was not read
+        if (read != file_read) {  // not a regular file, no memory: never pack what was not read
+            print_diagnostic(text_read_failed_line, path.c_str());
             return report_read_failure(read, path.c_str());
+        }
         if (lz_compress(encoder, input.data(), input.size()) != 0)
             return report_failure(text_graphic_empty, path.c_str());
         uint64_t packed = static_cast<uint64_t>(encoder.packed_size);
@@ -397,21 +535,17 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
         out.placements.push_back(placement);
 
         uint64_t end = out.used + packed;
-        if (end > out.effective_maximum) {
-            if (!options.dry_run) {
-                out.used = end;
-                return report_failure(text_insufficient);
-            }
+        if (end > out.effective_maximum)
             over_maximum = true;
-        } else if (position + end > hirom_space_end) {
-            if (!options.dry_run) {
-                out.used = end;
-                return report_failure(text_past_hirom_space);
-            }
+        else if (position + end > hirom_space_end)
             past_hirom_space = true;
+        if (!over_maximum && !past_hirom_space && !options.dry_run) {
+            try {
+                area.insert(area.end(), encoder.output.begin(), encoder.output.begin() + encoder.packed_size);
+            } catch (const std::bad_alloc&) {
+                return report_failure(text_no_memory);
+            }
         }
-        if (!options.dry_run)
-            std::memcpy(area.get() + out.used, encoder.output.data(), static_cast<size_t>(packed));
         out.used = end;
     }
     out.packed_all = true;
@@ -420,12 +554,21 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
     if (past_hirom_space)
         return report_failure(text_past_hirom_space);
 
-    rom_plan plan;
-    if (check_rom_file(reading.rom_path, options, out, area.get(), plan) != 0)
+    // Plan on buffers: the ROM read whole and checked, the new file built in
+    // memory; only then is anything written, in one replacement.
+    rom_file rom;
+    if (read_rom_file(reading.rom_path, rom) != 0 || check_rom_title(reading.rom_path, rom) != 0 ||
+        check_target(reading.rom_path, options) != 0 || check_layout(rom, out) != 0)
         return 1;
     if (options.dry_run)
         return 0;
-    return write_rom_file(reading.rom_path, out, area.get(), plan);
+    if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
+        return 1;
+    const std::string& target = options.output_path.empty() ? reading.rom_path : options.output_path;
+    if (write_new_rom(target, rom) != 0)
+        return 1;
+    out.written_path = target;
+    return 0;
 }
 
 int read_whole_file(const char* path, std::vector<uint8_t>& bytes, long largest)

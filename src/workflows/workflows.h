@@ -95,6 +95,7 @@ struct insert_options {
     lz_method method = lz_fast;
     bool dry_run = false;       // pack and check everything, write nothing
     bool fix_checksum = false;  // also set the internal header's checksum pair (not in a dry run)
+    std::string output_path;    // write the patched ROM here and leave data.xml's ROM as it is (empty: patch it)
 };
 
 // One graphic as insertion placed it.
@@ -110,19 +111,29 @@ struct insert_report {
     std::vector<insert_placement> placements;
     uint32_t effective_position = 0;
     uint32_t effective_maximum = 0;
-    uint64_t used = 0;          // packed bytes in all (may pass the maximum in a dry run)
+    uint64_t used = 0;          // packed bytes in all (passes the maximum when the data does not fit)
     bool packed_all = false;    // every listed graphic was packed (placements is complete)
+    bool position_from_project = false;  // data.xml's compressed_data_position overrode the caller's
+    bool maximum_from_project = false;   // data.xml's max_compressed_size overrode the caller's
+    std::string written_path;   // the file written, once it has been replaced
 };
 
-// Packs every graphic that data.xml lists and patches the ROM file it names:
-// packed data first, pointers after. Every failure that can be found before
-// writing stops before the ROM file is opened for writing: project file,
-// pointer texts (1 to 6 hex digits), graphic files (missing, unreadable,
-// empty), room (the effective maximum, and no stream ending past image offset
-// 0x400000), the ROM file (openable; every table record inside its image;
-// an internal header when fix_checksum). A failed insertion leaves the ROM
-// file byte-identical, except after a write fault, reported as "Erro de escrita.",
-// which never leaves a pointer on data that was not written in full.
+// Packs every graphic that data.xml lists and patches the ROM file it names
+// (or writes the patched copy to options.output_path). Everything is planned
+// on buffers before anything is written: project file, pointer texts (1 to 6
+// hex digits), graphic files (missing, unreadable, empty), room (the effective
+// maximum, and no stream ending past image offset 0x400000), the ROM file
+// (a regular file, read whole; its internal title the expected game's; the
+// copier header decided by its size as loading decides it), the file to write
+// (writable, a temporary file allowed beside it, the output not the ROM
+// itself), and the layout: the data may not cover the pointer table, the
+// internal header or the vectors (LoROM and HiROM places), nor a listed record,
+// nor the stream of a table record that is not being rewritten; listed records
+// may not overlap one another, cut across table records, or cover the header.
+// The new file is built in memory (an image that grows is padded with zeros to
+// the next 0x8000 boundary) and replaces the old one atomically, so the ROM
+// file always holds either its old bytes or the whole new ones; every refusal
+// leaves it byte-identical. A dry run makes every check and writes nothing.
 // Returns 0, or 1 with error_text set. report, when given, is filled as far as
 // insertion got (also in a dry run, and when the data does not fit).
 int insert_graphics(const insert_settings_record& settings, const insert_options& options,

@@ -95,13 +95,14 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
         size_t packed = packed_size(graphic.unpacked);
         total += packed;
         char line[80];
-        std::snprintf(line, sizeof line, "%06x  descomprimido %zx  comprimido %zx\n", graphic.record,
-                      graphic.unpacked.size(), packed);
+        std::snprintf(line, sizeof line, "%06x  descomprimido %zx (%zu)  comprimido %zx (%zu)\n", graphic.record,
+                      graphic.unpacked.size(), graphic.unpacked.size(), packed, packed);
         lines += line;
     }
     char summary[160];
-    std::snprintf(summary, sizeof summary, "Total comprimido %zx de 10cc8a bytes a partir de 180000: sobram %zx bytes.\n",
-                  total, 0x10CC8A - total);
+    std::snprintf(summary, sizeof summary,
+                  "Total comprimido %zx (%zu) de 10cc8a (1100938) bytes a partir de 180000: sobram %zx (%zu) bytes.\n",
+                  total, total, 0x10CC8A - total, 0x10CC8A - total);
     run_result dry = gmtool({"insert", "--dry-run"});
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out, lines + summary);
@@ -120,17 +121,26 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
     write_text("data.xml", with_attribute(read_text("data.xml"), "max_compressed_size", ""));
     run_result short_dry = gmtool({"insert", "--dry-run", "--max", "100"});
     EXPECT_EQ(short_dry.status, 1);
-    std::snprintf(summary, sizeof summary, "Total comprimido %zx de 100 bytes a partir de 180000: faltam %zx bytes.\n",
-                  total, total - 0x100);
+    std::snprintf(summary, sizeof summary,
+                  "Total comprimido %zx (%zu) de 100 (256) bytes a partir de 180000: faltam %zx (%zu) bytes.\n", total,
+                  total, total - 0x100, total - 0x100);
     EXPECT_EQ(short_dry.out, lines + summary);
-    EXPECT_EQ(short_dry.err, std::string(text_insufficient) + "\n");
+    char missing[96];
+    std::snprintf(missing, sizeof missing, "Faltam %zx (%zu) bytes; --optimal comprime mais.\n", total - 0x100,
+                  total - 0x100);
+    EXPECT_EQ(short_dry.err, "Compressão insuficiente.\n" + std::string(missing));
     EXPECT_EQ(read_file("rom.sfc"), game.image);
 
     // With the project's position empty, the option stands in for the dialog's field.
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
     run_result insert = gmtool({"insert", "--position", "1c0000", "--fix-checksum"});
     EXPECT_EQ(insert.status, 0) << insert.err;
-    EXPECT_EQ(insert.out, "Arquivos comprimidos com sucesso!\n");
+    char done[200];
+    std::snprintf(done, sizeof done,
+                  "Arquivos comprimidos com sucesso!\nROM gravada: [%s]; usados %zx (%zu) de 10cc8a (1100938) bytes, "
+                  "sobram %zx (%zu) bytes.\n",
+                  (fs::current_path() / "rom.sfc").string().c_str(), total, total, 0x10CC8A - total, 0x10CC8A - total);
+    EXPECT_EQ(insert.out, done);
     bytes rom = read_file("rom.sfc");
     EXPECT_EQ(get_le(rom, 0x01E391, 3), 0x5C0000u);
     EXPECT_EQ(get_le(rom, 0xFFDC, 2) ^ get_le(rom, 0xFFDE, 2), 0xFFFFu);

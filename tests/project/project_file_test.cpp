@@ -406,3 +406,32 @@ TEST(ProjectRead, MissingFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A number that needs more than 32 bits is refused, never taken modulo 2^32.
+TEST(ProjectRead, HexNumbersThatDoNotFitAreRefused)
+{
+    struct row {
+        const char* text;
+        int result;
+        uint32_t value;  // starting from 0x77
+    } rows[] = {
+        {"100000000", hex_too_large, 0x77},
+        {"0x100000000", hex_too_large, 0x77},
+        {"  FFFFFFFFF", hex_too_large, 0x77},
+        {"-1", hex_too_large, 0x77},
+        {"-0", hex_read, 0},
+        {"ffffffff", hex_read, 0xFFFFFFFF},
+        {"0000000000000180000", hex_read, 0x180000},
+        {"12345678zz", hex_read, 0x12345678},
+        {"123456789zz", hex_too_large, 0x77},
+    };
+    for (const row& r : rows) {
+        uint32_t value = 0x77;
+        EXPECT_EQ(read_hex(r.text, value), r.result) << '[' << r.text << ']';
+        EXPECT_EQ(value, r.value) << '[' << r.text << ']';
+    }
+}
+
+}  // namespace

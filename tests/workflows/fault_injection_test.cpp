@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,23 +179,146 @@ TEST(InsertFaults, ReadOnlyRomIsNotTouched)
     open_up_except({"rom.sfc"});
     child_outcome outcome = in_child(insert_default, true);
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.message, "Rom [rom.sfc] não encontrada.");
+    EXPECT_EQ(outcome.message, "A ROM [rom.sfc] não pode ser gravada: o arquivo é somente leitura.");
     EXPECT_EQ(read_file("rom.sfc"), t.original);
 }
 
-TEST(InsertFaults, WriteFailingMidwayIsReportedAndPointersStayOnTheOldData)
+TEST(InsertFaults, WriteFailingMidwayLeavesTheRomAsItWas)
 {
     extracted t;
-    // The data goes 0x100 bytes before the end of the file, which may not grow.
+    // The data goes 0x100 bytes before the end of the file, which may not grow:
+    // the new file fails midway, and only the temporary file had been written.
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", "2fff00"));
     child_outcome outcome = in_child(insert_default, false, t.original.size());
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.message, text_write_error);
-    bytes rom = read_file("rom.sfc");
-    ASSERT_EQ(rom.size(), t.original.size());
-    // Every byte before the data is as it was: the pointer table included.
-    EXPECT_TRUE(std::equal(rom.begin(), rom.begin() + 0x2FFF00, t.original.begin()));
-    EXPECT_NE(rom, t.original);  // the data that fitted was written
+    EXPECT_EQ(outcome.message, "Erro de escrita do arquivo temporário [.rom.sfc.gmtools-tmp]; nada foi alterado.");
+    EXPECT_EQ(read_file("rom.sfc"), t.original);
+    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+}
+
+TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
+{
+    extracted t;
+    struct row {
+        const char* name;
+        std::vector<std::string> read_only;
+        bool read_only_folder;
+        bool dry_run;
+        std::string message;
+    } rows[] = {
+        {"read-only ROM", {"rom.sfc"}, false, false, "A ROM [rom.sfc] não pode ser gravada: o arquivo é somente leitura."},
+        {"read-only ROM, dry run", {"rom.sfc"}, false, true,
+         "A ROM [rom.sfc] não pode ser gravada: o arquivo é somente leitura."},
+        {"read-only folder", {}, true, false,
+         "Não foi possível criar o arquivo temporário [.rom.sfc.gmtools-tmp] na pasta do arquivo a gravar; nada foi "
+         "gravado."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        open_up_except(r.read_only);
+        if (r.read_only_folder)
+            fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        const bool dry_run = r.dry_run;
+        child_outcome outcome = in_child(
+            [dry_run] {
+                insert_options options;
+                options.dry_run = dry_run;
+                return insert_graphics(insert_settings_record{}, options, nullptr);
+            },
+            true);
+        fs::permissions(".", fs::perms::all);
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.message, r.message);
+        EXPECT_EQ(read_file("rom.sfc"), t.original);
+        EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+    }
+}
+
+// The replacement keeps what the old file had: its permission bits and owner,
+// and a link in the ROM's place stays a link to the file that is patched.
+TEST(InsertFaults, ReplacementKeepsModeOwnerAndLinks)
+{
+    extracted t;
+    ASSERT_EQ(insert_default(), 0);
+    const bytes patched = read_file("rom.sfc");
+
+    write_file("rom.sfc", t.original);
+    ASSERT_EQ(chmod("rom.sfc", 0640), 0);
+    ASSERT_EQ(chown("rom.sfc", nobody, nobody), 0);
+    clear_failure();
+    ASSERT_EQ(insert_default(), 0) << error_text;
+    struct stat info;
+    ASSERT_EQ(stat("rom.sfc", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(info.st_uid, nobody);
+    EXPECT_EQ(info.st_gid, nobody);
+    EXPECT_EQ(read_file("rom.sfc"), patched);
+
+    // data.xml names a link to a link; the file at the end of the chain lives
+    // in another folder, which gets the temporary file.
+    fs::create_directories("store/roms");
+    write_file("store/roms/game.sfc", t.original);
+    fs::create_symlink("roms/game.sfc", "store/link.sfc");
+    fs::create_symlink("store/link.sfc", "rom-link.sfc");
+    write_text("data.xml", with_attribute(read_text("data.xml"), "path", "rom-link.sfc"));
+    clear_failure();
+    ASSERT_EQ(insert_default(), 0) << error_text;
+    EXPECT_TRUE(fs::is_symlink("rom-link.sfc"));
+    EXPECT_TRUE(fs::is_symlink("store/link.sfc"));
+    EXPECT_EQ(fs::read_symlink("rom-link.sfc"), "store/link.sfc");
+    EXPECT_EQ(fs::read_symlink("store/link.sfc"), "roms/game.sfc");
+    EXPECT_EQ(read_file("store/roms/game.sfc"), patched);
+    EXPECT_FALSE(file_exists("store/roms/.game.sfc.gmtools-tmp"));
+    EXPECT_FALSE(file_exists(".rom-link.sfc.gmtools-tmp"));
+
+    // --output through a link (or a hard link) to the source is the source.
+    write_file("store/roms/game.sfc", t.original);
+    fs::create_hard_link("store/roms/game.sfc", "hard.sfc");
+    for (const char* output : {"rom-link.sfc", "store/link.sfc", "hard.sfc", "store/roms/../roms/game.sfc"}) {
+        SCOPED_TRACE(output);
+        insert_options options;
+        options.output_path = output;
+        clear_failure();
+        EXPECT_EQ(insert_graphics(insert_settings_record{}, options, nullptr), 1);
+        EXPECT_EQ(std::string(error_text), std::string("O arquivo de saída [") + output +
+                                               "] é a própria ROM de origem [rom-link.sfc].");
+        EXPECT_EQ(read_file("store/roms/game.sfc"), t.original);
+    }
+
+    // A leftover temporary file that is a link is removed, never followed.
+    write_file("victim.bin", {1, 2, 3});
+    fs::create_symlink("../../victim.bin", "store/roms/.game.sfc.gmtools-tmp");
+    clear_failure();
+    ASSERT_EQ(insert_default(), 0) << error_text;
+    EXPECT_EQ(read_file("victim.bin"), (bytes{1, 2, 3}));
+    EXPECT_EQ(read_file("store/roms/game.sfc"), patched);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("store/roms/.game.sfc.gmtools-tmp")));
+}
+
+// A ROM that is a FIFO, a folder, or missing: refused without blocking.
+TEST(InsertFaults, RomThatIsNoRegularFileIsRefused)
+{
+    extracted t;
+    const std::string project = read_text("data.xml");
+    ASSERT_EQ(mkfifo("fifo.sfc", 0600), 0);
+    fs::create_directory("folder.sfc");
+    struct row {
+        const char* path;
+        std::string message;
+    } rows[] = {
+        {"fifo.sfc", "Não é um arquivo comum (pasta, FIFO, dispositivo ou socket): [fifo.sfc]."},
+        {"folder.sfc", "Não é um arquivo comum (pasta, FIFO, dispositivo ou socket): [folder.sfc]."},
+        {"missing.sfc", "Rom [missing.sfc] não encontrada."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        write_text("data.xml", with_attribute(project, "path", r.path));
+        clear_failure();
+        EXPECT_EQ(insert_default(), 1);
+        EXPECT_EQ(std::string(error_text), r.message);
+    }
+    EXPECT_FALSE(file_exists("missing.sfc"));
 }
 
 }  // namespace

@@ -234,15 +234,13 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
         std::string stdout_text;
     } rows[] = {
         {"graphic file missing", [&] { fs::remove(sixth_file); },
-         formatted(text_graphic_unreadable, sixth_file),
-         "Erro de leitura de [" + sixth_file + "]\nErro de compressão: 1\n"},
+         formatted(text_graphic_unreadable, sixth_file), "Erro de leitura de [" + sixth_file + "]\n"},
         {"graphic file is a folder",
          [&] {
              fs::remove(sixth_file);
              fs::create_directory(sixth_file);
          },
-         formatted(text_graphic_unreadable, sixth_file),
-         "Erro de leitura de [" + sixth_file + "]\nErro de compressão: 1\n"},
+         formatted(text_graphic_unreadable, sixth_file), "Erro de leitura de [" + sixth_file + "]\n"},
         {"graphic file emptied", [&] { write_file(sixth_file, {}); }, formatted(text_graphic_empty, sixth_file), ""},
         {"too much data", [&] { write_text("data.xml", with_attribute(project, "max_compressed_size", "10")); },
          text_insufficient, ""},
@@ -261,11 +259,18 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
              write_text("data.xml", xml.erase(at, xml.find('"', at + 7) + 1 - at));
          },
          "", ""},
-        {"ROM emptied", [&] { write_file("rom.sfc", {}); }, "Ponteiro c1e391 fora da ROM.", ""},
+        {"ROM emptied", [&] { write_file("rom.sfc", {}); },
+         "A ROM [rom.sfc] não aparenta ser do jogo esperado. ROM ID encontrado: []", ""},
         // Its size makes it a file with a copier header, whose image holds records 0 to 196.
         {"ROM cut inside the table",
          [&] { write_file("rom.sfc", bytes(t.original.begin(), t.original.begin() + 0x01E391 + 5 * 300)); },
-         "Ponteiro c1e76a fora da ROM.", "Rom com Header\n"},
+         "A ROM [rom.sfc] não aparenta ser do jogo esperado. ROM ID encontrado: []", "Rom com Header\n"},
+        {"ROM with a copier header cut inside the table",
+         [&] {
+             bytes cut(t.original.begin(), t.original.begin() + 0x01E391 + 5 * 300);
+             write_file("rom.sfc", with_copier_header(cut));
+         },
+         "A tabela de gráficos está fora da ROM (entrada c1e96d).", "Rom com Header\n"},
         {"entry outside the ROM",
          [&] {
              write_text("data.xml", first_pointer("ffffff"));
@@ -441,7 +446,7 @@ TEST(InsertGraphics, FixChecksum)
             plain[shift + i] = rom[shift + i];
         EXPECT_EQ(rom, plain);
     }
-    // Without an internal header nothing is written.
+    // Without an internal header it is no ROM of the game: nothing is written.
     extracted_project t;
     bytes headless = t.original;
     headless[0xFFD5] = 0x00;
@@ -449,7 +454,7 @@ TEST(InsertGraphics, FixChecksum)
     insert_options options;
     options.fix_checksum = true;
     EXPECT_EQ(insert({}, options, nullptr), 1);
-    EXPECT_STREQ(error_text, text_checksum_no_header);
+    EXPECT_STREQ(error_text, "A ROM [rom.sfc] não aparenta ser do jogo esperado. ROM ID encontrado: []");
     EXPECT_EQ(read_file("rom.sfc"), headless);
 }
 

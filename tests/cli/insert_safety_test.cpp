@@ -1,0 +1,367 @@
+// gmtool insert as a separate process: killed at every step that writes (and
+// at random moments), the ROM is always exactly its old or its new bytes; and
+// what insert prints when it refuses, warns or succeeds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "support/game_rom.h"
+#include "workflows/workflows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct run_result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string scratch_output(const char* suffix)
+{
+    static int counter = 0;
+    return (fs::temp_directory_path() /
+            ("gmtool-insert-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + suffix))
+        .string();
+}
+
+// Starts gmtool in the current directory; its output goes to the given files
+// (outside the working folder). With stop_hook, it stops before every write.
+pid_t start_gmtool(const std::vector<std::string>& args, bool stop_hook, const std::string& out_path,
+                   const std::string& err_path)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (stop_hook)
+            setenv("GMTOOLS_TEST_STOP_BEFORE_WRITE", "1", 1);
+        else
+            unsetenv("GMTOOLS_TEST_STOP_BEFORE_WRITE");
+        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(GMTOOL_PATH, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+run_result gmtool(const std::vector<std::string>& args)
+{
+    std::string out_path = scratch_output(".out");
+    std::string err_path = scratch_output(".err");
+    pid_t pid = start_gmtool(args, false, out_path, err_path);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run_result result;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_text(out_path);
+    result.err = read_text(err_path);
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return result;
+}
+
+std::vector<std::string> folder_listing()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A working folder with the game extracted from rom.sfc by gmtool.
+struct extracted_game {
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    extracted_game()
+    {
+        write_file("rom.sfc", game.image);
+        run_result extract = gmtool({"extract", "rom.sfc"});
+        EXPECT_EQ(extract.status, 0) << extract.err;
+    }
+};
+
+// ---- killed insertions ----
+
+struct kill_tally {
+    int runs = 0;
+    int old_bytes = 0;
+    int new_bytes = 0;
+    int other = 0;
+};
+
+void tally(kill_tally& counts, const bytes& rom, const bytes& before, const bytes& after)
+{
+    ++counts.runs;
+    if (rom == before)
+        ++counts.old_bytes;
+    else if (rom == after)
+        ++counts.new_bytes;
+    else
+        ++counts.other;
+}
+
+// Runs insert with the stop hook and kills it at stop number kill_at. Returns
+// false when it ended by itself first (it stops fewer times than that).
+bool insert_killed_at_stop(int kill_at)
+{
+    std::string out_path = scratch_output(".out");
+    std::string err_path = scratch_output(".err");
+    pid_t pid = start_gmtool({"insert"}, true, out_path, err_path);
+    int stops = 0;
+    bool killed = false;
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WUNTRACED) < 0)
+            break;
+        if (!WIFSTOPPED(status))
+            break;
+        if (stops++ == kill_at) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            killed = true;
+            break;
+        }
+        kill(pid, SIGCONT);
+    }
+    fs::remove(out_path);
+    fs::remove(err_path);
+    return killed;
+}
+
+// Runs insert and kills it after `delay`.
+void insert_killed_after(std::chrono::microseconds delay)
+{
+    std::string out_path = scratch_output(".out");
+    std::string err_path = scratch_output(".err");
+    pid_t pid = start_gmtool({"insert"}, false, out_path, err_path);
+    std::this_thread::sleep_for(delay);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    fs::remove(out_path);
+    fs::remove(err_path);
+}
+
+// Kills insertions of before -> after at every write step and at random
+// moments; after each kill the ROM must be one of the two, and the folder may
+// hold nothing new but the temporary file. A last, whole run must then give
+// after and leave no temporary file.
+void kill_insertions(const bytes& before, const bytes& after, const char* label)
+{
+    const std::vector<std::string> listing = folder_listing();
+    const std::string temporary = "./.rom.sfc.gmtools-tmp";
+    auto check_folder = [&] {
+        std::vector<std::string> now = folder_listing();
+        now.erase(std::remove(now.begin(), now.end(), temporary), now.end());
+        EXPECT_EQ(now, listing);
+    };
+
+    kill_tally at_steps;
+    for (int step = 0;; ++step) {
+        write_file("rom.sfc", before);
+        bool killed = insert_killed_at_stop(step);
+        if (!killed) {
+            EXPECT_EQ(read_file("rom.sfc"), after) << "the run that was not killed";
+            break;
+        }
+        tally(at_steps, read_file("rom.sfc"), before, after);
+        check_folder();
+    }
+
+    // Random moments over the whole run, measured first.
+    write_file("rom.sfc", before);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(gmtool({"insert"}).status, 0);
+    auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    test_random random(static_cast<uint64_t>(whole.count()));
+    kill_tally at_random;
+    for (int run = 0; run < 300; ++run) {
+        write_file("rom.sfc", before);
+        insert_killed_after(std::chrono::microseconds(random.below(static_cast<uint32_t>(whole.count() * 6 / 5) + 1)));
+        tally(at_random, read_file("rom.sfc"), before, after);
+        check_folder();
+    }
+
+    // The next run after a kill cleans up and finishes.
+    write_file("rom.sfc", before);
+    ASSERT_TRUE(insert_killed_at_stop(3));
+    ASSERT_TRUE(file_exists(temporary));
+    run_result finish = gmtool({"insert"});
+    EXPECT_EQ(finish.status, 0) << finish.err;
+    EXPECT_EQ(read_file("rom.sfc"), after);
+    EXPECT_FALSE(file_exists(temporary));
+
+    for (const kill_tally* counts : {&at_steps, &at_random}) {
+        EXPECT_EQ(counts->other, 0) << label;
+        std::printf("%s, killed %s: %d runs, old bytes %d, new bytes %d, anything else %d\n", label,
+                    counts == &at_steps ? "before each write step" : "at random moments", counts->runs,
+                    counts->old_bytes, counts->new_bytes, counts->other);
+    }
+    EXPECT_GT(at_steps.runs, 10);
+    EXPECT_GT(at_steps.old_bytes, 0);
+    EXPECT_GT(at_steps.new_bytes, 0);
+}
+
+TEST(CliInsertKilled, FirstInsertionIsOldOrNewAfterEveryKill)
+{
+    extracted_game t;
+    const bytes before = read_file("rom.sfc");
+    ASSERT_EQ(gmtool({"insert"}).status, 0);
+    const bytes after = read_file("rom.sfc");
+    ASSERT_NE(after, before);
+    kill_insertions(before, after, "first insertion");
+}
+
+TEST(CliInsertKilled, SecondInsertionOverTheFirstIsOldOrNewAfterEveryKill)
+{
+    extracted_game t;
+    ASSERT_EQ(gmtool({"insert"}).status, 0);
+    const bytes before = read_file("rom.sfc");
+    // Edited graphics: the second insertion's streams go where the first
+    // insertion's streams lie, which the old pointers name.
+    for (size_t k = 0; k < t.game.graphics.size(); k += 2) {
+        const game_graphic& graphic = t.game.graphics[k];
+        if (k % 50 == 3)
+            continue;
+        bytes edited = graphic.unpacked;
+        for (size_t i = 0; i < edited.size(); ++i)
+            edited[i] = static_cast<uint8_t>(edited[i] ^ (i * 13 + k));
+        write_file(graphic_file_path(graphic.record), edited);
+    }
+    ASSERT_EQ(gmtool({"insert"}).status, 0);
+    const bytes after = read_file("rom.sfc");
+    ASSERT_NE(after, before);
+    kill_insertions(before, after, "second insertion");
+}
+
+// ---- what insert says ----
+
+TEST(CliInsert, ValuesOverruledByTheProjectAreNamed)
+{
+    extracted_game t;
+    run_result both = gmtool({"insert", "--dry-run", "--position", "200000", "--max", "100"});
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(both.err,
+              "Aviso: --position 200000 não vale; a posição usada é 180000 (1572864), de compressed_data_position em "
+              "data.xml.\n"
+              "Aviso: --max 100 não vale; o tamanho máximo usado é 10cc8a (1100938), de max_compressed_size em "
+              "data.xml.\n");
+    // The same values as data.xml's, or no value given: nothing to say.
+    EXPECT_EQ(gmtool({"insert", "--dry-run", "--position", "180000"}).err, "");
+    EXPECT_EQ(gmtool({"insert", "--dry-run"}).err, "");
+    // data.xml without a position: the option is used, without a word.
+    write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
+    run_result used = gmtool({"insert", "--dry-run", "--position", "200000"});
+    EXPECT_EQ(used.err, "");
+    EXPECT_NE(used.out.find("a partir de 200000: sobram"), std::string::npos) << used.out;
+}
+
+TEST(CliInsert, RefusedDryRunPrintsNoRoomLeft)
+{
+    extracted_game t;
+    const std::string project = with_attribute(
+        with_attribute(read_text("data.xml"), "compressed_data_position", ""), "max_compressed_size", "");
+    write_text("data.xml", project);
+    bytes other = t.game.image;
+    std::copy_n("OTHER GAME           ", 21, other.begin() + 0xFFC0);
+    struct row {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err_start;
+    } rows[] = {
+        {"past the HiROM space", {"insert", "--dry-run", "--position", "3fff00"},
+         "Os dados comprimidos passariam do fim do espaço HiROM (0x400000).\n"},
+        {"far past it", {"insert", "--dry-run", "--position", "500000"},
+         "Os dados comprimidos passariam do fim do espaço HiROM (0x400000).\n"},
+        {"over the table", {"insert", "--dry-run", "--position", "1e000"}, "Os dados comprimidos (01e000 a "},
+        {"over the header", {"insert", "--dry-run", "--position", "ff00"}, "Os dados comprimidos (00ff00 a "},
+        {"too much data", {"insert", "--dry-run", "--max", "10"}, "Compressão insuficiente.\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        run_result result = gmtool(r.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out.find("sobram"), std::string::npos) << result.out;
+        EXPECT_EQ(result.err.compare(0, r.err_start.size(), r.err_start), 0) << result.err;
+        EXPECT_EQ(read_file("rom.sfc"), t.game.image);
+    }
+    write_file("rom.sfc", other);
+    run_result wrong = gmtool({"insert", "--dry-run"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.out.find("sobram"), std::string::npos);
+    EXPECT_EQ(wrong.err, "A ROM [" + (fs::current_path() / "rom.sfc").string() +
+                             "] não aparenta ser do jogo esperado. ROM ID encontrado: [OTHER GAME           ]\n");
+    EXPECT_EQ(read_file("rom.sfc"), other);
+}
+
+TEST(CliInsert, OneMessagePerFailure)
+{
+    extracted_game t;
+    const std::string sixth = graphic_file_path(t.game.graphics[5].record);
+    fs::remove(sixth);
+    run_result missing = gmtool({"insert"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "Erro de leitura de [" + sixth + "]\n");
+    EXPECT_EQ(missing.err, "Erro de leitura de [" + sixth + "].\n");
+    write_file(sixth, t.game.graphics[5].unpacked);
+
+    // Not enough room: by how much, and what packs smaller.
+    write_text("data.xml", with_attribute(read_text("data.xml"), "max_compressed_size", "100"));
+    for (bool optimal : {false, true}) {
+        std::vector<std::string> args{"insert"};
+        if (optimal)
+            args.push_back("--optimal");
+        run_result full = gmtool(args);
+        EXPECT_EQ(full.status, 1);
+        unsigned long long hex = 0, decimal = 0;
+        ASSERT_EQ(std::sscanf(full.err.c_str(), "Compressão insuficiente.\nFaltam %llx (%llu) bytes", &hex, &decimal), 2)
+            << full.err;
+        EXPECT_EQ(hex, decimal);
+        EXPECT_GT(hex, 0u);
+        EXPECT_EQ(full.err.find("--optimal comprime mais") != std::string::npos, !optimal) << full.err;
+        EXPECT_EQ(read_file("rom.sfc"), t.game.image);
+    }
+}
+
+TEST(CliInsert, OutputWritesANewFile)
+{
+    extracted_game t;
+    const std::string rom_path = (fs::current_path() / "rom.sfc").string();
+    run_result made = gmtool({"insert", "--output", "patched.sfc"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out.substr(0, made.out.find('\n') + 1), "Arquivos comprimidos com sucesso!\n");
+    EXPECT_EQ(made.out.compare(made.out.find('\n') + 1, 28, "ROM gravada: [patched.sfc]; "), 0) << made.out;
+    EXPECT_EQ(read_file("rom.sfc"), t.game.image);
+    bytes patched = read_file("patched.sfc");
+    ASSERT_EQ(gmtool({"insert"}).status, 0);
+    EXPECT_EQ(read_file("rom.sfc"), patched);
+
+    write_file("rom.sfc", t.game.image);
+    fs::create_symlink("rom.sfc", "alias.sfc");
+    for (const std::string& output : {rom_path, std::string("rom.sfc"), std::string("alias.sfc")}) {
+        run_result same = gmtool({"insert", "--output", output});
+        EXPECT_EQ(same.status, 1);
+        EXPECT_EQ(same.err, "O arquivo de saída [" + output + "] é a própria ROM de origem [" + rom_path + "].\n");
+        EXPECT_EQ(read_file("rom.sfc"), t.game.image);
+    }
+    run_result no_name = gmtool({"insert", "--output"});
+    EXPECT_EQ(no_name.status, 2);
+}
+
+}  // namespace
