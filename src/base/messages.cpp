@@ -108,6 +108,11 @@ const char* file_status_text(file_status status)
     return text_graphic_unreadable;
 }
 
+int report_file_failure(file_status status, const char* path)
+{
+    return report_failure(file_status_text(status), path);
+}
+
 namespace {
 
 diagnostic_writer current_diagnostic_writer = nullptr;

@@ -155,6 +155,8 @@ constexpr const char text_cli_packed[] = "%u bytes (0x%x) comprimidos em %u byte
 // the path (or none, for no memory).
 enum file_status : int;
 const char* file_status_text(file_status status);
+// report_failure with the status's text for path. Returns 1.
+int report_file_failure(file_status status, const char* path);
 
 // Diagnostic lines for standard output. They go through one writer so that a
 // front end can put them out its own way (gmtool on a Windows console); by

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
-#include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/console_output.h"
@@ -53,8 +50,6 @@ int failed()
     return gmtool_failed;
 }
 
-int finish(int result) { return result == 0 ? gmtool_ok : failed(); }
-
 // Hexadecimal without sign or blanks, "0x" allowed, at most `limit`.
 bool parse_hex(const char* text, uint32_t limit, uint32_t& value)
 {
@@ -76,33 +71,6 @@ bool parse_hex(const char* text, uint32_t limit, uint32_t& value)
     return true;
 }
 
-// Reads a whole input file of at most `largest` bytes (more is refused as no
-// memory: the job could not hold it). Returns 0, or 1 with the failure reported.
-int read_input_file(const char* path, std::vector<uint8_t>& bytes, uint64_t largest, file_identity& identity)
-{
-    file_status read = read_regular_file(path, largest, bytes, &identity);
-    if (read == file_over_limit)
-        read = file_no_memory;
-    if (read != file_ok)
-        return report_failure(file_status_text(read), path);
-    if (bytes.empty())
-        return report_failure(text_graphic_empty, path);
-    return 0;
-}
-
-// Writes a job's output, which must not be the file it was made from.
-int write_output_file(const char* path, const uint8_t* bytes, size_t count, const file_identity& input,
-                      const char* refusal)
-{
-    file_identity output;
-    if (identify_file(path, output) == file_ok && same_file(output, input))
-        return report_failure(refusal, path);
-    file_status written = write_regular_file(path, bytes, count);
-    if (written != file_ok)
-        return report_failure(file_status_text(written), path);
-    return 0;
-}
-
 int run_extract(const arguments& args)
 {
     extract_options options;
@@ -122,14 +90,15 @@ int run_extract(const arguments& args)
         return usage(formatted(text_cli_bad_argument, positional[1]));
     // The ROM is read by the name given; data.xml records it made absolute, so
     // that insertion finds it whatever folder it later runs in.
-    if (open_game_rom(snes_rom, positional[0]) != 0)
+    rom_image rom;
+    if (open_game_rom(rom, positional[0]) != 0)
         return failed();
     std::error_code ec;
     fs::path absolute = fs::absolute(positional[0], ec);
     if (!ec)
-        set_path(snes_rom, absolute.string().c_str());
+        set_path(rom, absolute.string().c_str());
     extract_report report;
-    if (extract_graphics(snes_rom, options, &report) != 0) {
+    if (extract_graphics(rom, options, &report) != 0) {
         failed();
         if (!report.edited_files.empty())
             emit_text(stderr, text_cli_force_hint);
@@ -146,15 +115,15 @@ int run_extract(const arguments& args)
 void print_dry_run(const insert_report& report, int result)
 {
     for (const insert_placement& placement : report.placements)
-        std::printf(text_cli_dry_run_graphic, placement.entry_address, placement.unpacked_size,
+        print_text(stdout, text_cli_dry_run_graphic, placement.entry_address, placement.unpacked_size,
                     placement.unpacked_size, placement.packed_size, placement.packed_size);
     unsigned long long used = report.used;
     unsigned long long maximum = report.effective_maximum;
     if (result == 0)
-        std::printf(text_cli_dry_run_room_left, used, used, report.effective_maximum, report.effective_maximum,
+        print_text(stdout, text_cli_dry_run_room_left, used, used, report.effective_maximum, report.effective_maximum,
                     report.effective_position, maximum - used, maximum - used);
     else if (used > maximum)
-        std::printf(text_cli_dry_run_missing, used, used, report.effective_maximum, report.effective_maximum,
+        print_text(stdout, text_cli_dry_run_missing, used, used, report.effective_maximum, report.effective_maximum,
                     report.effective_position, used - maximum, used - maximum);
 }
 
@@ -164,10 +133,10 @@ void warn_overruled(const insert_report& report, const insert_settings_record& g
 {
     if (position_given && report.position_from_project &&
         report.effective_position != given.compressed_data_position)
-        std::fprintf(stderr, text_cli_position_overruled, given.compressed_data_position, report.effective_position,
+        print_text(stderr, text_cli_position_overruled, given.compressed_data_position, report.effective_position,
                      report.effective_position);
     if (maximum_given && report.maximum_from_project && report.effective_maximum != given.max_compressed_size)
-        std::fprintf(stderr, text_cli_max_overruled, given.max_compressed_size, report.effective_maximum,
+        print_text(stderr, text_cli_max_overruled, given.max_compressed_size, report.effective_maximum,
                      report.effective_maximum);
 }
 
@@ -213,15 +182,15 @@ int run_insert(const arguments& args)
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
         if (report.packed_all && used > maximum)
-            std::fprintf(stderr, options.method == lz_optimal ? text_cli_insert_missing_optimal : text_cli_insert_missing,
+            print_text(stderr, options.method == lz_optimal ? text_cli_insert_missing_optimal : text_cli_insert_missing,
                          used - maximum, used - maximum);
         return gmtool_failed;
     }
     if (!options.dry_run) {
-        std::printf("%s\n", text_compress_success);
+        print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         uint32_t left = report.effective_maximum - used;
-        std::printf(text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
+        print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
                     report.effective_maximum, left, left);
     }
     return gmtool_ok;
@@ -249,32 +218,17 @@ int split_pack_arguments(const arguments& args, std::vector<const char*>& positi
 int run_pack(const arguments& args)
 {
     std::vector<const char*> positional;
-    lz_encoder encoder;
-    if (split_pack_arguments(args, positional, encoder.method) != 0)
+    lz_method method = lz_fast;
+    if (split_pack_arguments(args, positional, method) != 0)
         return gmtool_usage;
     if (positional.size() < 2)
         return usage(text_cli_missing_arguments);
     if (positional.size() > 2)
         return usage(formatted(text_cli_bad_argument, positional[2]));
-    std::vector<uint8_t> input;
-    file_identity identity;
-    if (read_input_file(positional[0], input, lz_max_input, identity) != 0)
+    pack_report report;
+    if (pack_file(positional[0], positional[1], method, &report) != 0)
         return failed();
-    try {
-        // The encoders' working memory grows with the input.
-        if (lz_compress(encoder, input.data(), input.size()) != 0) {
-            report_failure(text_no_memory);  // the input is within the encoders' limit
-            return failed();
-        }
-    } catch (const std::bad_alloc&) {
-        report_failure(text_no_memory);
-        return failed();
-    }
-    size_t packed = static_cast<size_t>(encoder.packed_size);
-    if (write_output_file(positional[1], encoder.output.data(), packed, identity, text_output_is_input) != 0)
-        return failed();
-    print_text(stdout, text_cli_packed, static_cast<unsigned>(input.size()), static_cast<unsigned>(input.size()),
-               static_cast<unsigned>(packed), static_cast<unsigned>(packed));
+    print_text(stdout, text_cli_packed, report.unpacked, report.unpacked, report.packed, report.packed);
     return gmtool_ok;
 }
 
@@ -290,33 +244,10 @@ int run_unpack(const arguments& args)
         return usage(formatted(text_cli_bad_value, "ENDERECO", args.words[1]));
     if (!parse_hex(args.words[2], 0xFFFFFF, declared_size))
         return usage(formatted(text_cli_bad_value, "TAMANHO", args.words[2]));
-    set_path(snes_rom, args.words[0]);
-    int loaded = load(snes_rom);
-    if (loaded != file_ok) {
-        report_rom_load_failure(loaded, args.words[0]);
+    unpack_report report;
+    if (unpack_stream(args.words[0], address, declared_size, args.words[3], &report) != 0)
         return failed();
-    }
-    seek(snes_rom, address, addr_hirom);
-    if (!cursor_in_image(snes_rom, 1)) {
-        report_failure(text_address_outside_rom, address);
-        return failed();
-    }
-    lz_unpacked unpacked;
-    try {
-        if (lz_decompress(snes_rom, declared_size, unpacked) != 0) {
-            report_failure(text_damaged_stream, address);
-            return failed();
-        }
-    } catch (const std::bad_alloc&) {
-        report_failure(text_no_memory);
-        return failed();
-    }
-    if (write_output_file(args.words[3], unpacked.bytes.data(), unpacked.bytes.size(), snes_rom.identity,
-                          text_output_is_rom) != 0)
-        return failed();
-    print_text(stdout, text_cli_unpacked, address, static_cast<unsigned>(unpacked.produced),
-               static_cast<unsigned>(unpacked.produced), static_cast<unsigned>(unpacked.consumed),
-               static_cast<unsigned>(unpacked.consumed));
+    print_text(stdout, text_cli_unpacked, address, report.produced, report.produced, report.consumed, report.consumed);
     return gmtool_ok;
 }
 

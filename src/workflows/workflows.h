@@ -1,5 +1,6 @@
-// Extraction and insertion of the game's graphics. Both work in the current
-// directory (the working folder): data.xml and the folder arquivos lie there.
+// The jobs: extraction and insertion of the game's graphics, which work in the
+// current directory (the working folder: data.xml and the folder arquivos lie
+// there), and unpacking or packing one stream between files.
 #pragma once
 
 #include <cstdint>
@@ -25,34 +26,12 @@ constexpr char path_separator = '/';
 constexpr const char graphics_folder[] = "arquivos";
 constexpr const char project_file_name[] = "data.xml";
 
-// "arquivos<sep>grafico_%06x.bin" for a table record's SNES address.
-std::string graphic_file_path(uint32_t record_address);
-
-// Whole-file reading and writing in binary, as extraction, insertion and the
-// command line do it for graphic files (through base/files: only regular
-// files, never blocking on a FIFO or device).
-enum file_read_status {
-    file_read = 0,
-    file_unreadable = 1,       // cannot be opened or was not read in full
-    file_empty = 2,
-    file_too_large = 3,        // more than `largest` bytes (nothing was read)
-    file_not_a_regular_file = 4,  // a folder, FIFO, device or socket
-    file_out_of_memory = 5,    // no buffer for it
-};
-enum file_write_status { file_written = 0, file_not_opened = 1, file_short = 2, file_not_writable_kind = 3 };
-
-// Reads the whole file at path into bytes. Returns a file_read_status; on any
-// status but file_read, bytes is empty.
-int read_whole_file(const char* path, std::vector<uint8_t>& bytes, long largest);
-
-// Reports the failure of read_whole_file (status not file_read) for path with
-// its message (file_too_large as "Arquivo grande demais"). Returns 1.
-int report_read_failure(int status, const char* path);
-
-// Creates or empties path and writes count bytes. Returns file_written,
-// file_not_opened, file_short when the write or the close fell short, or
-// file_not_writable_kind (nothing written) when path is not a regular file.
-int write_whole_file(const char* path, const uint8_t* bytes, size_t count);
+// A graphic's file is named by its key, the SNES address of its table record
+// as six hexadecimal digits ("%06x" when extraction names it; insertion takes
+// the pointer attribute of data.xml as it is written).
+std::string graphic_file_name(const std::string& key);             // "grafico_KEY.bin"
+std::string graphic_file_path(const std::string& key);             // "arquivos<sep>grafico_KEY.bin"
+std::string graphic_file_path(uint32_t record_address);            // the same for key "%06x"
 
 // Reports a failed load (its file_status) of the ROM at path: "Erro de Leitura."
 // when it cannot be opened or read, otherwise the status's own message. Returns 1.
@@ -138,3 +117,28 @@ struct insert_report {
 // insertion got (also in a dry run, and when the data does not fit).
 int insert_graphics(const insert_settings_record& settings, const insert_options& options,
                     insert_report* report);
+
+// ---- single streams ----
+
+struct unpack_report {
+    uint32_t produced = 0;  // bytes written to the output
+    uint32_t consumed = 0;  // packed bytes read, flag bytes included
+};
+
+// Unpacks the stream at a HiROM address of the ROM file at rom_path (copier
+// header as loading decides it) until declared_size bytes are made, into the
+// file at out_path, which may not be the ROM itself. Returns 0, or 1 with
+// error_text set (ROM unreadable, address outside the image, damaged stream,
+// output refused or not written).
+int unpack_stream(const char* rom_path, uint32_t address, uint32_t declared_size, const char* out_path,
+                  unpack_report* report);
+
+struct pack_report {
+    uint32_t unpacked = 0;  // input bytes
+    uint32_t packed = 0;    // bytes written to the output
+};
+
+// Packs the whole file at in_path (a regular file of 1 byte to lz_max_input
+// bytes; more is refused as no memory) with method into the file at out_path,
+// which may not be the input itself. Returns 0, or 1 with error_text set.
+int pack_file(const char* in_path, const char* out_path, lz_method method, pack_report* report);

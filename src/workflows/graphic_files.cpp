@@ -1,0 +1,18 @@
+#include <cstdio>
+#include <string>
+
+#include "workflows/workflows.h"
+
+std::string graphic_file_name(const std::string& key) { return "grafico_" + key + ".bin"; }
+
+std::string graphic_file_path(const std::string& key)
+{
+    return std::string(graphics_folder) + path_separator + graphic_file_name(key);
+}
+
+std::string graphic_file_path(uint32_t record_address)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "%06x", record_address);
+    return graphic_file_path(std::string(key));
+}

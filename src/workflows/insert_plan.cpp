@@ -1,0 +1,271 @@
+#include "workflows/insert_plan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/files.h"
+#include "base/messages.h"
+#include "rom/internal_header.h"
+
+namespace {
+
+// A grown image ends on this boundary, so that its size decides the copier
+// header exactly as before.
+constexpr uint64_t rom_growth_step = 0x8000;
+
+constexpr uint64_t table_start = hirom_to_offset(graphics_table_address);
+constexpr uint64_t table_end = table_start + graphics_table_records * graphics_record_size;
+
+// Image offsets [begin, end).
+struct byte_range {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+};
+
+bool overlap(const byte_range& a, const byte_range& b) { return a.begin < b.end && b.begin < a.end; }
+
+// The internal header's 32 bytes and the vectors after it, up to the end of
+// the bank half, at both places an image may hold them (LoROM and HiROM).
+constexpr byte_range boot_areas[] = {{lorom_header_offset, 0x8000}, {hirom_header_offset, 0x10000}};
+
+uint32_t last_byte(const byte_range& range) { return static_cast<uint32_t>(range.end - 1); }
+
+}  // namespace
+
+int read_rom_file(const std::string& path, rom_file& rom)
+{
+    path_kind kind = kind_of_path(path.c_str());
+    if (kind == path_absent)
+        return report_failure(text_rom_not_found, path.c_str());
+    if (kind != path_regular)
+        return report_failure(text_file_not_regular, path.c_str());
+    file_status read = read_regular_file(path.c_str(), largest_rom_file, rom.bytes);
+    if (read == file_over_limit)
+        return report_failure(text_rom_too_large, path.c_str(), static_cast<unsigned>(largest_rom_file));
+    if (read != file_ok)
+        return report_failure(text_rom_unreadable, path.c_str());
+    if (size_has_copier_header(rom.bytes.size())) {
+        print_diagnostic("%s\n", text_rom_has_header_line);
+        rom.header_shift = copier_header_size;
+    }
+    return 0;
+}
+
+namespace {
+
+// The title bytes as text that can be shown anywhere: printable ASCII as it
+// is, every other byte as \xNN.
+std::string printable_title(const uint8_t* title, size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        if (title[i] >= 0x20 && title[i] < 0x7F) {
+            text += static_cast<char>(title[i]);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", title[i]);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+// The check the dialog makes when a ROM is chosen: the internal header's
+// title must be the expected game's.
+int check_rom_title(const std::string& path, const rom_file& rom)
+{
+    constexpr size_t title_size = sizeof expected_rom_id - 1;
+    long base = find_internal_header(rom.image(), rom.image_size());
+    if (base >= 0 && std::memcmp(rom.image() + base, expected_rom_id, title_size) == 0)
+        return 0;
+    std::string found = base >= 0 ? printable_title(rom.image() + base, title_size) : std::string();
+    return report_failure(text_insert_wrong_game, path.c_str(), found.c_str());
+}
+
+// The file that will be written: data.xml's ROM, or the output file, which may
+// not be that ROM itself. Nothing is written here.
+int check_target(const std::string& rom_path, const insert_options& options)
+{
+    bool to_output = !options.output_path.empty();
+    const std::string& target = to_output ? options.output_path : rom_path;
+    if (to_output && same_existing_file(rom_path, target))
+        return report_failure(text_output_is_source, target.c_str(), rom_path.c_str());
+    switch (check_replaceable(target)) {
+    case replace_done:
+        return 0;
+    case replace_read_only:
+        return report_failure(to_output ? text_output_read_only : text_rom_read_only, target.c_str());
+    case replace_not_regular:
+        return report_failure(to_output ? text_output_rom_not_regular : text_rom_not_regular, target.c_str());
+    default:
+        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(target)).c_str());
+    }
+}
+
+namespace {
+
+// The listed records among themselves: none twice, none overlapping another,
+// none cutting across the table's own five-byte records.
+int check_listed_records(const std::vector<insert_placement>& placements)
+{
+    struct listed {
+        uint64_t offset;
+        uint32_t address;
+    };
+    std::vector<listed> records;
+    records.reserve(placements.size());
+    for (const insert_placement& placement : placements) {
+        uint64_t offset = hirom_to_offset(placement.entry_address);
+        byte_range record{offset, offset + graphics_record_size};
+        if (overlap(record, {table_start, table_end}) && (offset < table_start || (offset - table_start) % graphics_record_size != 0))
+            return report_failure(text_record_across_table, placement.entry_address);
+        records.push_back({offset, placement.entry_address});
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const listed& a, const listed& b) { return a.offset < b.offset; });
+    for (size_t i = 1; i < records.size(); ++i) {
+        const listed& before = records[i - 1];
+        const listed& after = records[i];
+        if (after.offset == before.offset && after.address == before.address)
+            return report_failure(text_record_twice, after.address);
+        if (after.offset < before.offset + graphics_record_size)
+            return report_failure(text_records_overlap, before.address, after.address);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Everything the new data and pointers could destroy, checked on the image as
+// it is before anything is written: the table, the internal header and the
+// vectors, the listed records, and the graphics of the table records that are
+// not being rewritten.
+int check_layout(const rom_file& rom, const insert_report& report)
+{
+    const uint64_t image_size = rom.image_size();
+    if (table_end > image_size) {
+        uint64_t first_outside = image_size <= table_start ? 0 : (image_size - table_start) / graphics_record_size;
+        return report_failure(text_table_outside,
+                              graphics_table_address + static_cast<uint32_t>(first_outside * graphics_record_size));
+    }
+    if (check_listed_records(report.placements) != 0)
+        return 1;
+    const byte_range data{report.effective_position, report.effective_position + report.used};
+    const bool has_data = report.used > 0;
+    if (has_data && overlap(data, {table_start, table_end})) {
+        uint64_t first = data.begin <= table_start ? 0 : (data.begin - table_start) / graphics_record_size;
+        return report_failure(text_data_over_table, static_cast<uint32_t>(data.begin), last_byte(data),
+                              graphics_table_address + static_cast<uint32_t>(first * graphics_record_size));
+    }
+    for (const byte_range& boot : boot_areas)
+        if (has_data && overlap(data, boot))
+            return report_failure(text_data_over_header, static_cast<uint32_t>(data.begin), last_byte(data),
+                                  static_cast<uint32_t>(boot.begin), last_byte(boot));
+
+    std::vector<bool> rewritten(graphics_table_records, false);
+    for (const insert_placement& placement : report.placements) {
+        uint64_t offset = hirom_to_offset(placement.entry_address);
+        byte_range record{offset, offset + graphics_record_size};
+        if (record.end > image_size)
+            return report_failure(text_pointer_outside_rom, placement.entry_address);
+        if (has_data && overlap(record, data))
+            return report_failure(text_record_in_data, placement.entry_address, static_cast<uint32_t>(data.begin),
+                                  last_byte(data));
+        for (const byte_range& boot : boot_areas)
+            if (overlap(record, boot))
+                return report_failure(text_record_over_header, placement.entry_address,
+                                      static_cast<uint32_t>(boot.begin), last_byte(boot));
+        if (overlap(record, {table_start, table_end}))
+            rewritten[(offset - table_start) / graphics_record_size] = true;
+    }
+    if (!has_data)
+        return 0;
+    // A record that keeps its pointer keeps its graphic, so no byte of that
+    // stream may be overwritten (a stream that does not decode counts by its start).
+    lz_unpacked unpacked;
+    for (int k = 0; k < graphics_table_records; ++k) {
+        if (rewritten[k])
+            continue;
+        const uint8_t* record = rom.image() + table_start + static_cast<uint64_t>(graphics_record_size * k);
+        uint32_t pointer = record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
+        uint32_t declared = record[3] | record[4] << 8;
+        uint64_t start = hirom_to_offset(pointer);
+        uint64_t length = 1;
+        if (start < image_size &&
+            lz_decode(rom.image() + start, static_cast<size_t>(image_size - start), declared, unpacked) == 0)
+            length = static_cast<uint64_t>(unpacked.consumed);
+        if (overlap({start, start + length}, data))
+            return report_failure(text_unlisted_record_in_data,
+                                  graphics_table_address + static_cast<uint32_t>(graphics_record_size * k), pointer,
+                                  static_cast<uint32_t>(data.begin), last_byte(data));
+    }
+    return 0;
+}
+
+namespace {
+
+// Sets the internal header's checksum pair of the image in place.
+int set_checksum(uint8_t* image, size_t image_size)
+{
+    long base = find_internal_header(image, image_size);
+    if (base < 0)
+        return report_failure(text_checksum_no_header);
+    uint16_t checksum = snes_image_checksum(image, image_size, static_cast<size_t>(base));
+    uint16_t complement = checksum ^ 0xFFFF;
+    uint8_t* fields = image + base + header_checksum_fields;
+    fields[0] = static_cast<uint8_t>(complement);
+    fields[1] = static_cast<uint8_t>(complement >> 8);
+    fields[2] = static_cast<uint8_t>(checksum);
+    fields[3] = static_cast<uint8_t>(checksum >> 8);
+    return 0;
+}
+
+}  // namespace
+
+// The new file in memory: the packed data at the position (an image that
+// grows is padded with zeros up to the next 0x8000 boundary, its copier header
+// kept), every listed record's pointer, and the checksum when asked.
+int build_new_rom(rom_file& rom, const insert_report& report, const std::vector<uint8_t>& area, bool fix_checksum)
+{
+    uint64_t data_end = report.effective_position + report.used;
+    if (report.used > 0 && data_end > rom.image_size()) {
+        uint64_t grown = (data_end + rom_growth_step - 1) / rom_growth_step * rom_growth_step;
+        try {
+            rom.bytes.resize(rom.header_shift + static_cast<size_t>(grown), 0);
+        } catch (const std::bad_alloc&) {
+            return report_failure(text_no_memory);
+        }
+    }
+    if (report.used > 0)
+        std::memcpy(rom.image() + report.effective_position, area.data(), static_cast<size_t>(report.used));
+    for (const insert_placement& placement : report.placements) {
+        uint8_t* record = rom.image() + hirom_to_offset(placement.entry_address);
+        for (int i = 0; i < 3; ++i)
+            record[i] = static_cast<uint8_t>(placement.new_pointer >> (8 * i));
+    }
+    if (fix_checksum)
+        return set_checksum(rom.image(), rom.image_size());
+    return 0;
+}
+
+int write_new_rom(const std::string& target, const rom_file& rom)
+{
+    switch (replace_file_atomically(target, rom.bytes.data(), rom.bytes.size())) {
+    case replace_done:
+        return 0;
+    case replace_read_only:
+        return report_failure(text_rom_read_only, target.c_str());
+    case replace_not_regular:
+        return report_failure(text_rom_not_regular, target.c_str());
+    case replace_no_temporary:
+        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(target)).c_str());
+    case replace_write_failed:
+        return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(target)).c_str());
+    default:
+        return report_failure(text_replace_failed, target.c_str());
+    }
+}
