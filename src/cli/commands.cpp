@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "app/messages.h"
 #include "base/version.h"
+#include "cli/picture_commands.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
@@ -248,5 +249,11 @@ int gmtool_main(int argc, char** argv)
         return run_pack(args);
     if (std::strcmp(command, "unpack") == 0)
         return run_unpack(args);
+    if (std::strcmp(command, "png") == 0)
+        return run_png_command(args.words);
+    if (std::strcmp(command, "bin") == 0)
+        return run_bin_command(args.words);
+    if (std::strcmp(command, "catalog") == 0)
+        return run_catalog_command(args.words);
     return usage(formatted(text_cli_bad_argument, command));
 }
