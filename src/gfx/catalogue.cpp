@@ -1,5 +1,6 @@
 #include "gfx/catalogue.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/messages.h"
@@ -83,14 +84,18 @@ int append_preview(std::string& page, const catalogue_graphic& graphic, int bpp,
 {
     tile_layout layout;
     layout.bpp = bpp;
-    layout.tiles_per_row = catalogue_tiles_per_row;
     layout.tiles = graphic.size / tile_bytes(bpp);
+    // A small graphic gets no empty cells beside it.
+    layout.tiles_per_row = static_cast<int>(
+        std::max<size_t>(1, std::min<size_t>(layout.tiles, catalogue_tiles_per_row)));
     tiles_to_picture(graphic.bytes, layout, picture);
     if (encode_indexed_png(picture, bpp, colours, std::string(), preview_compression, png, fault) != 0)
         return 1;
     page += "<td><img class=\"previa\" data-bpp=\"";
     page += std::to_string(bpp);
-    page += "\" alt=\"";
+    page += "\" style=\"width:";
+    page += std::to_string(picture.width * 2);
+    page += "px\" alt=\"";
     page += std::to_string(bpp);
     page += "bpp\" src=\"data:image/png;base64,";
     append_base64(page, png);
@@ -104,10 +109,10 @@ const char page_style[] =
     "th,td{border:1px solid #ccc;padding:2px 6px;text-align:left;vertical-align:top;font-size:13px}"
     "th{background:#e4e4e4;position:sticky;top:0}"
     "td.numero{font-family:monospace;white-space:nowrap}"
-    "img.previa{width:128px;max-height:96px;object-fit:cover;object-position:top;"
+    "img.previa{max-height:128px;object-fit:cover;object-position:top;"
     "image-rendering:pixelated;cursor:zoom-in;background:#888;display:block}"
     "#filtro{font-size:15px;width:20em}"
-    "#ampliada{position:fixed;inset:0;background:rgba(0,0,0,.85);color:#fff;overflow:auto;padding:1em;cursor:zoom-out}"
+    "#ampliada{position:fixed;inset:0;background:rgba(0,0,0,.92);color:#fff;overflow:auto;padding:1em;cursor:zoom-out}"
     "#ampliada[hidden]{display:none}"
     "#ampliada img{image-rendering:pixelated;display:block;margin-top:.5em}";
 

@@ -22,7 +22,7 @@ struct catalogue_graphic {
     size_t size = 0;
 };
 
-// Tiles a row in the previews.
+// Tiles a row in the previews (fewer for a graphic of fewer tiles).
 constexpr int catalogue_tiles_per_row = 16;
 
 // Builds the page into page: previews are PNGs in data: URIs, drawn with

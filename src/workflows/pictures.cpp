@@ -150,7 +150,7 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
         return report_failure(text_picture_colour_not_in_palette, file, p.x, p.y, colour.c_str());
     case import_colour_ambiguous:
         return report_failure(text_picture_colour_ambiguous, file, p.x, p.y, colour.c_str());
-    case import_past_last_tile: return report_failure(text_picture_past_last_tile, file, p.x, p.y, value);
+    case import_past_last_tile: return report_failure(text_picture_past_last_tile, file, p.x, p.y);
     default: return report_failure(text_picture_damaged, file, "?");
     }
 }
