@@ -71,6 +71,7 @@ int graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic
                      std::vector<uint8_t>& bytes, graphic_import_problem& problem)
 {
     problem = graphic_import_problem();
+    problem.given_bpp = given_bpp;
     decoded_png image;
     int read = decode_png(png, size, image, problem.fault);
     if (read != png_read_ok) {
@@ -92,7 +93,6 @@ int graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic
         }
         if (given_bpp != 0 && given_bpp != record.bpp) {
             problem.expected_bpp = record.bpp;
-            problem.given_bpp = given_bpp;
             return problem.status = import_depth_differs;
         }
         layout.bpp = record.bpp;

@@ -40,7 +40,7 @@ struct graphic_import_problem {
     int status = import_ok;
     uint32_t x = 0, y = 0;
     uint64_t value = 0;
-    int expected_bpp = 0, given_bpp = 0;
+    int expected_bpp = 0, given_bpp = 0;  // the record's depth; the depth given (0: none)
     uint32_t expected_width = 0, expected_height = 0, found_width = 0, found_height = 0;
     std::string other;   // graphic the record names
     std::string fault;   // libpng's message

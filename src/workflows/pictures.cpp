@@ -290,12 +290,8 @@ int import_pictures(const picture_import_options& options, pictures_report* repo
             return report_failure(text_graphic_unreadable, source.c_str());
         std::vector<uint8_t> bytes;
         graphic_import_problem problem;
-        problem.given_bpp = options.bpp;
-        if (graphic_from_png(png.data(), png.size(), name, options.bpp, bytes, problem) != import_ok) {
-            if (problem.given_bpp == 0)
-                problem.given_bpp = options.bpp;
+        if (graphic_from_png(png.data(), png.size(), name, options.bpp, bytes, problem) != import_ok)
             return report_import_problem(source, problem);
-        }
         rebuilt.emplace_back(graphic_path(name), std::move(bytes));
     }
     if (!rebuilt.empty() && make_folder(graphics_folder) != 0)
