@@ -243,7 +243,8 @@ int encode_indexed_png(const indexed_picture& picture, int bpp, const palette& c
 
 namespace {
 
-constexpr uint64_t most_pixels = uint64_t{1} << 24;
+// Sixteen times the largest graphic a table record can give (65597 bytes at 2bpp).
+constexpr uint64_t most_pixels = uint64_t{1} << 22;
 
 struct png_reading {
     png_errors errors;

@@ -60,7 +60,7 @@ enum png_read_status {
     png_read_ok = 0,
     png_not_png = 1,     // no PNG signature
     png_damaged = 2,     // libpng refused it (fault holds its message)
-    png_too_large = 3,   // more than 2^24 pixels (libpng itself refuses sides past 1000000)
+    png_too_large = 3,   // more than 2^22 pixels (libpng itself refuses sides past 1000000)
 };
 
 // Decodes a whole PNG from memory. Returns a png_read_status; out is complete

@@ -289,6 +289,20 @@ TEST(GfxImport, RefusedPictures)
         cases.push_back({"no whole tiles", encode_fixture(f), 2, import_not_tiles, 0, 0, 0});
     }
     {
+        // An index past the image's own (trimmed) palette: libpng reads it
+        // (it will not write it).
+        png_fixture f;
+        f.width = picture.width;
+        f.height = picture.height;
+        for (int i = 0; i < 4; ++i)
+            f.plte.push_back(png_color{colours[i].red, colours[i].green, colours[i].blue});
+        f.samples.assign(picture.pixels.size(), 1);
+        f.samples[3 * 32 + 6] = 9;
+        f.texts.emplace_back("gmtools", record);
+        std::vector<uint8_t> file = raw_indexed_png(f);
+        cases.push_back({"index past the image's palette", file, 0, import_index_outside_palette, 6, 3, 9});
+    }
+    {
         png_fixture f = rgb_fixture(picture, colours, "version=1;graphic=c1e391;bpp=3");
         cases.push_back({"damaged record", encode_fixture(f), 0, import_bad_record, 0, 0, 0});
     }

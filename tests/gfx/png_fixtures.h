@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 struct png_fixture {
     uint32_t width = 0;
@@ -83,4 +84,52 @@ inline std::vector<uint8_t> encode_fixture(const png_fixture& f)
     bool written = run_fixture_write(png, info, f, w);
     png_destroy_write_struct(&png, &info);
     return written ? w.out : std::vector<uint8_t>{};
+}
+
+// An 8-bit indexed PNG put together chunk by chunk, for what libpng's writer
+// refuses to make (an index past the palette); f.samples hold one index a pixel.
+inline void append_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
+{
+    auto put32 = [&out](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+inline std::vector<uint8_t> raw_indexed_png(const png_fixture& f)
+{
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    for (uint32_t v : {f.width, f.height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<uint8_t>(v >> shift));
+    header.insert(header.end(), {8, 3, 0, 0, 0});
+    append_chunk(out, "IHDR", header);
+    std::vector<uint8_t> plte;
+    for (const png_color& c : f.plte)
+        plte.insert(plte.end(), {c.red, c.green, c.blue});
+    append_chunk(out, "PLTE", plte);
+    for (const auto& text : f.texts) {
+        std::vector<uint8_t> body(text.first.begin(), text.first.end());
+        body.push_back(0);
+        body.insert(body.end(), text.second.begin(), text.second.end());
+        append_chunk(out, "tEXt", body);
+    }
+    std::vector<uint8_t> rows;
+    for (uint32_t y = 0; y < f.height; ++y) {
+        rows.push_back(0);  // no filter
+        rows.insert(rows.end(), f.samples.begin() + y * f.width, f.samples.begin() + (y + 1) * f.width);
+    }
+    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(packed_size);
+    compress(packed.data(), &packed_size, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(packed_size);
+    append_chunk(out, "IDAT", packed);
+    append_chunk(out, "IEND", {});
+    return out;
 }
