@@ -245,6 +245,21 @@ namespace {
 
 // Sixteen times the largest graphic a table record can give (65597 bytes at 2bpp).
 constexpr uint64_t most_pixels = uint64_t{1} << 22;
+constexpr png_uint_32 most_ancillary_chunks = 1000;
+
+// libpng allocates a chunk's declared length before it reads the bytes, and
+// on reading only warns when that length passes its limit: a damaged length
+// would ask for gigabytes. Its allocations for a sound file are small (the
+// pixels go into buffers of ours), so one larger than this is refused, which
+// libpng turns into an error or a skipped chunk.
+constexpr png_alloc_size_t largest_allocation = png_alloc_size_t{16} << 20;
+
+png_voidp bounded_malloc(png_structp, png_alloc_size_t size)
+{
+    return size > largest_allocation ? nullptr : std::malloc(size);
+}
+
+void bounded_free(png_structp, png_voidp memory) { std::free(memory); }
 
 struct png_reading {
     png_errors errors;
@@ -318,6 +333,7 @@ int run_read(png_reading& r)
     if (setjmp(png_jmpbuf(r.png)))
         return 1;
     png_set_read_fn(r.png, &r, on_png_read);
+    png_set_chunk_cache_max(r.png, most_ancillary_chunks);
     png_read_info(r.png, r.info);
     decoded_png& out = *r.out;
     out.width = png_get_image_width(r.png, r.info);
@@ -374,7 +390,8 @@ int decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& 
     r.data = data;
     r.size = size;
     r.out = &decoded;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.errors, on_png_error, on_png_warning);
+    r.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &r.errors, on_png_error, on_png_warning, nullptr,
+                                     bounded_malloc, bounded_free);
     if (r.png)
         r.info = png_create_info_struct(r.png);
     if (!r.png || !r.info) {
