@@ -111,14 +111,19 @@ int replace_file(const std::string& path, const uint8_t* bytes, size_t count)
 {
     std::string temporary = path + ".tmp";
     std::error_code ec;
+    // Only a file of ours is removed again (not, say, a folder of that name).
+    auto drop_temporary = [&temporary] {
+        std::error_code ignored;
+        if (fs::is_regular_file(fs::symlink_status(temporary, ignored)))
+            fs::remove(temporary, ignored);
+    };
     if (write_whole_file(temporary.c_str(), bytes, count) != file_written) {
-        fs::remove(temporary, ec);
+        drop_temporary();
         return report_failure(text_graphic_write_failed, path.c_str());
     }
     fs::rename(temporary, path, ec);
     if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+        drop_temporary();
         return report_failure(text_graphic_write_failed, path.c_str());
     }
     return 0;

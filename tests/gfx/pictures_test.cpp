@@ -232,6 +232,49 @@ TEST(PicturesWorkflow, RefusedPictureChangesNothing)
     EXPECT_EQ(read_file("arquivos/grafico_c1e3af.bin"), original["grafico_c1e3af.bin"]);
 }
 
+// Real obstacles on disk: a folder where a file must go. Each graphic file is
+// either its old self or wholly new; the failure names the file.
+TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
+{
+    scratch_folder folder;
+    make_project();
+    write_text("imagens", "a file, not a folder");
+    EXPECT_EQ(export_pictures(picture_export_options(), nullptr), 1);
+    EXPECT_EQ(std::string(error_text), "Erro ao criar a pasta imagens.");
+    fs::remove("imagens");
+    ASSERT_EQ(export_pictures(picture_export_options(), nullptr), 0) << error_text;
+
+    std::map<std::string, bytes> original = folder_contents("arquivos");
+    for (const auto& file : original)
+        write_file("arquivos/" + file.first, bytes{0x77});
+    std::map<std::string, bytes> edited = folder_contents("arquivos");
+    // The temporary file of the third graphic cannot be made: the first two are
+    // replaced, the third and the rest keep their bytes.
+    fs::create_directory("arquivos/grafico_c1e39b.bin.tmp");
+    pictures_report report;
+    clear_failure();
+    EXPECT_EQ(import_pictures(picture_import_options(), &report), 1);
+    EXPECT_EQ(std::string(error_text), "Erro de escrita de arquivos/grafico_c1e39b.bin.");
+    EXPECT_EQ(report.written, 2);
+    EXPECT_EQ(read_file("arquivos/grafico_c1e391.bin"), original["grafico_c1e391.bin"]);
+    EXPECT_EQ(read_file("arquivos/grafico_c1e396.bin"), original["grafico_c1e396.bin"]);
+    EXPECT_EQ(read_file("arquivos/grafico_c1e39b.bin"), bytes{0x77});
+    EXPECT_EQ(read_file("arquivos/grafico_c1ea80.bin"), bytes{0x77});
+    EXPECT_TRUE(fs::is_directory("arquivos/grafico_c1e39b.bin.tmp"));  // not ours to remove
+    fs::remove("arquivos/grafico_c1e39b.bin.tmp");
+
+    // The rename cannot replace a folder: its temporary file goes again.
+    fs::remove("arquivos/grafico_c1e3a0.bin");
+    fs::create_directory("arquivos/grafico_c1e3a0.bin");
+    EXPECT_EQ(import_pictures(picture_import_options(), nullptr), 1);
+    EXPECT_EQ(std::string(error_text), "Erro de escrita de arquivos/grafico_c1e3a0.bin.");
+    EXPECT_FALSE(fs::exists("arquivos/grafico_c1e3a0.bin.tmp"));
+    EXPECT_EQ(read_file("arquivos/grafico_c1e39b.bin"), original["grafico_c1e39b.bin"]);
+    fs::remove("arquivos/grafico_c1e3a0.bin");
+    ASSERT_EQ(import_pictures(picture_import_options(), nullptr), 0) << error_text;
+    EXPECT_EQ(folder_contents("arquivos"), original);
+}
+
 TEST(PicturesWorkflow, PalettesFromFileAndRom)
 {
     bytes words = palette_words();
