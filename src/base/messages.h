@@ -127,6 +127,41 @@ constexpr const char text_checksum_no_header[] = "Checksum não corrigido: a ROM
 constexpr const char text_address_outside_rom[] = "Endereço %06x fora da ROM.";
 constexpr const char text_damaged_stream[] = "Dados comprimidos danificados em %06x.";
 
+// ---- pictures ----
+
+constexpr const char text_picture_not_png[] = "[%s] não é um arquivo PNG.";
+constexpr const char text_picture_damaged[] = "[%s]: PNG danificado (%s).";
+constexpr const char text_picture_too_large[] = "[%s]: imagem grande demais (%ux%u pixels).";
+constexpr const char text_picture_encode_failed[] = "Erro ao gerar a imagem de [%s] (%s).";
+constexpr const char text_picture_needs_depth[] = "[%s] não traz os dados da exportação: informe --bpp.";
+constexpr const char text_picture_bad_record[] = "[%s]: os dados da exportação (texto gmtools) estão danificados.";
+constexpr const char text_picture_other_graphic[] = "[%s]: a imagem é do gráfico %s, não deste.";
+constexpr const char text_picture_depth_differs[] = "[%s]: a imagem foi exportada com %d bpp, não %d.";
+constexpr const char text_picture_size_differs[] = "[%s]: a imagem tem %ux%u pixels; a exportação tinha %ux%u.";
+constexpr const char text_picture_not_tiles[] = "[%s]: %ux%u pixels não formam tiles de 8x8.";
+constexpr const char text_picture_value_out_of_range[] = "[%s]: pixel (%u, %u) com valor %u, fora de %d bpp.";
+constexpr const char text_picture_index_outside_palette[] = "[%s]: pixel (%u, %u) com o índice %u, além da paleta da imagem.";
+constexpr const char text_picture_colour_not_in_palette[] = "[%s]: pixel (%u, %u) com a cor #%s, que não está na paleta exportada.";
+constexpr const char text_picture_colour_ambiguous[] = "[%s]: pixel (%u, %u) com a cor #%s, que a paleta exportada tem mais de uma vez.";
+constexpr const char text_picture_past_last_tile[] = "[%s]: pixel (%u, %u) fica além do último tile e deve ter a cor 0.";
+constexpr const char text_picture_not_listed[] = "Gráfico [%s] não está em data.xml.";
+constexpr const char text_picture_folder_failed[] = "Erro ao criar a pasta %s.";
+constexpr const char text_palette_odd_length[] = "Paleta [%s] com %ld bytes: cada cor tem 2 bytes.";
+constexpr const char text_palette_too_short[] = "Paleta [%s] curta demais: a linha %d de %d cores precisa de %ld bytes, há %ld.";
+constexpr const char text_palette_outside_rom[] = "Paleta em %06x fora da ROM: a linha %d de %d cores passa do fim.";
+constexpr const char text_catalog_title[] = "Catálogo de gráficos";
+constexpr const char text_catalog_filter_label[] = "Filtrar por nome ou endereço:";
+constexpr const char text_catalog_count_template[] = "{n} de {t} gráficos";
+constexpr const char text_catalog_file_column[] = "Arquivo";
+constexpr const char text_catalog_record_column[] = "Registro";
+constexpr const char text_catalog_rom_address_column[] = "Endereço na ROM";
+constexpr const char text_catalog_unpacked_column[] = "Descomprimido";
+constexpr const char text_catalog_packed_column[] = "Comprimido";
+constexpr const char text_catalog_unknown[] = "?";
+constexpr const char text_cli_pictures_written[] = "%d imagens gravadas em %s.\n";
+constexpr const char text_cli_graphics_written[] = "%d arquivos gravados em %s.\n";
+constexpr const char text_cli_catalog_written[] = "Catálogo de %d gráficos gravado em %s.\n";
+
 // ---- the command line ----
 
 constexpr const char text_cli_usage[] =
@@ -135,6 +170,9 @@ constexpr const char text_cli_usage[] =
     "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
+    "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] [GRAFICO...]\n"
+    "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
+    "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
     "  gmtool help | --help | -h\n"
     "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";

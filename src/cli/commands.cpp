@@ -13,6 +13,7 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/console_output.h"
+#include "cli/picture_commands.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
@@ -278,7 +279,7 @@ size_t edit_distance(const std::string& a, const std::string& b)
 // (at most two edits, and fewer than half its letters).
 const char* nearest_command(const char* word)
 {
-    static const char* const commands[] = {"extract", "insert", "unpack", "pack", "help", "--help", "--version"};
+    static const char* const commands[] = {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "help", "--help", "--version"};
     const char* best = nullptr;
     size_t best_distance = 3;
     for (const char* command : commands) {
@@ -323,6 +324,12 @@ int run_command(int argc, char** argv)
         return run_pack(args);
     if (std::strcmp(command, "unpack") == 0)
         return run_unpack(args);
+    if (std::strcmp(command, "png") == 0)
+        return run_png_command(args.words);
+    if (std::strcmp(command, "bin") == 0)
+        return run_bin_command(args.words);
+    if (std::strcmp(command, "catalog") == 0)
+        return run_catalog_command(args.words);
     return unknown_command(command);
 }
 

@@ -468,7 +468,11 @@ int read_insertion_project(const char* file_name, project_reading& reading)
             return report_failure(text_project_entry_without_pointer, number);
         project_entry entry;
         entry.pointer_text = value_text(pointer);
-        entry.has_address = read_hex(pointer->value(), entry.address) == 0;
+        entry.has_address = read_hex(pointer->value(), entry.address) == hex_read;
+        if (const xml_attribute* position = node->first_attribute("pos_data"))
+            entry.has_pos_data = read_hex(position->value(), entry.pos_data) == hex_read;
+        if (const xml_attribute* size = node->first_attribute("size_data"))
+            entry.has_size_data = read_hex(size->value(), entry.size_data) == hex_read;
         entries.push_back(std::move(entry));
     }
     // Only a complete reading changes the caller's record.

@@ -62,6 +62,13 @@ struct project_entry {
     std::string pointer_text;   // the pointer attribute exactly as written
     uint32_t address = 0;       // pointer_text read with "%x"
     bool has_address = false;   // false when no hexadecimal number stands there
+    // The stream's image offset and packed size as extraction recorded them
+    // (pos_data, size_data; insertion does not update them). The has_ flags
+    // are false when the attribute is absent or holds no usable number.
+    uint32_t pos_data = 0;
+    bool has_pos_data = false;
+    uint32_t size_data = 0;
+    bool has_size_data = false;
 };
 
 struct project_reading {

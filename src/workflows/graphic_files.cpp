@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "workflows/pictures.h"
 #include "workflows/workflows.h"
 
 std::string graphic_file_name(const std::string& key) { return "grafico_" + key + ".bin"; }
@@ -15,4 +16,9 @@ std::string graphic_file_path(uint32_t record_address)
     char key[16];
     std::snprintf(key, sizeof key, "%06x", record_address);
     return graphic_file_path(std::string(key));
+}
+
+std::string picture_file_path(const std::string& key)
+{
+    return std::string(pictures_folder) + path_separator + "grafico_" + key + ".png";
 }

@@ -1,0 +1,34 @@
+// The catalogue page: one self-contained HTML file that lists every graphic of
+// a project with its names, addresses, sizes and small previews, a filter box
+// and a large view. Built on buffers; the caller writes it out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gfx/tiles.h"
+
+struct catalogue_graphic {
+    std::string file_name;       // "grafico_c1e391.bin"
+    std::string record_text;     // the graphic's pointer text in data.xml
+    uint32_t record_address = 0;
+    bool has_rom_address = false;
+    uint32_t rom_address = 0;    // where its packed stream lies (HiROM)
+    bool has_packed_size = false;
+    uint32_t packed_size = 0;
+    const uint8_t* bytes = nullptr;  // the graphic file's bytes, owned by the caller
+    size_t size = 0;
+};
+
+// Tiles a row in the previews (fewer for a graphic of fewer tiles).
+constexpr int catalogue_tiles_per_row = 16;
+
+// Builds the page into page: previews are PNGs in data: URIs, drawn with
+// two_bpp (4 colours) and four_bpp (16 colours). The page fetches nothing:
+// its style and script are inline. Reads a filter from the address's fragment
+// ("#filtro=TEXT") and opens the large view of "#ver=RECORD". Returns 0, or 1
+// with fault set (libpng's message) when a preview could not be encoded.
+int catalogue_page(const std::vector<catalogue_graphic>& graphics, const palette& two_bpp,
+                   const palette& four_bpp, std::string& page, std::string& fault);

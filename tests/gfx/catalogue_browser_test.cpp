@@ -1,0 +1,131 @@
+// The catalogue in a real browser: Chromium, headless, loads the page from
+// disk; the DOM after its script ran lists every graphic, filters by the
+// address's fragment and opens the large view; screenshots stay as artifacts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "base/messages.h"
+#include "gfx/external_program.h"
+#include "support/game_rom.h"
+#include "workflows/pictures.h"
+#include "workflows/workflows.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path artifacts_folder()
+{
+    // The test program lies in BUILD/tests; artifacts go to BUILD/artifacts.
+    fs::path folder = fs::canonical("/proc/self/exe").parent_path().parent_path() / "artifacts";
+    fs::create_directories(folder);
+    return folder;
+}
+
+program_run chromium(const std::string& url, const std::vector<std::string>& extra)
+{
+    static int runs = 0;
+    fs::path profile = fs::absolute("profile-" + std::to_string(runs++));
+    std::vector<std::string> args = {"chromium", "--headless", "--disable-gpu", "--no-first-run",
+                                     "--disable-background-networking", "--disable-component-update",
+                                     "--disable-sync", "--user-data-dir=" + profile.string()};
+    if (geteuid() == 0)
+        args.push_back("--no-sandbox");  // Chromium's sandbox refuses root
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(url);
+    program_run run = run_program(args, 90, fs::absolute("chromium.out").string());
+    std::error_code ec;
+    fs::remove_all(profile, ec);
+    return run;
+}
+
+size_t count_of(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// Rows of the dumped table that the filter left visible.
+size_t visible_rows(const std::string& dom)
+{
+    size_t visible = 0;
+    for (size_t at = dom.find("<tr data-arquivo="); at != std::string::npos; at = dom.find("<tr data-arquivo=", at + 1)) {
+        size_t end = dom.find('>', at);
+        if (dom.substr(at, end - at).find(" hidden") == std::string::npos)
+            ++visible;
+    }
+    return visible;
+}
+
+}  // namespace
+
+TEST(GfxCatalogueBrowser, ListsFiltersAndEnlarges)
+{
+    ASSERT_TRUE(program_exists("chromium")) << "chromium is missing: run scripts/setup";
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    write_file("rom.sfc", game.image);
+    {
+        rom_image rom;
+        std::string path = fs::absolute("rom.sfc").string();
+        ASSERT_EQ(set_path(rom, path.c_str()), 0);
+        ASSERT_EQ(load(rom), 0);
+        ASSERT_EQ(extract_graphics(rom), 0);
+    }
+    picture_palette_choice choice;
+    ASSERT_EQ(write_catalogue(choice, nullptr), 0) << error_text;
+    std::string page = "file://" + fs::absolute("catalogo.html").string();
+
+    program_run all = chromium(page, {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_FALSE(all.timed_out);
+    ASSERT_EQ(all.status, 0);
+    EXPECT_EQ(count_of(all.out, "<tr data-arquivo="), 356u);
+    EXPECT_EQ(visible_rows(all.out), 356u);
+    EXPECT_NE(all.out.find("356 de 356 gráficos"), std::string::npos);
+    for (const game_graphic& g : game.graphics) {
+        char name[64];
+        std::snprintf(name, sizeof name, "<td>grafico_%06x.bin</td>", g.record);
+        ASSERT_NE(all.out.find(name), std::string::npos) << name;
+    }
+
+    // The filter, by part of an address: records c1e3a0..c1e3af and any ROM
+    // address holding the same digits.
+    const std::string filter = "c1e3a";
+    size_t expected = 0;
+    for (const game_graphic& g : game.graphics) {
+        char key[64];
+        std::snprintf(key, sizeof key, "%06x %06x", g.record, g.pointer);
+        expected += std::string(key).find(filter) != std::string::npos;
+    }
+    program_run filtered = chromium(page + "#filtro=" + filter, {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_EQ(filtered.status, 0);
+    EXPECT_EQ(visible_rows(filtered.out), expected);
+    EXPECT_NE(filtered.out.find(std::to_string(expected) + " de 356 gráficos"), std::string::npos);
+    program_run by_name = chromium(page + "#filtro=GRAFICO_C1EA8", {"--virtual-time-budget=10000", "--dump-dom"});
+    EXPECT_EQ(visible_rows(by_name.out), 1u);  // grafico_c1ea80.bin, the last record
+    EXPECT_NE(by_name.out.find("1 de 356 gráficos"), std::string::npos);
+
+    // The large view of one graphic, as a click opens it.
+    program_run view = chromium(page + "#ver=c1e3a0", {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_EQ(view.status, 0);
+    EXPECT_NE(view.out.find("<div id=\"ampliada\" data-registro=\"c1e3a0\">"), std::string::npos)
+        << view.out.substr(view.out.find("<div id=\"ampliada\""), 200);
+    EXPECT_NE(view.out.find("grafico_c1e3a0.bin 4bpp"), std::string::npos);
+
+    // Screenshots for a person to look at.
+    fs::path artifacts = artifacts_folder();
+    for (const auto& shot : {std::make_pair(std::string("catalogue.png"), std::string("#filtro=c1e3")),
+                             std::make_pair(std::string("catalogue-large.png"), std::string("#ver=c1e3a0"))}) {
+        fs::path file = artifacts / shot.first;
+        fs::remove(file);
+        program_run run = chromium(page + shot.second, {"--virtual-time-budget=10000", "--window-size=1280,900",
+                                                         "--hide-scrollbars", "--screenshot=" + file.string()});
+        EXPECT_EQ(run.status, 0);
+        ASSERT_TRUE(fs::exists(file)) << file;
+        EXPECT_GT(fs::file_size(file), 5000u) << file;
+    }
+}
