@@ -30,6 +30,30 @@ file_status make_room(std::vector<uint8_t>& bytes, uint64_t size)
     return file_ok;
 }
 
+// The size check and the read loop of both platforms: read_chunk(at, want)
+// reads up to want bytes to at and gives how many, or 0 or less on a failure
+// (or when the file shrank while being read). On any failure bytes is empty.
+template <typename chunk_reader>
+file_status read_sized(uint64_t length, uint64_t limit, std::vector<uint8_t>& bytes, chunk_reader read_chunk)
+{
+    if (length > limit)
+        return file_over_limit;
+    file_status room = make_room(bytes, length);
+    if (room != file_ok)
+        return room;
+    uint64_t done = 0;
+    while (done < length) {
+        size_t want = static_cast<size_t>(length - done < (1u << 30) ? length - done : (1u << 30));
+        int64_t got = read_chunk(bytes.data() + done, want);
+        if (got <= 0) {
+            bytes.clear();
+            return file_read_failed;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    return file_ok;
+}
+
 }  // namespace
 
 bool same_file(const file_identity& a, const file_identity& b)
@@ -133,22 +157,12 @@ file_status read_regular_file(const char* path, uint64_t limit, std::vector<uint
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file.handle, &size) || size.QuadPart < 0)
         return file_read_failed;
-    uint64_t length = static_cast<uint64_t>(size.QuadPart);
-    if (length > limit)
-        return file_over_limit;
-    file_status room = make_room(bytes, length);
-    if (room != file_ok)
-        return room;
-    uint64_t done = 0;
-    while (done < length) {
-        DWORD chunk = static_cast<DWORD>(length - done < (1u << 30) ? length - done : (1u << 30));
+    file_status read = read_sized(static_cast<uint64_t>(size.QuadPart), limit, bytes, [&](uint8_t* at, size_t want) {
         DWORD got = 0;
-        if (!ReadFile(file.handle, bytes.data() + done, chunk, &got, nullptr) || got == 0) {
-            bytes.clear();
-            return file_read_failed;
-        }
-        done += got;
-    }
+        return ReadFile(file.handle, at, static_cast<DWORD>(want), &got, nullptr) ? int64_t{got} : int64_t{-1};
+    });
+    if (read != file_ok)
+        return read;
     if (identity)
         *identity = identity_of(file.handle);
     return file_ok;
@@ -257,24 +271,15 @@ file_status read_regular_file(const char* path, uint64_t limit, std::vector<uint
         return file_read_failed;
     if (!S_ISREG(info.st_mode))
         return file_not_regular;
-    uint64_t length = static_cast<uint64_t>(info.st_size);
-    if (length > limit)
-        return file_over_limit;
-    file_status room = make_room(bytes, length);
-    if (room != file_ok)
-        return room;
-    uint64_t done = 0;
-    while (done < length) {
-        size_t want = static_cast<size_t>(length - done < (1u << 30) ? length - done : (1u << 30));
-        ssize_t got = read(file.fd, bytes.data() + done, want);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {  // an error, or the file shrank while being read
-            bytes.clear();
-            return file_read_failed;
+    file_status read = read_sized(static_cast<uint64_t>(info.st_size), limit, bytes, [&](uint8_t* at, size_t want) {
+        for (;;) {
+            ssize_t got = ::read(file.fd, at, want);
+            if (got >= 0 || errno != EINTR)
+                return static_cast<int64_t>(got);
         }
-        done += static_cast<uint64_t>(got);
-    }
+    });
+    if (read != file_ok)
+        return read;
     if (identity)
         *identity = identity_of(info);
     return file_ok;

@@ -121,26 +121,32 @@ diagnostic_writer current_diagnostic_writer = nullptr;
 
 void set_diagnostic_writer(diagnostic_writer writer) { current_diagnostic_writer = writer; }
 
+std::string format_whole(const char* format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    char line[1024];
+    int wanted = std::vsnprintf(line, sizeof line, format, args);
+    std::string text;
+    if (wanted >= 0 && static_cast<size_t>(wanted) < sizeof line) {
+        text.assign(line, static_cast<size_t>(wanted));
+    } else if (wanted >= 0) {  // a long path: format again, whole
+        text.resize(static_cast<size_t>(wanted) + 1);
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.resize(static_cast<size_t>(wanted));
+    }
+    va_end(again);
+    return text;
+}
+
 void print_diagnostic(const char* format, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    int wanted = std::vsnprintf(line, sizeof line, format, args);
+    std::string text = format_whole(format, args);
     va_end(args);
-    if (wanted < 0)
-        return;
-    std::string longer;
-    const char* text = line;
-    if (static_cast<size_t>(wanted) >= sizeof line) {  // a long path: format again, whole
-        longer.resize(static_cast<size_t>(wanted) + 1);
-        va_start(args, format);
-        std::vsnprintf(&longer[0], longer.size(), format, args);
-        va_end(args);
-        text = longer.c_str();
-    }
     if (current_diagnostic_writer)
-        current_diagnostic_writer(text);
+        current_diagnostic_writer(text.c_str());
     else
-        std::fputs(text, stdout);
+        std::fputs(text.c_str(), stdout);
 }

@@ -3,7 +3,9 @@
 // Sources are UTF-8; the Windows build turns the literals into Windows-1252.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
+#include <string>
 
 // ---- shared message mechanism ----
 
@@ -199,6 +201,9 @@ int report_file_failure(file_status status, const char* path);
 // Diagnostic lines for standard output. They go through one writer so that a
 // front end can put them out its own way (gmtool on a Windows console); by
 // default they are written to stdout as they are.
+// vsnprintf into a text of any length (empty when the format cannot be used).
+std::string format_whole(const char* format, va_list args);
+
 void print_diagnostic(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

@@ -12,6 +12,7 @@
 
 #include "base/messages.h"
 #include "base/version.h"
+#include "cli/arguments.h"
 #include "cli/console_output.h"
 #include "cli/picture_commands.h"
 #include "codec/lz.h"
@@ -25,52 +26,6 @@ namespace {
 struct arguments {
     std::vector<const char*> words;  // after the command name
 };
-
-// A usage error: the reason (already formatted) and the usage text.
-int usage(const std::string& reason)
-{
-    emit_text(stderr, reason.c_str());
-    emit_text(stderr, text_cli_usage);
-    return gmtool_usage;
-}
-
-template <typename... values>
-std::string formatted(const char* format, values... args)
-{
-    char text[512];
-    format_truncated(text, sizeof text, format, args...);
-    return text;
-}
-
-// A job's failure: its message on standard error. Every failure sets one; the
-// general text stands in should one ever not, so no failure goes unsaid.
-int failed()
-{
-    const char* message = take_pending_message();
-    print_text(stderr, "%s\n", *message ? message : text_unexpected_failure);
-    return gmtool_failed;
-}
-
-// Hexadecimal without sign or blanks, "0x" allowed, at most `limit`.
-bool parse_hex(const char* text, uint32_t limit, uint32_t& value)
-{
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text += 2;
-    if (*text == '\0')
-        return false;
-    uint64_t number = 0;
-    for (; *text; ++text) {
-        if (!std::isxdigit(static_cast<unsigned char>(*text)))
-            return false;
-        int digit = std::isdigit(static_cast<unsigned char>(*text)) ? *text - '0'
-                                                                    : std::tolower(static_cast<unsigned char>(*text)) - 'a' + 10;
-        number = number * 16 + static_cast<uint64_t>(digit);
-        if (number > limit)
-            return false;
-    }
-    value = static_cast<uint32_t>(number);
-    return true;
-}
 
 int run_extract(const arguments& args)
 {

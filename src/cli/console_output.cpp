@@ -68,22 +68,11 @@ void emit_text(std::FILE* stream, const char* text) { std::fputs(text, stream); 
 
 void print_text(std::FILE* stream, const char* format, ...)
 {
-    char line[1024];
     va_list args;
     va_start(args, format);
-    int wanted = std::vsnprintf(line, sizeof line, format, args);
+    std::string text = format_whole(format, args);
     va_end(args);
-    if (wanted < 0)
-        return;
-    if (static_cast<size_t>(wanted) < sizeof line) {
-        emit_text(stream, line);
-        return;
-    }
-    std::string longer(static_cast<size_t>(wanted) + 1, '\0');  // a long path: whole
-    va_start(args, format);
-    std::vsnprintf(&longer[0], longer.size(), format, args);
-    va_end(args);
-    emit_text(stream, longer.c_str());
+    emit_text(stream, text.c_str());
 }
 
 namespace {

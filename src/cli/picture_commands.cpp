@@ -6,53 +6,12 @@
 #include <string>
 
 #include "base/messages.h"
+#include "cli/arguments.h"
 #include "cli/commands.h"
+#include "cli/console_output.h"
 #include "workflows/pictures.h"
 
 namespace {
-
-int usage(const std::string& reason)
-{
-    std::fputs(reason.c_str(), stderr);
-    std::fputs(text_cli_usage, stderr);
-    return gmtool_usage;
-}
-
-template <typename... values>
-std::string formatted(const char* format, values... args)
-{
-    char text[512];
-    format_truncated(text, sizeof text, format, args...);
-    return text;
-}
-
-int failed()
-{
-    const char* message = take_pending_message();
-    if (*message)
-        std::fprintf(stderr, "%s\n", message);
-    return gmtool_failed;
-}
-
-bool parse_number(const char* text, int base, unsigned long limit, unsigned long& value)
-{
-    if (base == 16 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text += 2;
-    if (*text == '\0')
-        return false;
-    unsigned long number = 0;
-    for (; *text; ++text) {
-        unsigned char c = static_cast<unsigned char>(*text);
-        int digit = std::isdigit(c) ? c - '0' : (base == 16 && std::isxdigit(c)) ? std::tolower(c) - 'a' + 10 : -1;
-        if (digit < 0)
-            return false;
-        number = number * static_cast<unsigned long>(base) + static_cast<unsigned long>(digit);
-        if (number > limit)
-            return false;
-    }
-    value = number;
-    return true;
-}
 
 struct picture_arguments {
     bool allow_width = false;
@@ -84,7 +43,7 @@ int parse_picture_arguments(const std::vector<const char*>& words, picture_argum
         if (i + 1 >= words.size())
             return usage(text_cli_missing_arguments);
         const char* value = words[++i];
-        unsigned long number = 0;
+        uint64_t number = 0;
         if (std::strcmp(word, "--bpp") == 0) {
             if (!parse_number(value, 10, 8, number) || !valid_depth(static_cast<int>(number)))
                 return usage(formatted(text_cli_bad_value, word, value));
@@ -130,7 +89,7 @@ int run_png_command(const std::vector<const char*>& words)
     pictures_report report;
     if (export_pictures(options, &report) != 0)
         return failed();
-    std::printf(text_cli_pictures_written, report.written, report.place.c_str());
+    print_text(stdout, text_cli_pictures_written, report.written, report.place.c_str());
     return gmtool_ok;
 }
 
@@ -146,7 +105,7 @@ int run_bin_command(const std::vector<const char*>& words)
     pictures_report report;
     if (import_pictures(options, &report) != 0)
         return failed();
-    std::printf(text_cli_graphics_written, report.written, report.place.c_str());
+    print_text(stdout, text_cli_graphics_written, report.written, report.place.c_str());
     return gmtool_ok;
 }
 
@@ -159,6 +118,6 @@ int run_catalog_command(const std::vector<const char*>& words)
     pictures_report report;
     if (write_catalogue(args.palette, &report) != 0)
         return failed();
-    std::printf(text_cli_catalog_written, report.written, report.place.c_str());
+    print_text(stdout, text_cli_catalog_written, report.written, report.place.c_str());
     return gmtool_ok;
 }
