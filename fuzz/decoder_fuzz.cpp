@@ -7,10 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
+#include "base/messages.h"
 #include "codec/lz.h"
 #include "fuzz_support.h"
+#include "rom/internal_header.h"
 #include "rom/snes_rom.h"
 #include "workflows/rom_stream.h"
+
+namespace {
+
+void ignore_diagnostic(const char*) {}  // "Rom inválida!" for nearly every input
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
 {
@@ -20,16 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
     if (declared >= 0x800000)
         declared = 0xFFFFFFFFu - (declared & 0xFFFF);
     uint32_t start = data[3] | data[4] << 8;
-    const uint8_t* image = data + 5;
-    size_t image_size = n - 5;
+    set_diagnostic_writer(ignore_diagnostic);
 
-    // The image in a buffer of its exact size, so that any read past it is caught.
+    // The image behind a copier header, loaded from memory into a buffer of its
+    // exact size, so that any read past it is caught.
+    std::vector<uint8_t> file(copier_header_size, 0);
+    file.insert(file.end(), data + 5, data + n);
     rom_image rom;
-    rom.data = static_cast<uint8_t*>(std::malloc(image_size > 0 ? image_size : 1));
-    FUZZ_CHECK(rom.data != nullptr);
-    if (image_size > 0)
-        std::memcpy(rom.data, image, image_size);
-    rom.size = static_cast<int32_t>(image_size);
+    FUZZ_CHECK(load_bytes(rom, file.data(), file.size()) == 0);
+    const size_t shift = rom.has_copier_header ? copier_header_size : 0;
+    const uint8_t* image = rom.data + shift;
+    size_t image_size = file.size() - shift;
     seek(rom, start, addr_file);
 
     lz_unpacked at_cursor;
@@ -42,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
         FUZZ_CHECK(result == 1 && at_cursor.status == lz_stream_truncated);
         return 0;
     }
-    FUZZ_CHECK(rom.cursor == static_cast<int32_t>(start) + at_cursor.consumed);
+    FUZZ_CHECK(rom.cursor == static_cast<int32_t>(shift + start) + at_cursor.consumed);
     size_t available = image_size - start;
     FUZZ_CHECK(static_cast<size_t>(at_cursor.consumed) <= available);
     if (result == 0) {

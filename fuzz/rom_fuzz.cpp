@@ -1,4 +1,4 @@
-// load + check_header on arbitrary files, then cursor reads all over them.
+// load_bytes + check_header on arbitrary files, then cursor reads all over them.
 //
 // Input: one mode byte, then
 //   even mode: the file's bytes as they are;
@@ -41,11 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
 {
     std::vector<uint8_t> file = file_from_input(data, n);
-    write_whole_file("rom.sfc", file.data(), file.size());
-
     rom_image rom;
-    FUZZ_CHECK(set_path(rom, "rom.sfc") == 0);
-    FUZZ_CHECK(load(rom) == 0);
+    FUZZ_CHECK(load_bytes(rom, file.data(), file.size()) == 0);
     FUZZ_CHECK(rom.size == static_cast<int32_t>(file.size()));
     FUZZ_CHECK(rom.has_copier_header == ((file.size() & 0x7FFF) != 0));
     FUZZ_CHECK(file.empty() || std::memcmp(rom.data, file.data(), file.size()) == 0);

@@ -25,25 +25,22 @@ int set_path(rom_image& rom, const char* path)
     return 0;
 }
 
-int load(rom_image& rom)
-{
-    // The image is read into a new buffer first, so any failure leaves the
-    // record as it was.
-    std::vector<uint8_t> file;
-    file_identity identity;
-    file_status status = read_regular_file(rom.path.c_str(), largest_rom_file, file, &identity);
-    if (status != file_ok)
-        return open_failed(rom, status);
-    auto* bytes = static_cast<uint8_t*>(std::malloc(file.empty() ? 1 : file.size()));
-    if (!bytes)
-        return open_failed(rom, file_no_memory);
-    if (!file.empty())
-        std::memcpy(bytes, file.data(), file.size());
+namespace {
 
+// Puts a copy of the bytes into rom as its image. Returns file_ok, or
+// file_no_memory with the record unchanged.
+file_status take_image(rom_image& rom, const uint8_t* bytes, size_t count)
+{
+    if (count > static_cast<size_t>(INT32_MAX))
+        return file_over_limit;
+    auto* copy = static_cast<uint8_t*>(std::malloc(count == 0 ? 1 : count));
+    if (!copy)
+        return file_no_memory;
+    if (count != 0)
+        std::memcpy(copy, bytes, count);
     std::free(rom.data);
-    rom.data = bytes;
-    rom.size = static_cast<int32_t>(file.size());
-    rom.identity = identity;
+    rom.data = copy;
+    rom.size = static_cast<int32_t>(count);
     rom.cursor = 0;
     rom.read_fault = false;
     if (size_has_copier_header(static_cast<uint64_t>(rom.size)))
@@ -51,7 +48,34 @@ int load(rom_image& rom)
     if (rom.has_copier_header)
         rom.cursor = copier_header_size;
     check_header(rom);
+    return file_ok;
+}
+
+}  // namespace
+
+int load(rom_image& rom)
+{
+    // The image is read into a new buffer first, so any failure leaves the
+    // record as it was.
+    std::vector<uint8_t> file;
+    file_identity identity;
+    file_status status = read_regular_file(rom.path.c_str(), largest_rom_file, file, &identity);
+    if (status == file_ok)
+        status = take_image(rom, file.data(), file.size());
+    if (status != file_ok)
+        return open_failed(rom, status);
+    rom.identity = identity;
     return 0;
+}
+
+int load_bytes(rom_image& rom, const uint8_t* bytes, size_t count)
+{
+    if (count > largest_rom_file)
+        return file_over_limit;
+    file_status status = take_image(rom, bytes, count);
+    if (status == file_ok)
+        rom.identity = file_identity{};
+    return status;
 }
 
 void check_header(rom_image& rom)

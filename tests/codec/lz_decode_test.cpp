@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "codec/lz.h"
 #include "codec/lz_test_support.h"
-#include "rom/snes_rom.h"
-#include "workflows/rom_stream.h"
 #include "support/synthetic_rom.h"
 
 namespace {
@@ -297,52 +294,6 @@ TEST(CodecDecode, EveryPrefixOfAStream)
         for (uint32_t declared : {static_cast<uint32_t>(produced + 100), static_cast<uint32_t>(produced / 2)})
             expect_plain(cut, declared, out, "cut " + std::to_string(n) + " declared " + std::to_string(declared));
     }
-}
-
-// An image of exactly the given bytes, without going through a file.
-struct memory_rom {
-    rom_image rom;
-    explicit memory_rom(const bytes& image)
-    {
-        rom.data = static_cast<uint8_t*>(std::malloc(image.size() + 1));
-        std::memcpy(rom.data, image.data(), image.size());
-        rom.size = static_cast<int32_t>(image.size());
-    }
-};
-
-TEST(CodecDecode, AtTheCursor)
-{
-    bytes image = {0xAA, 0xAA, 0x20, 0x41, 0x42, 0x18, 0x02, 0x43, 0xBB};
-    memory_rom m(image);
-    lz_unpacked out;
-
-    seek(m.rom, 2, addr_file);
-    EXPECT_EQ(lz_decompress(m.rom, 9, out), 0);
-    EXPECT_EQ(out.bytes, (bytes{0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x43}));
-    EXPECT_EQ(out.consumed, 6);
-    EXPECT_EQ(m.rom.cursor, 8);
-    EXPECT_FALSE(m.rom.read_fault);
-
-    // The same stream wanting more than it has runs into the image's end.
-    seek(m.rom, 2, addr_file);
-    EXPECT_EQ(lz_decompress(m.rom, 20, out), 1);
-    EXPECT_EQ(out.status, lz_stream_truncated);
-    EXPECT_EQ(m.rom.cursor, 9);
-    EXPECT_EQ(out.consumed, 7);
-    EXPECT_TRUE(m.rom.read_fault);
-
-    for (uint32_t outside : {9u, 0x1234u}) {
-        seek(m.rom, outside, addr_file);
-        EXPECT_EQ(lz_decompress(m.rom, 4, out), 1);
-        EXPECT_EQ(out.status, lz_stream_truncated);
-        EXPECT_EQ(out.consumed, 0);
-        EXPECT_TRUE(out.bytes.empty());
-        EXPECT_EQ(m.rom.cursor, static_cast<int32_t>(outside));
-    }
-
-    rom_image empty;
-    EXPECT_EQ(lz_decompress(empty, 4, out), 1);
-    EXPECT_EQ(out.status, lz_stream_truncated);
 }
 
 }  // namespace

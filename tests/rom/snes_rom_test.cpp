@@ -13,7 +13,7 @@ namespace {
 struct loaded {
     scratch_folder folder;
     rom_image rom;
-    void load_bytes(const bytes& file, const char* name = "rom.sfc")
+    void load_file(const bytes& file, const char* name = "rom.sfc")
     {
         write_file(name, file);
         ASSERT_EQ(set_path(rom, name), 0);
@@ -36,7 +36,7 @@ TEST(RomLoad, CopierHeaderRuleAndProbes)
         loaded t;
         bytes file = r.header ? with_copier_header(make_image(r.size - 0x200)) : make_image(r.size);
         file.resize(r.size, 0xFF);
-        t.load_bytes(file);
+        t.load_file(file);
         EXPECT_EQ(t.rom.has_copier_header, r.header) << std::hex << r.size;
         EXPECT_EQ(t.rom.cursor, r.cursor);
         EXPECT_EQ(t.rom.size, static_cast<int32_t>(r.size));
@@ -44,18 +44,29 @@ TEST(RomLoad, CopierHeaderRuleAndProbes)
         EXPECT_EQ(t.rom.map_mode, 0x31);
         EXPECT_EQ(t.rom.checksum_complement, 0x1234);
         EXPECT_EQ(t.rom.checksum, 0xEDCB);
+
+        // From memory, the same record but the file's identity.
+        rom_image from_memory;
+        ASSERT_EQ(load_bytes(from_memory, file.data(), file.size()), 0);
+        EXPECT_EQ(from_memory.has_copier_header, r.header);
+        EXPECT_EQ(from_memory.cursor, r.cursor);
+        EXPECT_EQ(from_memory.size, static_cast<int32_t>(r.size));
+        EXPECT_EQ(std::memcmp(from_memory.data, file.data(), file.size()), 0);
+        EXPECT_STREQ(from_memory.title, "GRENDIX&MOLTA        ");
+        EXPECT_EQ(from_memory.checksum, 0xEDCB);
+        EXPECT_FALSE(from_memory.identity.known);
     }
 }
 
 TEST(RomLoad, CopierHeaderStaysSetForTheRun)
 {
     loaded t;
-    t.load_bytes(with_copier_header(make_image(0x100000)), "a.smc");
+    t.load_file(with_copier_header(make_image(0x100000)), "a.smc");
     bytes plain = make_image(0x100000, "OTHER");
     // The header is looked for 0x200 further on, so put one there too.
     bytes shifted = make_image(0x100000 - 0x200, "SHIFTED");
     std::copy(shifted.begin(), shifted.end(), plain.begin() + 0x200);
-    t.load_bytes(plain, "b.sfc");
+    t.load_file(plain, "b.sfc");
     EXPECT_TRUE(t.rom.has_copier_header);
     EXPECT_EQ(t.rom.cursor, 0x200);
     EXPECT_EQ(std::string(t.rom.title, 7), "SHIFTED");
@@ -68,13 +79,13 @@ TEST(RomLoad, LoromProbeWinsAndUnknownModesFail)
     bytes low = make_image(0x20000, "LOW", true);
     std::copy(low.begin() + 0x7FC0, low.begin() + 0x7FE0, image.begin() + 0x7FC0);
     image[0x7FD5] = 0x30;
-    t.load_bytes(image);
+    t.load_file(image);
     EXPECT_EQ(std::string(t.rom.title, 3), "LOW");
     EXPECT_EQ(t.rom.map_mode, 0x30);
 
     image[0x7FD5] = 0x25;
     image[0xFFD5] = 0x23;
-    t.load_bytes(image);
+    t.load_file(image);
     EXPECT_EQ(t.rom.title[0], '\0');
     EXPECT_EQ(t.rom.map_mode, 0);
     EXPECT_EQ(t.rom.checksum, 0);
@@ -83,21 +94,21 @@ TEST(RomLoad, LoromProbeWinsAndUnknownModesFail)
 TEST(RomLoad, ShortFileHasNoHeaderAndTitleIsNotKept)
 {
     loaded t;
-    t.load_bytes(make_image(0x100000));
-    t.load_bytes(bytes(0x7000, 0x20));
+    t.load_file(make_image(0x100000));
+    t.load_file(bytes(0x7000, 0x20));
     EXPECT_EQ(t.rom.title[0], '\0');
     EXPECT_EQ(t.rom.size, 0x7000);
     // The HiROM header would end past a file cut at 0xFFD6.
     bytes cut = make_image(0x10000);
     cut.resize(0xFFD6);
-    t.load_bytes(cut);
+    t.load_file(cut);
     EXPECT_EQ(t.rom.title[0], '\0');
 }
 
 TEST(RomLoad, FailedOpenKeepsTheImageButTakesThePath)
 {
     loaded t;
-    t.load_bytes(make_image(0x100000));
+    t.load_file(make_image(0x100000));
     ASSERT_EQ(set_path(t.rom, "missing.sfc"), 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(load(t.rom), 1);
@@ -175,7 +186,7 @@ TEST(RomAddressing, ReadsAreLittleEndianAndBounded)
     bytes image = make_image(0x10000);
     put_bytes(image, 0x100, {0x91, 0xE3, 0xC1, 0x34, 0x12, 0xFF, 0xFF});
     put_bytes(image, 0xFFFE, {0xAB, 0xCD});
-    t.load_bytes(image);
+    t.load_file(image);
     seek(t.rom, 0x100, addr_file);
     EXPECT_EQ(read24(t.rom), 0xC1E391u);
     EXPECT_EQ(t.rom.cursor, 0x103);
