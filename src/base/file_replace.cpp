@@ -118,7 +118,7 @@ std::string temporary_file_path(const std::string& file)
     return file.substr(0, start) + "." + file.substr(start) + ".gmtools-tmp";
 }
 
-int check_replaceable(const std::string& path)
+replace_status check_replaceable(const std::string& path)
 {
 #if defined(_WIN32)
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -147,9 +147,9 @@ int check_replaceable(const std::string& path)
 #endif
 }
 
-int replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count)
+replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count)
 {
-    int checked = check_replaceable(path);
+    replace_status checked = check_replaceable(path);
     if (checked != replace_done)
         return checked;
 #if defined(_WIN32)

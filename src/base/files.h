@@ -88,7 +88,7 @@ std::string temporary_file_path(const std::string& file);
 // What replacing path would meet before anything is written: replace_done
 // when path (resolved) is a writable regular file or does not exist yet,
 // replace_read_only or replace_not_regular otherwise. Writes nothing.
-int check_replaceable(const std::string& path);
+replace_status check_replaceable(const std::string& path);
 
 // Replaces the content of path (links followed) with count bytes. A file that
 // exists keeps its permission bits (and, where allowed, its owner); a new one
@@ -101,4 +101,4 @@ int check_replaceable(const std::string& path);
 // changes the disk (creating the temporary file, each block written, the flush,
 // the permission change, the rename, the folder flush), so that a test can kill
 // it at every such point. Unset, it does nothing.
-int replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count);
+replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count);

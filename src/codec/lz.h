@@ -29,7 +29,7 @@ struct lz_unpacked {
     std::vector<uint8_t> bytes;  // every produced byte (declared size .. declared size + 62 when decoded)
     int32_t produced = 0;        // == bytes.size()
     int32_t consumed = 0;        // stream bytes read, flag bytes included
-    int status = lz_decoded;     // lz_decode_status
+    lz_decode_status status = lz_decoded;
 };
 
 // Unpacks one stream of `available` bytes at `stream` until at least

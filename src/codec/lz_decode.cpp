@@ -181,7 +181,7 @@ inline group_end decode_group(const uint8_t*& sp_io, uint8_t*& op_io, const uint
 struct decode_state {
     size_t pos = 0;
     uint32_t produced = 0;
-    int status = lz_decoded;
+    lz_decode_status status = lz_decoded;
     bool finished = false;
 };
 
@@ -220,7 +220,7 @@ void decode_near_end(const uint8_t* s, size_t available, uint32_t declared_size,
 {
     size_t pos = at.pos;
     uint32_t produced = at.produced;
-    int status = lz_decoded;
+    lz_decode_status status = lz_decoded;
     for (;;) {
         if (pos >= available) {
             status = lz_stream_truncated;

@@ -147,17 +147,17 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
 
 }  // namespace
 
-int report_rom_load_failure(int loaded, const char* path)
+int report_rom_load_failure(file_status loaded, const char* path)
 {
     if (loaded == file_open_failed || loaded == file_read_failed)
         return report_failure(text_read_error);
-    return report_failure(file_status_text(static_cast<file_status>(loaded)), path);
+    return report_file_failure(loaded, path);
 }
 
 int open_game_rom(rom_image& rom, const char* path)
 {
     set_path(rom, path);
-    int loaded = load(rom);
+    file_status loaded = static_cast<file_status>(load(rom));
     if (loaded != file_ok)
         return report_rom_load_failure(loaded, path);
     if (std::memcmp(rom.title, expected_rom_id, sizeof expected_rom_id) != 0)

@@ -118,8 +118,9 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
         return 0;
     if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
         return 1;
-    const std::string& target = options.output_path.empty() ? reading.rom_path : options.output_path;
-    if (write_new_rom(target, rom) != 0)
+    const bool to_output = !options.output_path.empty();
+    const std::string& target = to_output ? options.output_path : reading.rom_path;
+    if (write_new_rom(target, to_output, rom) != 0)
         return 1;
     out.written_path = target;
     return 0;

@@ -86,6 +86,31 @@ int check_rom_title(const std::string& path, const rom_file& rom)
     return report_failure(text_insert_wrong_game, path.c_str(), found.c_str());
 }
 
+namespace {
+
+// The message of a replacement that cannot be made, or failed, for the file
+// insertion writes (data.xml's ROM, or the output file).
+int report_replace_failure(replace_status status, const std::string& target, bool to_output)
+{
+    switch (status) {
+    case replace_done:
+        return 0;
+    case replace_read_only:
+        return report_failure(to_output ? text_output_read_only : text_rom_read_only, target.c_str());
+    case replace_not_regular:
+        return report_failure(to_output ? text_output_rom_not_regular : text_rom_not_regular, target.c_str());
+    case replace_no_temporary:
+        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(target)).c_str());
+    case replace_write_failed:
+        return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(target)).c_str());
+    case replace_rename_failed:
+        break;
+    }
+    return report_failure(text_replace_failed, target.c_str());
+}
+
+}  // namespace
+
 // The file that will be written: data.xml's ROM, or the output file, which may
 // not be that ROM itself. Nothing is written here.
 int check_target(const std::string& rom_path, const insert_options& options)
@@ -94,16 +119,7 @@ int check_target(const std::string& rom_path, const insert_options& options)
     const std::string& target = to_output ? options.output_path : rom_path;
     if (to_output && same_existing_file(rom_path, target))
         return report_failure(text_output_is_source, target.c_str(), rom_path.c_str());
-    switch (check_replaceable(target)) {
-    case replace_done:
-        return 0;
-    case replace_read_only:
-        return report_failure(to_output ? text_output_read_only : text_rom_read_only, target.c_str());
-    case replace_not_regular:
-        return report_failure(to_output ? text_output_rom_not_regular : text_rom_not_regular, target.c_str());
-    default:
-        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(target)).c_str());
-    }
+    return report_replace_failure(check_replaceable(target), target, to_output);
 }
 
 namespace {
@@ -252,20 +268,8 @@ int build_new_rom(rom_file& rom, const insert_report& report, const std::vector<
     return 0;
 }
 
-int write_new_rom(const std::string& target, const rom_file& rom)
+int write_new_rom(const std::string& target, bool to_output, const rom_file& rom)
 {
-    switch (replace_file_atomically(target, rom.bytes.data(), rom.bytes.size())) {
-    case replace_done:
-        return 0;
-    case replace_read_only:
-        return report_failure(text_rom_read_only, target.c_str());
-    case replace_not_regular:
-        return report_failure(text_rom_not_regular, target.c_str());
-    case replace_no_temporary:
-        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(target)).c_str());
-    case replace_write_failed:
-        return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(target)).c_str());
-    default:
-        return report_failure(text_replace_failed, target.c_str());
-    }
+    return report_replace_failure(replace_file_atomically(target, rom.bytes.data(), rom.bytes.size()), target,
+                                  to_output);
 }

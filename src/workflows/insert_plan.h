@@ -37,5 +37,5 @@ int check_layout(const rom_file& rom, const insert_report& report);
 // The new file in memory: data, pointers and, when asked, the checksum.
 int build_new_rom(rom_file& rom, const insert_report& report, const std::vector<uint8_t>& area, bool fix_checksum);
 
-// Replaces target with the new file atomically.
-int write_new_rom(const std::string& target, const rom_file& rom);
+// Replaces target (the output file when to_output) with the new file atomically.
+int write_new_rom(const std::string& target, bool to_output, const rom_file& rom);

@@ -25,7 +25,7 @@ int unpack_checked(const char* rom_path, uint32_t address, uint32_t declared_siz
 {
     rom_image rom;
     set_path(rom, rom_path);
-    int loaded = load(rom);
+    file_status loaded = static_cast<file_status>(load(rom));
     if (loaded != file_ok)
         return report_rom_load_failure(loaded, rom_path);
     seek(rom, address, addr_hirom);

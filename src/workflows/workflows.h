@@ -35,7 +35,7 @@ std::string graphic_file_path(uint32_t record_address);            // the same f
 
 // Reports a failed load (its file_status) of the ROM at path: "Erro de Leitura."
 // when it cannot be opened or read, otherwise the status's own message. Returns 1.
-int report_rom_load_failure(int loaded, const char* path);
+int report_rom_load_failure(file_status loaded, const char* path);
 
 // set_path + load + the title check of the dialog. Returns 0 when rom holds the
 // expected game; 1 with error_text "Erro de Leitura." when the file cannot be
