@@ -8,8 +8,10 @@
 // Bytes of a copier header in front of the image.
 constexpr int32_t copier_header_size = 0x200;
 
-// A file has a copier header when its size is not a whole number of 32 KB banks.
-constexpr bool size_has_copier_header(uint64_t file_size) { return (file_size & 0x7FFF) != 0; }
+// Images come in whole 32 KB banks; a file has a copier header when its size
+// is not a whole number of them.
+constexpr uint32_t rom_bank_size = 0x8000;
+constexpr bool size_has_copier_header(uint64_t file_size) { return file_size % rom_bank_size != 0; }
 
 // Image offsets of the two internal headers (LoROM probed first) and their layout.
 constexpr int32_t lorom_header_offset = 0x7FC0;

@@ -4,7 +4,7 @@
 #include "workflows/pictures.h"
 #include "workflows/workflows.h"
 
-std::string graphic_file_name(const std::string& key) { return "grafico_" + key + ".bin"; }
+std::string graphic_file_name(const std::string& key) { return graphic_file_prefix + key + ".bin"; }
 
 std::string graphic_file_path(const std::string& key)
 {
@@ -20,5 +20,5 @@ std::string graphic_file_path(uint32_t record_address)
 
 std::string picture_file_path(const std::string& key)
 {
-    return std::string(pictures_folder) + path_separator + "grafico_" + key + ".png";
+    return std::string(pictures_folder) + path_separator + graphic_file_prefix + key + ".png";
 }

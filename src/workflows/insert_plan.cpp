@@ -11,9 +11,9 @@
 
 namespace {
 
-// A grown image ends on this boundary, so that its size decides the copier
+// A grown image ends on a bank boundary, so that its size decides the copier
 // header exactly as before.
-constexpr uint64_t rom_growth_step = 0x8000;
+constexpr uint64_t rom_growth_step = rom_bank_size;
 
 constexpr uint64_t table_start = hirom_to_offset(graphics_table_address);
 constexpr uint64_t table_end = table_start + graphics_table_records * graphics_record_size;

@@ -24,8 +24,9 @@ bool address_of_name(const std::string& name, uint32_t& address)
     size_t slash = text.find_last_of("/\\");
     if (slash != std::string::npos)
         text = text.substr(slash + 1);
-    if (text.compare(0, 8, "grafico_") == 0)
-        text = text.substr(8);
+    const size_t prefix = sizeof graphic_file_prefix - 1;
+    if (text.compare(0, prefix, graphic_file_prefix) == 0)
+        text = text.substr(prefix);
     size_t dot = text.find('.');
     if (dot != std::string::npos)
         text = text.substr(0, dot);

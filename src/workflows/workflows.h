@@ -25,6 +25,7 @@ constexpr char path_separator = '/';
 #endif
 constexpr const char graphics_folder[] = "arquivos";
 constexpr const char project_file_name[] = "data.xml";
+constexpr const char graphic_file_prefix[] = "grafico_";  // then the key
 
 // A graphic's file is named by its key, the SNES address of its table record
 // as six hexadecimal digits ("%06x" when extraction names it; insertion takes
