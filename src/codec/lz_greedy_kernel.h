@@ -1,0 +1,186 @@
+// The fast greedy packer, written once over the vector operations of one
+// width (the template argument ops), and included by each file that builds it
+// for one instruction set. Everything here has internal linkage and uses no
+// library templates, so no code built for a wide instruction set can stand in
+// for the same function of another file.
+//
+// The search at p, for the farthest candidate with the greatest usable length:
+// - An exact chain of every earlier position with p's first two bytes, newest
+//   first, kept in a ring of 1024 links (the window is 1023 long). The 16
+//   nearest candidates are measured in full; when the chain ends within them,
+//   they are all there is and the answer is known.
+// - Otherwise the rest of the window is scanned farthest first, a block of
+//   candidates at a time. A candidate can only win with at least the best
+//   length so far, so it must agree with p at offsets 0, 1 and the last few
+//   bytes of that length: one compare of a row of the window against one byte
+//   of p rules out a whole block's disagreeing candidates without branches.
+//   Each survivor is measured in one compare of 64 bytes; when it wins, the
+//   rows of the new length filter the block's remaining candidates.
+// - The scan ends at the first candidate of the largest possible length.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "codec/lz_greedy_paths.h"
+
+namespace lz_detail {
+namespace {
+
+constexpr int32_t kernel_window = 1023;
+constexpr int32_t kernel_max_match = 63;
+constexpr int kernel_walk = 16;  // chain links measured one by one before the scan
+
+// Groups of a flag byte and up to eight items, opened only when an item follows.
+struct kernel_writer {
+    uint8_t* out;
+    int32_t o = 1;  // byte 0 is the first flag byte
+    int32_t flag_pos = 0;
+    unsigned bits = 0;
+    int count = 0;
+
+    void open_if_full()
+    {
+        if (count == 8) {
+            out[flag_pos] = static_cast<uint8_t>(bits);
+            flag_pos = o++;
+            bits = 0;
+            count = 0;
+        }
+    }
+    void literal(uint8_t byte)
+    {
+        open_if_full();
+        out[o++] = byte;
+        bits <<= 1;
+        ++count;
+    }
+    void reference(int length, int distance)
+    {
+        open_if_full();
+        out[o] = static_cast<uint8_t>(length * 4 + (distance >> 8));
+        out[o + 1] = static_cast<uint8_t>(distance & 0xFF);
+        o += 2;
+        bits = (bits << 1) | 1;
+        ++count;
+    }
+    int32_t finish()
+    {
+        out[flag_pos] = static_cast<uint8_t>(bits << (8 - count));
+        return o;
+    }
+};
+
+inline int kernel_ctz(uint64_t x) { return __builtin_ctzll(x); }
+
+// The candidate chosen at p: its start and usable length, or start -1.
+struct kernel_choice {
+    int32_t q;
+    int length;
+};
+
+// ops provides, for blocks of ops::width (at most 64) candidates:
+//   ops::byte_row  a byte repeated over a vector;
+//   ops::row(b)    that vector for byte b;
+//   ops::filter(m, at, r): m with bit i cleared where at[i] differs from r's byte;
+//   ops::common(a, b, limit): equal leading bytes of a and b, at most limit (< 64),
+//                  reading 64 bytes of each.
+template <class ops>
+inline kernel_choice kernel_search(const uint8_t* in, const int32_t* head, const int32_t* ring, int32_t p,
+                                   int limit)
+{
+    const uint8_t a = in[p], b = in[p + 1];
+    const int32_t lo = p > kernel_window ? p - kernel_window : 0;
+    int32_t q = head[uint32_t(a) << 8 | b];
+    int32_t newer = p;  // the chain only goes back; a link that does not is stale
+    int best = 1;
+    int32_t best_q = -1;
+    for (int walked = 0;; ++walked) {
+        if (q < lo || q >= newer || in[q] != a || in[q + 1] != b)
+            return {best_q, best};  // every candidate was measured
+        if (walked == kernel_walk)
+            break;
+        if (in[q + best - 1] == in[p + best - 1]) {
+            int len = ops::common(in + q, in + p, limit);
+            if (len >= best) {  // nearest first: a tie goes to the farther
+                best = len;
+                best_q = q;
+            }
+        }
+        newer = q;
+        q = ring[q & 1023];
+    }
+
+    // Candidates from lo to newer - 1 are left; one of them wins with `need`
+    // bytes or more, the first one farthest first.
+    int need = best;
+    const typename ops::byte_row r0 = ops::row(a), r1 = ops::row(b);
+    typename ops::byte_row rx = ops::row(in[p + need - 2]), ry = ops::row(in[p + need - 1]);
+    constexpr int w = ops::width;
+    constexpr uint64_t full = w == 64 ? ~uint64_t(0) : (uint64_t(1) << w) - 1;
+    for (int32_t block = lo; block < newer; block += w) {
+        int32_t left = newer - block;
+        uint64_t m = left >= w ? full : (uint64_t(1) << left) - 1;
+        const uint8_t* at = in + block;
+        m = ops::filter(m, at + need - 1, ry);
+        m = ops::filter(m, at, r0);
+        m = ops::filter(m, at + 1, r1);
+        m = ops::filter(m, at + need - 2, rx);
+        while (m != 0) {
+            int i = kernel_ctz(m);
+            m &= m - 1;
+            int32_t c = block + i;
+            int len = ops::common(in + c, in + p, limit);
+            if (len < need)
+                continue;
+            best = len;
+            best_q = c;
+            if (len == limit)
+                return {best_q, best};
+            need = len + 1;
+            rx = ops::row(in[p + need - 2]);
+            ry = ops::row(in[p + need - 1]);
+            m = ops::filter(m, at + need - 1, ry);
+            m = ops::filter(m, at + need - 2, rx);
+        }
+    }
+    return {best_q, best};
+}
+
+template <class ops>
+int32_t kernel_pack(const greedy_job& job)
+{
+    const uint8_t* in = job.in;
+    const int32_t n = job.n;
+    int32_t* head = job.head;
+    int32_t* ring = job.ring;
+    kernel_writer wr{job.out};
+    wr.literal(in[0]);
+    int32_t p = 1;
+    int32_t inserted = 0;  // positions below this are on their chains
+    while (p < n) {
+        int limit = n - p < kernel_max_match ? n - p : kernel_max_match;
+        kernel_choice ch{-1, 0};
+        if (limit >= 2) {
+            // Every position before p goes on the chain of its two bytes
+            // (p <= n - 2 here, so each has a second byte).
+            for (; inserted < p; ++inserted) {
+                uint32_t pair = uint32_t(in[inserted]) << 8 | in[inserted + 1];
+                ring[inserted & 1023] = head[pair];
+                head[pair] = inserted;
+            }
+            ch = kernel_search<ops>(in, head, ring, p, limit);
+        }
+        if (ch.q >= 0) {
+            wr.reference(ch.length, p - ch.q);
+            p += ch.length;
+        } else {
+            wr.literal(in[p]);
+            ++p;
+        }
+    }
+    return wr.finish();
+}
+
+}  // namespace
+}  // namespace lz_detail
