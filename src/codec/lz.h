@@ -76,6 +76,7 @@ struct lz_encoder {
     std::vector<int32_t> work_b;
     std::vector<int32_t> work_c;
     std::vector<uint8_t> work_bytes;
+    std::vector<int32_t> work_pairs;  // lz_fast's alone: its tables stay valid from input to input
 };
 
 // Largest input the encoders take (positions are signed 32-bit counts).

@@ -2,6 +2,7 @@
 // by the search of lz_greedy_kernel.h at the widest vector width the
 // processor runs. GMTOOL_SIMD=avx512bw|avx2|sse2|plain in the environment
 // asks for a narrower one (or the same); an encoder's fast_path forces one.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -132,12 +133,19 @@ int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n)
         enc.work_bytes.resize(padded);
     std::memcpy(enc.work_bytes.data(), in, static_cast<size_t>(n));
     std::memset(enc.work_bytes.data() + n, 0, greedy_padding);
-    // The pairs' table keeps what earlier inputs left: the search tells a
-    // stale entry by its bytes, so it needs no clearing per input.
-    const size_t links = 65536 + 1024;
-    if (enc.work_a.size() < links)
-        enc.work_a.resize(links);
-    greedy_job job{enc.work_bytes.data(), n, enc.work_a.data(), enc.work_a.data() + 65536, out};
+    // The pairs' table keeps what earlier inputs left, below the new base:
+    // it is cleared only when the positions would run out of 32 bits.
+    const size_t heads = 65536, base_slot = heads;
+    if (enc.work_pairs.size() < heads + 1 + static_cast<size_t>(n))
+        enc.work_pairs.resize(heads + 1 + static_cast<size_t>(n));
+    int32_t* pairs = enc.work_pairs.data();
+    int32_t base = pairs[base_slot];
+    if (base < 1024 || base > INT32_MAX - n - 2048) {
+        std::memset(pairs, 0, heads * sizeof(int32_t));
+        base = 1024;
+    }
+    pairs[base_slot] = base + n + 1024;
+    greedy_job job{enc.work_bytes.data(), n, pairs, pairs + heads + 1, base, out};
 
     switch (greedy_path_for(static_cast<greedy_path>(enc.fast_path))) {
 #if GM_X86_PATHS

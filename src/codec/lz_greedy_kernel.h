@@ -6,7 +6,10 @@
 //
 // The search at p, for the farthest candidate with the greatest usable length:
 // - An exact chain of every earlier position with p's first two bytes, newest
-//   first, kept in a ring of 1024 links (the window is 1023 long). The 16
+//   first, built for the whole input in one pass before the search. Positions
+//   are kept as base + position, base growing from input to input, so the
+//   links that an earlier input left in the pairs' table fall below the
+//   window and end a chain: the table is never cleared per input. The 16
 //   nearest candidates are measured in full; when the chain ends within them,
 //   they are all there is and the answer is known.
 // - Otherwise the rest of the window is scanned farthest first, a block of
@@ -86,36 +89,37 @@ struct kernel_choice {
 //   ops::common(a, b, limit): equal leading bytes of a and b, at most limit (< 64),
 //                  reading 64 bytes of each.
 template <class ops>
-inline kernel_choice kernel_search(const uint8_t* in, const int32_t* head, const int32_t* ring, int32_t p,
-                                   int limit)
+inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int32_t base, int32_t p, int limit)
 {
-    const uint8_t a = in[p], b = in[p + 1];
     const int32_t lo = p > kernel_window ? p - kernel_window : 0;
-    int32_t q = head[uint32_t(a) << 8 | b];
-    int32_t newer = p;  // the chain only goes back; a link that does not is stale
+    int32_t q = chain[p] - base;
+    int32_t newer = p;
     int best = 1;
     int32_t best_q = -1;
     for (int walked = 0;; ++walked) {
-        if (q < lo || q >= newer || in[q] != a || in[q + 1] != b)
+        if (q < lo)
             return {best_q, best};  // every candidate was measured
         if (walked == kernel_walk)
             break;
-        if (in[q + best - 1] == in[p + best - 1]) {
-            int len = ops::common(in + q, in + p, limit);
-            if (len >= best) {  // nearest first: a tie goes to the farther
-                best = len;
-                best_q = q;
-            }
-        }
+        // Nearest first, so a tie goes to the farther; without branches,
+        // which would guess wrong half the time.
+        int len = ops::common(in + q, in + p, limit);
+        bool wins = len >= best;
+        best = wins ? len : best;
+        best_q = wins ? q : best_q;
         newer = q;
-        q = ring[q & 1023];
+        q = chain[q] - base;
     }
 
     // Candidates from lo to newer - 1 are left; one of them wins with `need`
-    // bytes or more, the first one farthest first.
+    // bytes or more, the first one farthest first. Besides the pair, the last
+    // three bytes of `need` and the third byte filter them (offset 0 stands
+    // in for those that lie below `need`'s reach while need is 2).
     int need = best;
-    const typename ops::byte_row r0 = ops::row(a), r1 = ops::row(b);
-    typename ops::byte_row rx = ops::row(in[p + need - 2]), ry = ops::row(in[p + need - 1]);
+    const typename ops::byte_row r0 = ops::row(in[p]), r1 = ops::row(in[p + 1]);
+    int o2 = need >= 3 ? 2 : 0, oz = need >= 3 ? need - 3 : 0;
+    typename ops::byte_row rx = ops::row(in[p + need - 2]), ry = ops::row(in[p + need - 1]),
+                           rz = ops::row(in[p + oz]), r2 = ops::row(in[p + o2]);
     constexpr int w = ops::width;
     constexpr uint64_t full = w == 64 ? ~uint64_t(0) : (uint64_t(1) << w) - 1;
     for (int32_t block = lo; block < newer; block += w) {
@@ -126,6 +130,10 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* head, const
         m = ops::filter(m, at, r0);
         m = ops::filter(m, at + 1, r1);
         m = ops::filter(m, at + need - 2, rx);
+        if (m == 0)
+            continue;
+        m = ops::filter(m, at + o2, r2);
+        m = ops::filter(m, at + oz, rz);
         while (m != 0) {
             int i = kernel_ctz(m);
             m &= m - 1;
@@ -140,8 +148,13 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* head, const
             need = len + 1;
             rx = ops::row(in[p + need - 2]);
             ry = ops::row(in[p + need - 1]);
+            o2 = 2;
+            oz = need - 3;
+            r2 = ops::row(in[p + 2]);
+            rz = ops::row(in[p + oz]);
             m = ops::filter(m, at + need - 1, ry);
             m = ops::filter(m, at + need - 2, rx);
+            m = ops::filter(m, at + oz, rz);
         }
     }
     return {best_q, best};
@@ -153,24 +166,24 @@ int32_t kernel_pack(const greedy_job& job)
     const uint8_t* in = job.in;
     const int32_t n = job.n;
     int32_t* head = job.head;
-    int32_t* ring = job.ring;
+    int32_t* chain = job.chain;
+    const int32_t base = job.base;
+    // Every position with a second byte goes on the chain of its pair at
+    // once, in one tight pass: chain[i] is base + the previous position with
+    // i's pair (below base when there is none).
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        uint32_t pair = uint32_t(in[i]) << 8 | in[i + 1];
+        chain[i] = head[pair];
+        head[pair] = base + i;
+    }
     kernel_writer wr{job.out};
     wr.literal(in[0]);
     int32_t p = 1;
-    int32_t inserted = 0;  // positions below this are on their chains
     while (p < n) {
         int limit = n - p < kernel_max_match ? n - p : kernel_max_match;
         kernel_choice ch{-1, 0};
-        if (limit >= 2) {
-            // Every position before p goes on the chain of its two bytes
-            // (p <= n - 2 here, so each has a second byte).
-            for (; inserted < p; ++inserted) {
-                uint32_t pair = uint32_t(in[inserted]) << 8 | in[inserted + 1];
-                ring[inserted & 1023] = head[pair];
-                head[pair] = inserted;
-            }
-            ch = kernel_search<ops>(in, head, ring, p, limit);
-        }
+        if (limit >= 2)
+            ch = kernel_search<ops>(in, chain, base, p, limit);
         if (ch.q >= 0) {
             wr.reference(ch.length, p - ch.q);
             p += ch.length;
