@@ -89,10 +89,10 @@ struct kernel_choice {
 //   ops::common(a, b, limit): equal leading bytes of a and b, at most limit (< 64),
 //                  reading 64 bytes of each.
 template <class ops>
-inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int32_t base, int32_t p, int limit)
+inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int32_t p, int limit)
 {
     const int32_t lo = p > kernel_window ? p - kernel_window : 0;
-    int32_t q = chain[p] - base;
+    int32_t q = chain[p];
     int32_t newer = p;
     int best = 1;
     int32_t best_q = -1;
@@ -108,7 +108,7 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
         best = wins ? len : best;
         best_q = wins ? q : best_q;
         newer = q;
-        q = chain[q] - base;
+        q = chain[q];
     }
 
     // Candidates from lo to newer - 1 are left; one of them wins with `need`
@@ -169,11 +169,11 @@ int32_t kernel_pack(const greedy_job& job)
     int32_t* chain = job.chain;
     const int32_t base = job.base;
     // Every position with a second byte goes on the chain of its pair at
-    // once, in one tight pass: chain[i] is base + the previous position with
-    // i's pair (below base when there is none).
+    // once, in one tight pass: chain[i] is the previous position with i's
+    // pair, negative when there is none.
     for (int32_t i = 0; i + 1 < n; ++i) {
         uint32_t pair = uint32_t(in[i]) << 8 | in[i + 1];
-        chain[i] = head[pair];
+        chain[i] = head[pair] - base;
         head[pair] = base + i;
     }
     kernel_writer wr{job.out};
@@ -183,7 +183,7 @@ int32_t kernel_pack(const greedy_job& job)
         int limit = n - p < kernel_max_match ? n - p : kernel_max_match;
         kernel_choice ch{-1, 0};
         if (limit >= 2)
-            ch = kernel_search<ops>(in, chain, base, p, limit);
+            ch = kernel_search<ops>(in, chain, p, limit);
         if (ch.q >= 0) {
             wr.reference(ch.length, p - ch.q);
             p += ch.length;

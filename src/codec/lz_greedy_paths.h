@@ -27,7 +27,7 @@ struct greedy_job {
     const uint8_t* in;  // n input bytes followed by greedy_padding readable bytes
     int32_t n;          // at least 1
     int32_t* head;      // 65536 entries, one per byte pair, all below base; kept from run to run
-    int32_t* chain;     // n entries: base + the previous position with the same pair, below base if none
+    int32_t* chain;     // n entries: the previous position with the same pair, negative if none
     int32_t base;       // at least 1024 above every entry of head; base + n + 1024 fits 32 bits
     uint8_t* out;       // room for the largest stream of n bytes
 };
