@@ -12,6 +12,7 @@ namespace {
 
 struct avx512bw_ops {
     static constexpr int width = 64;
+    static constexpr int walk = 16;
     using byte_row = __m512i;
     static byte_row row(uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
     static uint64_t filter(uint64_t m, const uint8_t* at, byte_row r)

@@ -10,16 +10,19 @@
 //   are kept as base + position, base growing from input to input, so the
 //   links that an earlier input left in the pairs' table fall below the
 //   window and end a chain: the table is never cleared per input. The 16
-//   nearest candidates are measured in full; when the chain ends within them,
-//   they are all there is and the answer is known.
+//   nearest candidates are measured in full (without branches: whether one
+//   wins cannot be guessed); when the chain ends within them, they are all
+//   there is and the answer is known.
 // - Otherwise the rest of the window is scanned farthest first, a block of
-//   candidates at a time. A candidate can only win with at least the best
-//   length so far, so it must agree with p at offsets 0, 1 and the last few
-//   bytes of that length: one compare of a row of the window against one byte
-//   of p rules out a whole block's disagreeing candidates without branches.
+//   64 candidates at a time. A candidate can only win with at least the best
+//   length so far, so it must agree with p at offsets 0, 1, 2 and the last
+//   three bytes of that length: one compare of a row of the window against
+//   one byte of p rules out a block's disagreeing candidates without branches.
 //   Each survivor is measured in one compare of 64 bytes; when it wins, the
 //   rows of the new length filter the block's remaining candidates.
 // - The scan ends at the first candidate of the largest possible length.
+// Without vectors (ops::walk covering a whole window) the chain is walked to
+// its end instead: there the scan costs more than the walk.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,6 @@ namespace {
 
 constexpr int32_t kernel_window = 1023;
 constexpr int32_t kernel_max_match = 63;
-constexpr int kernel_walk = 16;  // chain links measured one by one before the scan
 
 // Groups of a flag byte and up to eight items, opened only when an item follows.
 struct kernel_writer {
@@ -87,7 +89,14 @@ struct kernel_choice {
 //   ops::row(b)    that vector for byte b;
 //   ops::filter(m, at, r): m with bit i cleared where at[i] differs from r's byte;
 //   ops::common(a, b, limit): equal leading bytes of a and b, at most limit (< 64),
-//                  reading 64 bytes of each.
+//                  reading 64 bytes of each;
+//   ops::walk      how many chain links are measured before the scan takes
+//                  over (a whole window's worth: never; the scan's operations
+//                  are then not needed).
+template <class ops>
+inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
+                                 int32_t best_q);
+
 template <class ops>
 inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int32_t p, int limit)
 {
@@ -99,7 +108,7 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
     for (int walked = 0;; ++walked) {
         if (q < lo)
             return {best_q, best};  // every candidate was measured
-        if (walked == kernel_walk)
+        if (walked == ops::walk)
             break;
         // Nearest first, so a tie goes to the farther; without branches,
         // which would guess wrong half the time.
@@ -111,6 +120,19 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
         q = chain[q];
     }
 
+    if constexpr (ops::walk < kernel_window) {
+        return kernel_scan<ops>(in, p, limit, lo, newer, best, best_q);
+    } else {
+        return {best_q, best};  // not reached: a window holds no more candidates
+    }
+}
+
+// The candidates from lo to newer - 1 after a walk that found `best` bytes
+// at best_q, farthest first.
+template <class ops>
+inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
+                                 int32_t best_q)
+{
     // Candidates from lo to newer - 1 are left; one of them wins with `need`
     // bytes or more, the first one farthest first. Besides the pair, the last
     // three bytes of `need` and the third byte filter them (offset 0 stands

@@ -12,6 +12,7 @@ namespace {
 
 struct sse2_ops {
     static constexpr int width = 64;
+    static constexpr int walk = 16;
     using byte_row = __m128i;
     static byte_row row(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
     static uint64_t equal16(const uint8_t* a, __m128i r)
