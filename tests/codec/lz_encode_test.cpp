@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -30,9 +31,16 @@ const char* method_name(lz_method m)
 std::vector<lz_detail::greedy_path> fast_paths()
 {
     std::vector<lz_detail::greedy_path> paths;
+    std::string names;
     for (int k = 0; k < lz_detail::greedy_path_count; ++k)
-        if (lz_detail::greedy_path_supported(static_cast<lz_detail::greedy_path>(k)))
+        if (lz_detail::greedy_path_supported(static_cast<lz_detail::greedy_path>(k))) {
             paths.push_back(static_cast<lz_detail::greedy_path>(k));
+            names += std::string(" ") + lz_detail::greedy_path_name(paths.back());
+        }
+    static bool shown = false;  // the log says which widths this machine tested
+    if (!shown)
+        std::printf("fast packer widths tested here:%s\n", names.c_str());
+    shown = true;
     return paths;
 }
 
