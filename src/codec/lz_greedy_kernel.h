@@ -97,11 +97,41 @@ template <class ops>
 inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
                                  int32_t best_q);
 
+// p inside a run of one byte (p - 1, p and p + 1 alike): every candidate
+// from the run's start s on matches as far as p's part of the run (its next
+// byte is another), so the farthest of them, s or lo, has that length, and
+// only the candidates before s can do better or as well.
+template <class ops>
+inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t lo)
+{
+    const int length = ops::common(in + p - 1, in + p, limit);
+    const typename ops::byte_row v = ops::row(in[p]);
+    int32_t s = p - 1;
+    while (s > lo) {
+        int32_t b = s - 64 < lo ? lo : s - 64;  // the 64 positions (or fewer) before s
+        int count = s - b;
+        uint64_t valid = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+        uint64_t differ = ~ops::filter(valid, in + b, v) & valid;
+        if (differ != 0) {
+            s = b + 64 - __builtin_clzll(differ);
+            break;
+        }
+        s = b;
+    }
+    if (s <= lo)
+        return {lo, length};
+    return kernel_scan<ops>(in, p, limit, lo, s, length, s);
+}
+
 template <class ops>
 inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int32_t p, int limit)
 {
     const int32_t lo = p > kernel_window ? p - kernel_window : 0;
     int32_t q = chain[p];
+    if constexpr (ops::walk < kernel_window) {
+        if (q == p - 1)
+            return kernel_run<ops>(in, p, limit, lo);
+    }
     int32_t newer = p;
     int best = 1;
     int32_t best_q = -1;
