@@ -15,15 +15,38 @@ namespace lz_detail {
 
 namespace {
 
-// Without vectors a scan of the window costs more than walking the whole
-// chain, so the plain version only walks.
+// Eight candidates per 64-bit word: a byte equal to the row's becomes a zero
+// byte, and the words' zero bytes gather into eight mask bits. Such a scan
+// costs more than walking a whole chain, so the plain version scans only
+// where the chains are no help: runs and stretches that repeat.
 struct plain_ops {
+    static constexpr int width = 64;
     static constexpr int walk = 1024;
+    using byte_row = uint64_t;
+    static byte_row row(uint8_t b) { return 0x0101010101010101ull * b; }
     static uint64_t load(const uint8_t* at)
     {
         uint64_t v;
         std::memcpy(&v, at, 8);
         return v;
+    }
+    // Bit i set where byte i (in memory order) of the word at `at` equals the row's.
+    static uint64_t equal8(const uint8_t* at, byte_row r)
+    {
+        const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+        uint64_t x = load(at) ^ r;
+        uint64_t zero = ~(((x & low7) + low7) | x | low7);  // bit 7 of each zero byte
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        zero = __builtin_bswap64(zero);
+#endif
+        return (zero >> 7) * 0x0102040810204080ull >> 56;
+    }
+    static uint64_t filter(uint64_t m, const uint8_t* at, byte_row r)
+    {
+        uint64_t e = 0;
+        for (int k = 0; k < 8; ++k)
+            e |= equal8(at + 8 * k, r) << (8 * k);
+        return m & e;
     }
     static int common(const uint8_t* a, const uint8_t* b, int limit)
     {

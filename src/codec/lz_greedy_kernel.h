@@ -21,8 +21,13 @@
 //   Each survivor is measured in one compare of 64 bytes; when it wins, the
 //   rows of the new length filter the block's remaining candidates.
 // - The scan ends at the first candidate of the largest possible length.
+// - Inside a run of one byte the run's own candidates are settled at once;
+//   behind a copy of 63 the copy's source, which likely goes on, gives the
+//   scan its first length without a walk, and positions skipped that way
+//   need not go on the chains (the reference is fastest just there: its
+//   first full-length candidate ends its scan).
 // Without vectors (ops::walk covering a whole window) the chain is walked to
-// its end instead: there the scan costs more than the walk.
+// its end instead of being scanned: there the scan costs more than the walk.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +40,7 @@ namespace {
 
 constexpr int32_t kernel_window = 1023;
 constexpr int32_t kernel_max_match = 63;
+constexpr int32_t kernel_batch = 512;  // positions put on the chains at a time
 
 // Groups of a flag byte and up to eight items, opened only when an item follows.
 struct kernel_writer {
@@ -91,8 +97,7 @@ struct kernel_choice {
 //   ops::common(a, b, limit): equal leading bytes of a and b, at most limit (< 64),
 //                  reading 64 bytes of each;
 //   ops::walk      how many chain links are measured before the scan takes
-//                  over (a whole window's worth: never; the scan's operations
-//                  are then not needed).
+//                  over (a whole window's worth: never).
 template <class ops>
 inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
                                  int32_t best_q);
@@ -105,6 +110,8 @@ template <class ops>
 inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t lo)
 {
     const int length = ops::common(in + p - 1, in + p, limit);
+    if (length == limit)  // the farthest candidate of the limit comes first in a scan
+        return kernel_scan<ops>(in, p, limit, lo, p, length, p - 1);
     const typename ops::byte_row v = ops::row(in[p]);
     int32_t s = p - 1;
     while (s > lo) {
@@ -128,10 +135,8 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
 {
     const int32_t lo = p > kernel_window ? p - kernel_window : 0;
     int32_t q = chain[p];
-    if constexpr (ops::walk < kernel_window) {
-        if (q == p - 1)
-            return kernel_run<ops>(in, p, limit, lo);
-    }
+    if (q == p - 1)
+        return kernel_run<ops>(in, p, limit, lo);
     int32_t newer = p;
     int best = 1;
     int32_t best_q = -1;
@@ -150,11 +155,7 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
         q = chain[q];
     }
 
-    if constexpr (ops::walk < kernel_window) {
-        return kernel_scan<ops>(in, p, limit, lo, newer, best, best_q);
-    } else {
-        return {best_q, best};  // not reached: a window holds no more candidates
-    }
+    return kernel_scan<ops>(in, p, limit, lo, newer, best, best_q);
 }
 
 // The candidates from lo to newer - 1 after a walk that found `best` bytes
@@ -220,26 +221,45 @@ int32_t kernel_pack(const greedy_job& job)
     int32_t* head = job.head;
     int32_t* chain = job.chain;
     const int32_t base = job.base;
-    // Every position with a second byte goes on the chain of its pair at
-    // once, in one tight pass: chain[i] is the previous position with i's
-    // pair, negative when there is none.
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        uint32_t pair = uint32_t(in[i]) << 8 | in[i + 1];
-        chain[i] = head[pair] - base;
-        head[pair] = base + i;
-    }
     kernel_writer wr{job.out};
     wr.literal(in[0]);
     int32_t p = 1;
+    int32_t inserted = 0;  // positions below this are on their chains or out of every window
+    int32_t repeat = 0;    // after a copy of 63: its distance, a candidate that likely goes on
     while (p < n) {
-        int limit = n - p < kernel_max_match ? n - p : kernel_max_match;
+        const int limit = n - p < kernel_max_match ? n - p : kernel_max_match;
         kernel_choice ch{-1, 0};
-        if (limit >= 2)
-            ch = kernel_search<ops>(in, chain, p, limit);
+        if (limit >= 2) {
+            const int32_t lo = p > kernel_window ? p - kernel_window : 0;
+            const int seed = repeat != 0 ? ops::common(in + p - repeat, in + p, limit) : 0;
+            if (seed >= 2) {
+                // A stretch that repeats in copies of 63: that candidate's
+                // length bounds the answer from below, so a scan farthest
+                // first finds it soon, without the chains.
+                ch = kernel_scan<ops>(in, p, limit, lo, p, seed, p - repeat);
+            } else {
+                if (inserted <= p) {
+                    // Positions go on the chain of their pair a batch at a
+                    // time, some past p (a walk only goes back from p);
+                    // those that no window reaches any more are left out.
+                    int32_t i = inserted > p - kernel_window ? inserted : p - kernel_window;
+                    const int32_t end = n - 1 - p > kernel_batch ? p + kernel_batch : n - 1;
+                    for (; i < end; ++i) {
+                        uint32_t pair = uint32_t(in[i]) << 8 | in[i + 1];
+                        chain[i] = head[pair] - base;
+                        head[pair] = base + i;
+                    }
+                    inserted = end;
+                }
+                ch = kernel_search<ops>(in, chain, p, limit);
+            }
+        }
         if (ch.q >= 0) {
+            repeat = ch.length == kernel_max_match ? p - ch.q : 0;
             wr.reference(ch.length, p - ch.q);
             p += ch.length;
         } else {
+            repeat = 0;
             wr.literal(in[p]);
             ++p;
         }
