@@ -15,9 +15,13 @@ struct avx512bw_ops {
     static constexpr int walk = 16;
     using byte_row = __m512i;
     static byte_row row(uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
+    // The masks meet in a general register: as masked compares, each row
+    // would wait for the one before it (measured about 7 % slower).
     static uint64_t filter(uint64_t m, const uint8_t* at, byte_row r)
     {
-        return _mm512_mask_cmpeq_epi8_mask(m, _mm512_loadu_si512(at), r);
+        uint64_t e = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), r));
+        __asm__("" : "+r"(e));  // keeps the compiler from folding the AND into the compare
+        return m & e;
     }
     static int common(const uint8_t* a, const uint8_t* b, int limit)
     {
