@@ -102,29 +102,41 @@ template <class ops>
 inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
                                  int32_t best_q);
 
+// A stretch of one byte value found by an earlier search of the same input:
+// every byte from start to end - 1 is alike (runs are met again and again
+// while a long one is packed in copies of 63).
+struct kernel_run_memo {
+    int32_t start = 0, end = 0;
+};
+
 // p inside a run of one byte (p - 1, p and p + 1 alike): every candidate
 // from the run's start s on matches as far as p's part of the run (its next
 // byte is another), so the farthest of them, s or lo, has that length, and
 // only the candidates before s can do better or as well.
 template <class ops>
-inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t lo)
+inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t lo, kernel_run_memo& memo)
 {
     const int length = ops::common(in + p - 1, in + p, limit);
-    if (length == limit)  // the farthest candidate of the limit comes first in a scan
-        return kernel_scan<ops>(in, p, limit, lo, p, length, p - 1);
-    const typename ops::byte_row v = ops::row(in[p]);
-    int32_t s = p - 1;
-    while (s > lo) {
-        int32_t b = s - 64 < lo ? lo : s - 64;  // the 64 positions (or fewer) before s
-        int count = s - b;
-        uint64_t valid = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
-        uint64_t differ = ~ops::filter(valid, in + b, v) & valid;
-        if (differ != 0) {
-            s = b + 64 - __builtin_clzll(differ);
-            break;
+    int32_t s;
+    if (memo.start <= p - 1 && p - 1 < memo.end) {
+        s = memo.start;  // the run's start, or a position at or before the window's start then
+    } else {
+        const typename ops::byte_row v = ops::row(in[p]);
+        s = p - 1;
+        while (s > lo) {
+            int32_t b = s - 64 < lo ? lo : s - 64;  // the 64 positions (or fewer) before s
+            int count = s - b;
+            uint64_t valid = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+            uint64_t differ = ~ops::filter(valid, in + b, v) & valid;
+            if (differ != 0) {
+                s = b + 64 - __builtin_clzll(differ);
+                break;
+            }
+            s = b;
         }
-        s = b;
+        memo.start = s;
     }
+    memo.end = p + length;
     if (s <= lo)
         return {lo, length};
     return kernel_scan<ops>(in, p, limit, lo, s, length, s);
@@ -135,8 +147,6 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
 {
     const int32_t lo = p > kernel_window ? p - kernel_window : 0;
     int32_t q = chain[p];
-    if (q == p - 1)
-        return kernel_run<ops>(in, p, limit, lo);
     int32_t newer = p;
     int best = 1;
     int32_t best_q = -1;
@@ -226,17 +236,22 @@ int32_t kernel_pack(const greedy_job& job)
     int32_t p = 1;
     int32_t inserted = 0;  // positions below this are on their chains or out of every window
     int32_t repeat = 0;    // after a copy of 63: its distance, a candidate that likely goes on
+    kernel_run_memo runs;
     while (p < n) {
         const int limit = n - p < kernel_max_match ? n - p : kernel_max_match;
         kernel_choice ch{-1, 0};
         if (limit >= 2) {
             const int32_t lo = p > kernel_window ? p - kernel_window : 0;
             const int seed = repeat != 0 ? ops::common(in + p - repeat, in + p, limit) : 0;
-            if (seed >= 2) {
+            if (in[p - 1] == in[p] && in[p] == in[p + 1]) {
+                ch = kernel_run<ops>(in, p, limit, lo, runs);
+            } else if (seed >= 2) {
                 // A stretch that repeats in copies of 63: that candidate's
                 // length bounds the answer from below, so a scan farthest
                 // first finds it soon, without the chains.
-                ch = kernel_scan<ops>(in, p, limit, lo, p, seed, p - repeat);
+                // Of the limit, only a farther candidate can take its place.
+                const int32_t upto = seed == limit ? p - repeat : p;
+                ch = kernel_scan<ops>(in, p, limit, lo, upto, seed, p - repeat);
             } else {
                 if (inserted <= p) {
                     // Positions go on the chain of their pair a batch at a
