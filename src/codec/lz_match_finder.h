@@ -182,7 +182,7 @@ inline int32_t skip_to_window(const int32_t* next, const uint8_t* run, int32_t q
     return q;
 }
 
-// What both finders keep of their input: the bytes, their run lengths and
+// What the finder keeps of its input: the bytes, their run lengths and
 // how far the positions are on the chains.
 struct finder_input {
     const uint8_t* in = nullptr;
