@@ -68,7 +68,9 @@ struct plain_ops {
     }
 };
 
-#if defined(__x86_64__) || defined(__i386__)
+// GM_CODEC_PLAIN_ONLY builds the plain version alone on x86 too, as other
+// processors get it (the portable test build uses it).
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(GM_CODEC_PLAIN_ONLY)
 #define GM_X86_PATHS 1
 #endif
 
@@ -95,7 +97,12 @@ bool greedy_path_supported(greedy_path path)
         return true;
 #if GM_X86_PATHS
     case greedy_sse2:
-        return true;  // part of every x86-64 processor; the 32-bit builds here assume it too
+#if defined(__x86_64__)
+        return true;  // part of every x86-64 processor
+#else
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2");
+#endif
     case greedy_avx2:
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2");

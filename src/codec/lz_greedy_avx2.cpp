@@ -2,7 +2,7 @@
 // candidates. Built with that instruction set; run only where it exists.
 #include "codec/lz_greedy_paths.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(GM_CODEC_PLAIN_ONLY)
 #include <immintrin.h>
 
 #include "codec/lz_greedy_kernel.h"

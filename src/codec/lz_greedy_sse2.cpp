@@ -2,7 +2,7 @@
 // processor has): four compares test 64 candidates.
 #include "codec/lz_greedy_paths.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(GM_CODEC_PLAIN_ONLY)
 #include <emmintrin.h>
 
 #include "codec/lz_greedy_kernel.h"

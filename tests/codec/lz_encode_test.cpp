@@ -468,7 +468,7 @@ TEST(CodecFast, ForcedWidthFallsBackToOneThisProcessorRuns)
     EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_avx2), "avx2");
     EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_sse2), "sse2");
     EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_plain), "plain");
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(GM_CODEC_PLAIN_ONLY)
     EXPECT_TRUE(lz_detail::greedy_path_supported(lz_detail::greedy_sse2));
 #endif
 }
