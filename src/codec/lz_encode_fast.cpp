@@ -75,16 +75,7 @@ struct plain_ops {
 #endif
 
 // What GMTOOL_SIMD asks for, or greedy_best when it is unset or unknown.
-greedy_path path_from_environment()
-{
-    const char* v = std::getenv("GMTOOL_SIMD");
-    if (!v)
-        return greedy_best;
-    for (int k = 0; k < greedy_path_count; ++k)
-        if (std::strcmp(v, greedy_path_name(static_cast<greedy_path>(k))) == 0)
-            return static_cast<greedy_path>(k);
-    return greedy_best;
-}
+greedy_path path_from_environment() { return greedy_path_named(std::getenv("GMTOOL_SIMD")); }
 
 }  // namespace
 
@@ -125,6 +116,16 @@ greedy_path greedy_path_for(greedy_path requested)
     while (k > greedy_plain && !greedy_path_supported(static_cast<greedy_path>(k)))
         --k;
     return static_cast<greedy_path>(k);
+}
+
+greedy_path greedy_path_named(const char* name)
+{
+    if (!name)
+        return greedy_best;
+    for (int k = 0; k < greedy_path_count; ++k)
+        if (std::strcmp(name, greedy_path_name(static_cast<greedy_path>(k))) == 0)
+            return static_cast<greedy_path>(k);
+    return greedy_best;
 }
 
 const char* greedy_path_name(greedy_path path)

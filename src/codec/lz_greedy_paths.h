@@ -49,4 +49,8 @@ greedy_path greedy_path_for(greedy_path requested);
 // "avx512bw", "avx2", "sse2", "plain".
 const char* greedy_path_name(greedy_path path);
 
+// The path of one of those names (GMTOOL_SIMD's values); greedy_best for any
+// other text or none.
+greedy_path greedy_path_named(const char* name);
+
 }  // namespace lz_detail

@@ -468,6 +468,15 @@ TEST(CodecFast, ForcedWidthFallsBackToOneThisProcessorRuns)
     EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_avx2), "avx2");
     EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_sse2), "sse2");
     EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_plain), "plain");
+    // GMTOOL_SIMD's values.
+    const std::pair<const char*, greedy_path> named[] = {
+        {"avx512bw", lz_detail::greedy_avx512bw}, {"avx2", lz_detail::greedy_avx2},
+        {"sse2", lz_detail::greedy_sse2},         {"plain", lz_detail::greedy_plain},
+        {"", lz_detail::greedy_best},             {"AVX2", lz_detail::greedy_best},
+        {"avx512", lz_detail::greedy_best},       {nullptr, lz_detail::greedy_best},
+    };
+    for (const auto& [name, path] : named)
+        EXPECT_EQ(lz_detail::greedy_path_named(name), path) << (name ? name : "(unset)");
 #if defined(__x86_64__) && !defined(GM_CODEC_PLAIN_ONLY)
     EXPECT_TRUE(lz_detail::greedy_path_supported(lz_detail::greedy_sse2));
 #endif
