@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec/lz.h"
+#include "codec/lz_greedy_paths.h"
 #include "corpus.h"
 
 namespace {
@@ -32,10 +33,11 @@ struct data_set {
 data_set corpus;
 std::vector<std::pair<std::string, data_set>> stress;
 
-void pack_all(benchmark::State& state, const data_set& set, lz_method method)
+void pack_all(benchmark::State& state, const data_set& set, lz_method method, int fast_path = -1)
 {
     lz_encoder enc;
     enc.method = method;
+    enc.fast_path = fast_path;
     size_t packed = 0;
     for (auto _ : state) {
         packed = 0;
@@ -158,6 +160,14 @@ int main(int argc, char** argv)
     static packed_set corpus_packed = pack_set(corpus);
 
     benchmark::RegisterBenchmark("encode_fast/corpus", [](benchmark::State& s) { pack_all(s, corpus, lz_fast); });
+    // The fast packer at each vector width this processor runs, forced.
+    std::vector<lz_detail::greedy_path> paths;
+    for (int k = lz_detail::greedy_path_count - 1; k >= 0; --k)
+        if (lz_detail::greedy_path_supported(static_cast<lz_detail::greedy_path>(k)))
+            paths.push_back(static_cast<lz_detail::greedy_path>(k));
+    for (lz_detail::greedy_path path : paths)
+        benchmark::RegisterBenchmark((std::string("encode_fast_") + lz_detail::greedy_path_name(path) + "/corpus").c_str(),
+                                     [path](benchmark::State& s) { pack_all(s, corpus, lz_fast, path); });
     benchmark::RegisterBenchmark("encode_optimal/corpus",
                                  [](benchmark::State& s) { pack_all(s, corpus, lz_optimal); });
     benchmark::RegisterBenchmark("encode_reference/corpus",
@@ -171,6 +181,10 @@ int main(int argc, char** argv)
                                      [d](benchmark::State& s) { pack_all(s, *d, lz_fast); });
         benchmark::RegisterBenchmark(("encode_reference/" + name).c_str(),
                                      [d](benchmark::State& s) { pack_all(s, *d, lz_reference); });
+        for (lz_detail::greedy_path path : paths)
+            benchmark::RegisterBenchmark(
+                ("encode_fast_" + std::string(lz_detail::greedy_path_name(path)) + "/" + name).c_str(),
+                [d, path](benchmark::State& s) { pack_all(s, *d, lz_fast, path); });
     }
 
     benchmark::Initialize(&argc, argv);
@@ -180,11 +194,21 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\ncorpus: %zu graphics, %zu bytes\n", corpus.inputs.size(), corpus.total);
+    std::printf("fast packer's widest path here: %s\n",
+                lz_detail::greedy_path_name(lz_detail::greedy_path_for(lz_detail::greedy_best)));
     std::printf("ratios (median of the repetitions):\n");
     print_ratio(reporter, "fast/reference speed, corpus", "encode_reference/corpus", "encode_fast/corpus");
     for (auto& [name, set] : stress)
         print_ratio(reporter, ("fast/reference speed, " + name).c_str(), "encode_reference/" + name,
                     "encode_fast/" + name);
+    for (lz_detail::greedy_path path : paths) {
+        std::string fast = std::string("encode_fast_") + lz_detail::greedy_path_name(path) + "/";
+        print_ratio(reporter, (fast + "reference speed, corpus").c_str(), "encode_reference/corpus",
+                    fast + "corpus");
+        for (auto& [name, set] : stress)
+            print_ratio(reporter, (fast + "reference speed, " + name).c_str(), "encode_reference/" + name,
+                        fast + name);
+    }
     print_ratio(reporter, "decoder speed / memcpy speed", "memcpy/corpus", "decode/corpus");
     print_ratio(reporter, "optimal/fast time, corpus", "encode_optimal/corpus", "encode_fast/corpus");
     size_t greedy = total_packed(corpus, lz_fast), optimal = total_packed(corpus, lz_optimal);

@@ -1,10 +1,11 @@
 // The encoders' round trip on arbitrary data: every method's stream decodes to
-// the input and is consumed whole; fast gives the reference's bytes; optimal is
-// never longer than the greedy stream.
+// the input and is consumed whole; fast gives the reference's bytes at every
+// vector width the processor runs; optimal is never longer than the greedy stream.
 #include <cstring>
 #include <vector>
 
 #include "codec/lz.h"
+#include "codec/lz_greedy_paths.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -46,6 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
     FUZZ_CHECK(lz_compress(optimal, data, n) == 0);
     check_round_trip(optimal, data, n);
     FUZZ_CHECK(optimal.packed_size <= fast.packed_size);
+
+    // Every other width the processor runs gives the same bytes as the widest.
+    for (int k = 0; k < lz_detail::greedy_path_count; ++k) {
+        if (!lz_detail::greedy_path_supported(static_cast<lz_detail::greedy_path>(k)))
+            continue;
+        lz_encoder forced;
+        forced.fast_path = k;
+        FUZZ_CHECK(lz_compress(forced, data, n) == 0);
+        FUZZ_CHECK(forced.packed_size == fast.packed_size);
+        FUZZ_CHECK(std::memcmp(forced.output.data(), fast.output.data(), fast.packed_size) == 0);
+    }
 
     if (n <= reference_limit) {
         lz_encoder reference;

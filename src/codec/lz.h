@@ -55,6 +55,11 @@ enum lz_method : int {
 // One encoder serves many inputs; its buffers are reused and grow with the input.
 struct lz_encoder {
     lz_method method = lz_fast;
+    // lz_fast's vector width: -1 for the widest the processor runs (or the one
+    // GMTOOL_SIMD names); 0 plain, 1 SSE2, 2 AVX2, 3 AVX-512BW force one (a
+    // width the processor lacks falls back to the next narrower one). Every
+    // width gives the same bytes.
+    int fast_path = -1;
     std::vector<uint8_t> output;  // the packed stream is output[0, packed_size)
     int32_t packed_size = 0;      // 0 until something was packed
     // Working memory of the searches, kept between runs so that packing many
@@ -63,6 +68,7 @@ struct lz_encoder {
     std::vector<int32_t> work_b;
     std::vector<int32_t> work_c;
     std::vector<uint8_t> work_bytes;
+    std::vector<int32_t> work_pairs;  // lz_fast's alone: its tables stay valid from input to input
 };
 
 // Largest input the encoders take (positions are signed 32-bit counts).

@@ -1,27 +1,17 @@
-// Searches for the greedy choice: at a position p, the greatest usable length
-// (up to 63) over the window and, among the candidates with that length, the
-// farthest one — exactly what the exhaustive farthest-first scan picks.
+// The search of the packer that weighs every position (lz_optimal): the
+// greatest usable length at a position, from any distance.
 //
-// match_finder::find(): every position sits on the hash chain of its first
-// two bytes, the chains kept in ascending order. A search walks p's chain from the oldest
-// position of the window on, so the first candidate that reaches a length is
-// the farthest with it; a candidate is compared in full only when it agrees
-// with p at the offset where it would beat the best so far. Inside runs of one
-// value a candidate's length follows from the two run lengths alone, so a run
-// is crossed in one or two steps instead of one step per position.
+// longest_finder::find(): every position sits on two hash chains, of its
+// first two and four bytes, kept in ascending order. Every candidate of
+// length 4 or more shares p's four-byte key, so the walk along that chain
+// goes over far fewer positions than one along the pairs' chain; a candidate
+// is compared in full only when it agrees with p at the offset where it would
+// beat the best so far, and inside runs of one value a candidate's length
+// follows from the two run lengths alone, so a run is crossed in one or two
+// steps instead of one step per position. Only when no candidate reaches 4
+// does a walk along the pairs' chain look for three equal bytes, else two.
 //
-// match_finder::scan(): the exhaustive scan itself, sixteen candidates at a
-// time, for stretches that repeat in copies of 63, where the farthest full-length
-// candidate lies near the window's start; positions are put on the chains
-// only when find() needs them, so such stretches cost no indexing.
-//
-// longest_finder::find(): the greatest usable length at a position, from any
-// distance, for the packer that weighs every position. Every position sits on
-// two hash chains, of its first two and four bytes, kept in ascending order.
-// Every candidate of length 4 or more shares p's four-byte key, so the walk
-// along that chain goes over far fewer positions than one along the pairs'
-// chain, with the same run shortcuts; only when no candidate reaches 4 does a
-// walk along the pairs' chain look for three equal bytes, else two.
+// The greedy packer's own search is in lz_greedy_kernel.h.
 #pragma once
 
 #include <algorithm>
@@ -192,7 +182,7 @@ inline int32_t skip_to_window(const int32_t* next, const uint8_t* run, int32_t q
     return q;
 }
 
-// What both finders keep of their input: the bytes, their run lengths and
+// What the finder keeps of its input: the bytes, their run lengths and
 // how far the positions are on the chains.
 struct finder_input {
     const uint8_t* in = nullptr;
@@ -212,138 +202,6 @@ struct finder_input {
         compute_runs(in, n, run);
         inserted = 0;
         contiguous_from = 0;
-    }
-};
-
-struct match_finder : finder_input {
-    int bits = 0;
-    // next[q]: the next position after q on q's chain (finder_none at the end).
-    // One more slot per bucket follows the n positions: next[n + h] is the
-    // oldest position of chain h still worth keeping, so that a link into an
-    // empty chain needs no test.
-    int32_t* next = nullptr;
-    int32_t* last = nullptr;  // last[h]: the newest position on chain h, or n + h
-
-    // Uses enc's work vectors (they only grow): work_a for the chains,
-    // work_b for the chain table, work_bytes for the run lengths.
-    void start(lz_encoder& enc, const uint8_t* input, int32_t count)
-    {
-        take(enc, input, count);
-        // Only the window's ~1023 positions share the buckets at any time.
-        bits = 6;
-        while (bits < 12 && (int32_t(1) << bits) < 2 * n)
-            ++bits;
-        size_t buckets = size_t(1) << bits;
-
-        if (enc.work_a.size() < static_cast<size_t>(n) + buckets)
-            enc.work_a.resize(static_cast<size_t>(n) + buckets);
-        if (enc.work_b.size() < buckets)
-            enc.work_b.resize(buckets);
-        next = enc.work_a.data();
-        last = enc.work_b.data();
-        for (size_t h = 0; h < buckets; ++h) {
-            last[h] = n + static_cast<int32_t>(h);
-            next[static_cast<size_t>(n) + h] = finder_none;
-        }
-    }
-
-    // Bucket of the two bytes at i.
-    uint32_t hash(int32_t i) const { return ((uint32_t(in[i]) << 8 | in[i + 1]) * 0x9E3779B1u) >> (32 - bits); }
-
-    // Puts the positions before p on their chains; those that no window from
-    // p on reaches are left out.
-    void insert_until(int32_t p)
-    {
-        int32_t i = inserted;
-        if (p - lz_window > i)
-            contiguous_from = i = p - lz_window;
-        for (int32_t end = std::min(p, n - 1); i < end; ++i) {
-            uint32_t h = hash(i);
-            next[i] = finder_none;
-            next[last[h]] = i;
-            last[h] = i;
-        }
-        inserted = std::max(inserted, p);
-    }
-
-    // The oldest position of p's chain in the window, or finder_none.
-    int32_t first_candidate(int32_t p)
-    {
-        uint32_t h = hash(p);
-        int32_t lo = p > lz_window ? p - lz_window : 0;
-        int32_t* oldest = &next[n + static_cast<int32_t>(h)];
-        int32_t q = *oldest;
-        if (last[h] < lo || q == finder_none) {
-            // Nothing of this chain is in the window: it starts afresh.
-            last[h] = n + static_cast<int32_t>(h);
-            *oldest = finder_none;
-            return finder_none;
-        }
-        q = skip_to_window<2>(next, run, q, lo, contiguous_from);
-        *oldest = q;
-        return q;
-    }
-
-    // The greedy choice at p through the chains; positions before p must be inserted.
-    lz_match find(int32_t p)
-    {
-        int32_t limit = std::min<int32_t>(lz_max_match, n - p);
-        if (limit < lz_min_match)
-            return lz_match{};
-        return walk_chain<2>(in, run, next, first_candidate(p), p, limit);
-    }
-
-    // The same choice by trying every candidate of the window in order, without
-    // the chains. Fast where a full-length candidate comes early.
-    lz_match scan(int32_t p) const
-    {
-        lz_match m;
-        int32_t limit = std::min<int32_t>(lz_max_match, n - p);
-        if (limit < lz_min_match)
-            return m;
-        int32_t q = p > lz_window ? p - lz_window : 0;
-        const uint8_t v = in[p], w = in[p + 1];
-        const int rp = std::min<int>(run[p], limit);
-        int best = 1;
-        int32_t best_q = -1;
-        // Length of candidate c, which agrees with p in its first two bytes.
-        auto consider = [&](int32_t c) {
-            if (in[c + best] != in[p + best])
-                return false;
-            int rc = std::min<int>(run[c], limit);
-            int len = rc != rp ? std::min(rc, rp) : rp + common_length(in + c + rp, in + p + rp, limit - rp);
-            if (len > best) {
-                best = len;
-                best_q = c;
-            }
-            return best >= limit;
-        };
-#if defined(__SSE2__)
-        const __m128i vv = _mm_set1_epi8(static_cast<char>(v));
-        const __m128i ww = _mm_set1_epi8(static_cast<char>(w));
-        // Sixteen candidates at a time while the loads (up to c + 16) stay before p + 1.
-        for (; q + 16 <= p; q += 16) {
-            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + q));
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + q + 1));
-            unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vv), _mm_cmpeq_epi8(b, ww))));
-            while (mask != 0) {
-                int32_t c = q + __builtin_ctz(mask);
-                mask &= mask - 1;
-                if (consider(c))
-                    goto found;
-            }
-        }
-#endif
-        for (; q < p; ++q)
-            if (in[q] == v && in[q + 1] == w && consider(q))
-                goto found;
-    found:
-        if (best_q >= 0) {
-            m.length = best;
-            m.distance = p - best_q;
-        }
-        return m;
     }
 };
 

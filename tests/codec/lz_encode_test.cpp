@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "codec/lz.h"
+#include "codec/lz_greedy_paths.h"
 #include "codec/lz_test_support.h"
 #include "support/synthetic_rom.h"
 
@@ -22,6 +24,32 @@ const lz_method all_methods[] = {lz_fast, lz_reference, lz_optimal};
 const char* method_name(lz_method m)
 {
     return m == lz_fast ? "fast" : m == lz_reference ? "reference" : "optimal";
+}
+
+// Every vector width of the fast packer that this processor runs, each forced
+// in turn: all of them must give the reference's bytes.
+std::vector<lz_detail::greedy_path> fast_paths()
+{
+    std::vector<lz_detail::greedy_path> paths;
+    std::string names;
+    for (int k = 0; k < lz_detail::greedy_path_count; ++k)
+        if (lz_detail::greedy_path_supported(static_cast<lz_detail::greedy_path>(k))) {
+            paths.push_back(static_cast<lz_detail::greedy_path>(k));
+            names += std::string(" ") + lz_detail::greedy_path_name(paths.back());
+        }
+    static bool shown = false;  // the log says which widths this machine tested
+    if (!shown)
+        std::printf("fast packer widths tested here:%s\n", names.c_str());
+    shown = true;
+    return paths;
+}
+
+lz_encoder fast_encoder(lz_detail::greedy_path path)
+{
+    lz_encoder enc;
+    enc.method = lz_fast;
+    enc.fast_path = path;
+    return enc;
 }
 
 bytes pack(lz_encoder& enc, const bytes& input)
@@ -154,9 +182,14 @@ std::vector<encode_row> golden_rows()
 
 TEST(CodecEncode, GoldenStreamsOfBothGreedySearches)
 {
-    for (const encode_row& r : golden_rows())
+    for (const encode_row& r : golden_rows()) {
         for (lz_method m : {lz_reference, lz_fast})
             EXPECT_EQ(pack(m, r.input), r.packed) << r.name << " (" << method_name(m) << ")";
+        for (lz_detail::greedy_path path : fast_paths()) {
+            lz_encoder enc = fast_encoder(path);
+            EXPECT_EQ(pack(enc, r.input), r.packed) << r.name << " (" << lz_detail::greedy_path_name(path) << ")";
+        }
+    }
 }
 
 TEST(CodecEncode, NoRepeatedPairPacksToTheWorstSize)
@@ -354,24 +387,35 @@ TEST(CodecEncode, RoundTripOfEveryMethod)
 
 TEST(CodecFast, SameBytesAsTheReference)
 {
-    lz_encoder fast;  // reused throughout
+    // One encoder per width, reused throughout, so that what one input leaves
+    // in the tables would show in the next.
+    std::vector<lz_encoder> fast;
+    for (lz_detail::greedy_path path : fast_paths())
+        fast.push_back(fast_encoder(path));
+    fast.push_back(lz_encoder{});  // the width the processor (or GMTOOL_SIMD) picks
     uint64_t seed = 1000;
     for (const sized_case& c : stress_cases()) {
         for (int variant = 0; variant < (c.n <= 4096 ? 4 : 1); ++variant) {
             bytes in = make_input(c.kind, c.n, seed++);
             bytes want = pack(lz_reference, in);
-            ASSERT_TRUE(pack(fast, in) == want) << kind_name(c.kind) << " n=" << c.n << " seed " << seed - 1;
+            for (lz_encoder& enc : fast)
+                ASSERT_TRUE(pack(enc, in) == want)
+                    << kind_name(c.kind) << " n=" << c.n << " seed " << seed - 1 << " "
+                    << lz_detail::greedy_path_name(static_cast<lz_detail::greedy_path>(enc.fast_path));
         }
     }
     // Packing the same input twice gives the same bytes.
     bytes in = make_input(kind_mixed, 20000, 7);
-    EXPECT_EQ(pack(fast, in), pack(fast, in));
+    for (lz_encoder& enc : fast)
+        EXPECT_EQ(pack(enc, in), pack(enc, in));
 }
 
 TEST(CodecFast, SameBytesOnShortInputsOverTinyAlphabets)
 {
     // Every choice of tie and run boundary shows up among these.
-    lz_encoder fast;
+    std::vector<lz_encoder> fast;
+    for (lz_detail::greedy_path path : fast_paths())
+        fast.push_back(fast_encoder(path));
     test_random rng(77);
     for (int round = 0; round < 3000; ++round) {
         size_t n = 1 + rng.below(round < 1500 ? 40 : 300);
@@ -379,8 +423,63 @@ TEST(CodecFast, SameBytesOnShortInputsOverTinyAlphabets)
         bytes in;
         for (size_t i = 0; i < n; ++i)
             in.push_back(static_cast<uint8_t>(rng.below(alphabet)));
-        ASSERT_TRUE(pack(fast, in) == pack(lz_reference, in)) << round;
+        bytes want = pack(lz_reference, in);
+        for (lz_encoder& enc : fast)
+            ASSERT_TRUE(pack(enc, in) == want) << round << " " << lz_detail::greedy_path_name(
+                                                              static_cast<lz_detail::greedy_path>(enc.fast_path));
     }
+}
+
+TEST(CodecFast, SameBytesWhenPositionsNearTheEndOf32Bits)
+{
+    // The tables number positions from a base that grows from input to input
+    // and starts again before it would overflow; inputs packed around that
+    // point still give the reference's bytes.
+    bytes first = make_input(kind_mixed, 5000, 41), second = make_input(kind_tiles, 9000, 42);
+    bytes want_first = pack(lz_reference, first), want_second = pack(lz_reference, second);
+    for (lz_detail::greedy_path path : fast_paths()) {
+        for (int32_t gap : {0, 1, 2048, 2049, 6000, 9000, 20000}) {
+            lz_encoder enc = fast_encoder(path);
+            ASSERT_TRUE(pack(enc, first) == want_first);
+            // The base slot follows the pairs' table.
+            enc.work_pairs[65536] = INT32_MAX - gap;
+            EXPECT_TRUE(pack(enc, second) == want_second) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
+            EXPECT_TRUE(pack(enc, first) == want_first) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
+            EXPECT_TRUE(pack(enc, second) == want_second) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
+        }
+    }
+}
+
+TEST(CodecFast, ForcedWidthFallsBackToOneThisProcessorRuns)
+{
+    using lz_detail::greedy_path;
+    EXPECT_TRUE(lz_detail::greedy_path_supported(lz_detail::greedy_plain));
+    EXPECT_EQ(lz_detail::greedy_path_for(lz_detail::greedy_plain), lz_detail::greedy_plain);
+    for (int k = 0; k < lz_detail::greedy_path_count; ++k) {
+        greedy_path got = lz_detail::greedy_path_for(static_cast<greedy_path>(k));
+        EXPECT_LE(got, k);
+        EXPECT_TRUE(lz_detail::greedy_path_supported(got));
+        if (lz_detail::greedy_path_supported(static_cast<greedy_path>(k))) {
+            EXPECT_EQ(got, k);
+        }
+    }
+    EXPECT_TRUE(lz_detail::greedy_path_supported(lz_detail::greedy_path_for(lz_detail::greedy_best)));
+    EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_avx512bw), "avx512bw");
+    EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_avx2), "avx2");
+    EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_sse2), "sse2");
+    EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_plain), "plain");
+    // GMTOOL_SIMD's values.
+    const std::pair<const char*, greedy_path> named[] = {
+        {"avx512bw", lz_detail::greedy_avx512bw}, {"avx2", lz_detail::greedy_avx2},
+        {"sse2", lz_detail::greedy_sse2},         {"plain", lz_detail::greedy_plain},
+        {"", lz_detail::greedy_best},             {"AVX2", lz_detail::greedy_best},
+        {"avx512", lz_detail::greedy_best},       {nullptr, lz_detail::greedy_best},
+    };
+    for (const auto& [name, path] : named)
+        EXPECT_EQ(lz_detail::greedy_path_named(name), path) << (name ? name : "(unset)");
+#if defined(__x86_64__) && !defined(GM_CODEC_PLAIN_ONLY)
+    EXPECT_TRUE(lz_detail::greedy_path_supported(lz_detail::greedy_sse2));
+#endif
 }
 
 // ---- the smallest stream ----
