@@ -64,11 +64,12 @@ struct lz_encoder {
     int32_t packed_size = 0;      // 0 until something was packed
     // Working memory of the searches, kept between runs so that packing many
     // graphics does not allocate per graphic once the largest one was seen.
-    std::vector<int32_t> work_a;
-    std::vector<int32_t> work_b;
-    std::vector<int32_t> work_c;
-    std::vector<uint8_t> work_bytes;
-    std::vector<int32_t> work_pairs;  // lz_fast's alone: its tables stay valid from input to input
+    std::vector<uint8_t> padded_input;       // lz_fast: the input with zeros behind it for whole-vector loads
+    std::vector<int32_t> pair_chains;        // lz_fast: pair heads, then a link per position; valid from input to input
+    std::vector<uint8_t> run_lengths;        // lz_optimal: run length of one byte from each position
+    std::vector<int32_t> chain_links;        // lz_optimal: the next earlier position on each chain
+    std::vector<int32_t> chain_heads;        // lz_optimal: the latest position of each bucket
+    std::vector<int32_t> position_choices;   // lz_optimal: longest match and cheaper item per position
 };
 
 // Largest input the encoders take (positions are signed 32-bit counts).

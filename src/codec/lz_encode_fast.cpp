@@ -140,23 +140,23 @@ int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n)
     // The input with readable room behind it, so that the searches need not
     // test for the end before each load.
     const size_t padded = static_cast<size_t>(n) + greedy_padding;
-    if (enc.work_bytes.size() < padded)
-        enc.work_bytes.resize(padded);
-    std::memcpy(enc.work_bytes.data(), in, static_cast<size_t>(n));
-    std::memset(enc.work_bytes.data() + n, 0, greedy_padding);
+    if (enc.padded_input.size() < padded)
+        enc.padded_input.resize(padded);
+    std::memcpy(enc.padded_input.data(), in, static_cast<size_t>(n));
+    std::memset(enc.padded_input.data() + n, 0, greedy_padding);
     // The pairs' table keeps what earlier inputs left, below the new base:
     // it is cleared only when the positions would run out of 32 bits.
     const size_t heads = 65536, base_slot = heads;
-    if (enc.work_pairs.size() < heads + 1 + static_cast<size_t>(n))
-        enc.work_pairs.resize(heads + 1 + static_cast<size_t>(n));
-    int32_t* pairs = enc.work_pairs.data();
+    if (enc.pair_chains.size() < heads + 1 + static_cast<size_t>(n))
+        enc.pair_chains.resize(heads + 1 + static_cast<size_t>(n));
+    int32_t* pairs = enc.pair_chains.data();
     int32_t base = pairs[base_slot];
     if (base < 1024 || base > INT32_MAX - n - 2048) {
         std::memset(pairs, 0, heads * sizeof(int32_t));
         base = 1024;
     }
     pairs[base_slot] = base + n + 1024;
-    greedy_job job{enc.work_bytes.data(), n, pairs, pairs + heads + 1, base, out};
+    greedy_job job{enc.padded_input.data(), n, pairs, pairs + heads + 1, base, out};
 
     switch (greedy_path_for(static_cast<greedy_path>(enc.fast_path))) {
 #if GM_X86_PATHS

@@ -16,7 +16,7 @@ namespace lz_detail {
 
 namespace {
 
-// work_c[i] packs what is known of position i: the longest usable match's
+// position_choices[i] packs what is known of position i: the longest usable match's
 // distance (bits 0..9) and length (bits 10..15, 0 for none), and for each of
 // the eight group states whether the back-reference is the cheaper item (bits 16..23).
 constexpr int length_shift = 10;
@@ -106,9 +106,9 @@ void write_choices(stream_writer& w, const uint8_t* in, int32_t n, const int32_t
 int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n)
 {
     stream_writer w(output_for(enc, static_cast<size_t>(n)));
-    if (enc.work_c.size() < static_cast<size_t>(n))
-        enc.work_c.resize(static_cast<size_t>(n));
-    int32_t* info = enc.work_c.data();
+    if (enc.position_choices.size() < static_cast<size_t>(n))
+        enc.position_choices.resize(static_cast<size_t>(n));
+    int32_t* info = enc.position_choices.data();
     find_longest_matches(enc, in, n, info);
     choose_items(n, info);
     write_choices(w, in, n, info);

@@ -191,14 +191,14 @@ struct finder_input {
     int32_t inserted = 0;         // positions below this are on the chains or out of every window
     int32_t contiguous_from = 0;  // every position from here to inserted is on the chains
 
-    // Takes the input, with its run lengths in enc.work_bytes (which only grows).
+    // Takes the input, with its run lengths in enc.run_lengths (which only grows).
     void take(lz_encoder& enc, const uint8_t* input, int32_t count)
     {
         in = input;
         n = count;
-        if (enc.work_bytes.size() < static_cast<size_t>(n))
-            enc.work_bytes.resize(static_cast<size_t>(n));
-        run = enc.work_bytes.data();
+        if (enc.run_lengths.size() < static_cast<size_t>(n))
+            enc.run_lengths.resize(static_cast<size_t>(n));
+        run = enc.run_lengths.data();
         compute_runs(in, n, run);
         inserted = 0;
         contiguous_from = 0;
@@ -221,21 +221,21 @@ struct hash_chain {
 struct longest_finder : finder_input {
     hash_chain chain2, chain4;
 
-    // Uses enc's work vectors (they only grow): work_a for the chains,
-    // work_b for the bucket tables, work_bytes for the run lengths.
+    // Uses enc's vectors (they only grow): chain_links for the chains,
+    // chain_heads for the bucket tables, run_lengths for the run lengths.
     void start(lz_encoder& enc, const uint8_t* input, int32_t count)
     {
         take(enc, input, count);
-        if (enc.work_b.size() < 2 * finder_buckets)
-            enc.work_b.resize(2 * finder_buckets);
-        std::fill(enc.work_b.begin(), enc.work_b.begin() + 2 * finder_buckets, -1);
+        if (enc.chain_heads.size() < 2 * finder_buckets)
+            enc.chain_heads.resize(2 * finder_buckets);
+        std::fill(enc.chain_heads.begin(), enc.chain_heads.begin() + 2 * finder_buckets, -1);
         const size_t links = static_cast<size_t>(n) + finder_buckets;
-        if (enc.work_a.size() < 2 * links)
-            enc.work_a.resize(2 * links);
-        chain2.next = enc.work_a.data();
-        chain2.last = enc.work_b.data();
-        chain4.next = enc.work_a.data() + links;
-        chain4.last = enc.work_b.data() + finder_buckets;
+        if (enc.chain_links.size() < 2 * links)
+            enc.chain_links.resize(2 * links);
+        chain2.next = enc.chain_links.data();
+        chain2.last = enc.chain_heads.data();
+        chain4.next = enc.chain_links.data() + links;
+        chain4.last = enc.chain_heads.data() + finder_buckets;
     }
 
     // The bucket of a key; the keys of the two and four bytes at i (which must lie in the input).

@@ -442,7 +442,7 @@ TEST(CodecFast, SameBytesWhenPositionsNearTheEndOf32Bits)
             lz_encoder enc = fast_encoder(path);
             ASSERT_TRUE(pack(enc, first) == want_first);
             // The base slot follows the pairs' table.
-            enc.work_pairs[65536] = INT32_MAX - gap;
+            enc.pair_chains[65536] = INT32_MAX - gap;
             EXPECT_TRUE(pack(enc, second) == want_second) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
             EXPECT_TRUE(pack(enc, first) == want_first) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
             EXPECT_TRUE(pack(enc, second) == want_second) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
