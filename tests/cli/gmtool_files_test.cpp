@@ -5,19 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
@@ -37,69 +33,16 @@ constexpr bool under_sanitizer = false;
 constexpr bool under_sanitizer = false;
 #endif
 
-struct run_limits {
-    rlim_t address_space = RLIM_INFINITY;  // RLIMIT_AS of the child
-    bool as_nobody = false;
-};
-
-struct run_result {
-    int status = -1;   // exit status, -1 when killed (by a signal or the deadline)
-    bool timed_out = false;
-    std::string out;
-    std::string err;
-};
-
-constexpr uid_t nobody = 65534;
+using run_limits = child_limits;
+using run_result = process_result;
 
 // Runs gmtool in the current directory; kills it after 20 s.
 run_result run_gmtool(const std::vector<std::string>& args, const run_limits& limits = {})
 {
-    static int counter = 0;
-    std::string stem = (fs::temp_directory_path() /
-                        ("gmtool-files-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-                           .string();
-    std::string out_path = stem + ".out";
-    std::string err_path = stem + ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (limits.address_space != RLIM_INFINITY) {
-            rlimit limit{limits.address_space, limits.address_space};
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(126);
-        }
-        if (limits.as_nobody && (setgid(nobody) != 0 || setuid(nobody) != 0))
-            _exit(125);
-        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(GMTOOL_PATH, argv.data());
-        _exit(127);
-    }
-    run_result result;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    result.status = !result.timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out_path);
-    result.err = read_text(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
+    run_options options;
+    options.limits = limits;
+    options.deadline_seconds = 20;
+    return run_process(GMTOOL_PATH, args, options);
 }
 
 // Every entry of the working folder with its kind and, for regular files, its bytes.

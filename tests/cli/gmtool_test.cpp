@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "base/messages.h"
 #include "codec/lz.h"
+#include "support/child_process.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
@@ -16,54 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using run_result = process_result;
 
-// Runs gmtool in the current directory with args; its output is caught in
-// files outside the working folder, so the folder holds only what gmtool wrote.
-run_result gmtool(const std::vector<std::string>& args)
-{
-    static int counter = 0;
-    std::string stem = (fs::temp_directory_path() / ("gmtool-" + std::to_string(getpid()) + "-" +
-                                                      std::to_string(counter++)))
-                           .string();
-    std::string out_path = stem + ".out";
-    std::string err_path = stem + ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(GMTOOL_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run_result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out_path);
-    result.err = read_text(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
-}
-
-std::vector<std::string> folder_listing()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator("."))
-        names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+run_result gmtool(const std::vector<std::string>& args) { return run_process(GMTOOL_PATH, args); }
 
 size_t packed_size(const bytes& input, lz_method method = lz_reference)
 {
@@ -162,7 +113,7 @@ TEST(CliGmtool, JobFailuresExitWithOneAndTheMessage)
         {"no internal header", [] { write_file("blank.sfc", bytes(0x8000, 0)); }, {"extract", "blank.sfc"},
          "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: []\n"},
         {"ROM missing", [] {}, {"extract", "missing.sfc"}, "Erro de Leitura.\n"},
-        {"no project", [] {}, {"insert"}, std::string(text_project_missing) + "\n"},
+        {"no project", [] {}, {"insert"}, "Arquivo data.xml não encontrado.\n"},
         {"empty input", [] { write_file("empty.bin", {}); }, {"pack", "empty.bin", "out.bin"},
          "Arquivo vazio: [empty.bin].\n"},
         {"stream outside the ROM",
@@ -181,6 +132,20 @@ TEST(CliGmtool, JobFailuresExitWithOneAndTheMessage)
         EXPECT_EQ(folder_listing(), before);  // nothing written
     }
 }
+
+const char usage[] =
+    "Uso:\n"
+    "  gmtool extract [--force] ROM\n"
+    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
+    "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
+    "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
+    "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "
+    "[GRAFICO...]\n"
+    "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
+    "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
+    "  gmtool help | --help | -h\n"
+    "  gmtool --version\n"
+    "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
 
 TEST(CliGmtool, UsageErrorsRunNothing)
 {
@@ -214,7 +179,7 @@ TEST(CliGmtool, UsageErrorsRunNothing)
         run_result result = gmtool(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find(text_cli_usage), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(usage), std::string::npos) << result.err;
         EXPECT_EQ(folder_listing(), before);
         EXPECT_EQ(read_file("rom.sfc"), game.image);
     }

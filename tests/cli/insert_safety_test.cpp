@@ -7,12 +7,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
@@ -20,69 +20,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using run_result = process_result;
 
-std::string scratch_output(const char* suffix)
-{
-    static int counter = 0;
-    return (fs::temp_directory_path() /
-            ("gmtool-insert-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + suffix))
-        .string();
-}
+run_result gmtool(const std::vector<std::string>& args) { return run_process(GMTOOL_PATH, args); }
 
-// Starts gmtool in the current directory; its output goes to the given files
-// (outside the working folder). With stop_hook, it stops before every write.
-pid_t start_gmtool(const std::vector<std::string>& args, bool stop_hook, const std::string& out_path,
-                   const std::string& err_path)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (stop_hook)
-            setenv("GMTOOLS_TEST_STOP_BEFORE_WRITE", "1", 1);
-        else
-            unsetenv("GMTOOLS_TEST_STOP_BEFORE_WRITE");
-        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(GMTOOL_PATH, argv.data());
-        _exit(127);
+// gmtool insert started; with stop_hook, it stops before every write. Its
+// output goes to scratch files, removed with the object.
+struct started_insert {
+    std::string out_path = scratch_file_path(".out");
+    std::string err_path = scratch_file_path(".err");
+    pid_t pid;
+    explicit started_insert(bool stop_hook)
+    {
+        run_options options;
+        options.stop_before_write = stop_hook;
+        pid = start_process(GMTOOL_PATH, {"insert"}, out_path, err_path, options);
     }
-    return pid;
-}
-
-run_result gmtool(const std::vector<std::string>& args)
-{
-    std::string out_path = scratch_output(".out");
-    std::string err_path = scratch_output(".err");
-    pid_t pid = start_gmtool(args, false, out_path, err_path);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run_result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out_path);
-    result.err = read_text(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
-}
-
-std::vector<std::string> folder_listing()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator("."))
-        names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+    ~started_insert()
+    {
+        fs::remove(out_path);
+        fs::remove(err_path);
+    }
+};
 
 // A working folder with the game extracted from rom.sfc by gmtool.
 struct extracted_game {
@@ -120,9 +79,8 @@ void tally(kill_tally& counts, const bytes& rom, const bytes& before, const byte
 // false when it ended by itself first (it stops fewer times than that).
 bool insert_killed_at_stop(int kill_at)
 {
-    std::string out_path = scratch_output(".out");
-    std::string err_path = scratch_output(".err");
-    pid_t pid = start_gmtool({"insert"}, true, out_path, err_path);
+    started_insert run(true);
+    const pid_t pid = run.pid;
     int stops = 0;
     bool killed = false;
     for (;;) {
@@ -139,23 +97,17 @@ bool insert_killed_at_stop(int kill_at)
         }
         kill(pid, SIGCONT);
     }
-    fs::remove(out_path);
-    fs::remove(err_path);
     return killed;
 }
 
 // Runs insert and kills it after `delay`.
 void insert_killed_after(std::chrono::microseconds delay)
 {
-    std::string out_path = scratch_output(".out");
-    std::string err_path = scratch_output(".err");
-    pid_t pid = start_gmtool({"insert"}, false, out_path, err_path);
+    started_insert run(false);
     std::this_thread::sleep_for(delay);
-    kill(pid, SIGKILL);
+    kill(run.pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
-    fs::remove(out_path);
-    fs::remove(err_path);
+    waitpid(run.pid, &status, 0);
 }
 
 // Kills insertions of before -> after at every write step and at random
@@ -218,21 +170,27 @@ void kill_insertions(const bytes& before, const bytes& after, const char* label)
     EXPECT_GT(at_steps.new_bytes, 0);
 }
 
-TEST(CliInsertKilled, FirstInsertionIsOldOrNewAfterEveryKill)
+// One whole insertion of rom.sfc as it is now gives the new bytes; then
+// insertions of the old bytes are killed.
+void kill_insertions_of_the_rom_as_it_is(const char* label)
 {
-    extracted_game t;
     const bytes before = read_file("rom.sfc");
     ASSERT_EQ(gmtool({"insert"}).status, 0);
     const bytes after = read_file("rom.sfc");
     ASSERT_NE(after, before);
-    kill_insertions(before, after, "first insertion");
+    kill_insertions(before, after, label);
+}
+
+TEST(CliInsertKilled, FirstInsertionIsOldOrNewAfterEveryKill)
+{
+    extracted_game t;
+    kill_insertions_of_the_rom_as_it_is("first insertion");
 }
 
 TEST(CliInsertKilled, SecondInsertionOverTheFirstIsOldOrNewAfterEveryKill)
 {
     extracted_game t;
     ASSERT_EQ(gmtool({"insert"}).status, 0);
-    const bytes before = read_file("rom.sfc");
     // Edited graphics: the second insertion's streams go where the first
     // insertion's streams lie, which the old pointers name.
     for (size_t k = 0; k < t.game.graphics.size(); k += 2) {
@@ -244,10 +202,7 @@ TEST(CliInsertKilled, SecondInsertionOverTheFirstIsOldOrNewAfterEveryKill)
             edited[i] = static_cast<uint8_t>(edited[i] ^ (i * 13 + k));
         write_file(graphic_file_path(graphic.record), edited);
     }
-    ASSERT_EQ(gmtool({"insert"}).status, 0);
-    const bytes after = read_file("rom.sfc");
-    ASSERT_NE(after, before);
-    kill_insertions(before, after, "second insertion");
+    kill_insertions_of_the_rom_as_it_is("second insertion");
 }
 
 // ---- what insert says ----

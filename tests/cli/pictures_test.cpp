@@ -2,64 +2,18 @@
 // scripts run them: outputs, exit statuses, and what lands on disk.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/game_rom.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using run_result = process_result;
 
-run_result gmtool(const std::vector<std::string>& args)
-{
-    static int counter = 0;
-    std::string stem = (fs::temp_directory_path() / ("gmtool-pictures-" + std::to_string(getpid()) + "-" +
-                                                      std::to_string(counter++)))
-                           .string();
-    std::string out_path = stem + ".out";
-    std::string err_path = stem + ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(GMTOOL_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run_result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out_path);
-    result.err = read_text(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
-}
-
-std::vector<std::string> folder_listing()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator("."))
-        names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+run_result gmtool(const std::vector<std::string>& args) { return run_process(GMTOOL_PATH, args); }
 
 // The synthetic game extracted by gmtool into the current folder; palette
 // words at image offset 0x1F0000 (HiROM DF0000).
