@@ -33,11 +33,8 @@ constexpr bool under_sanitizer = false;
 constexpr bool under_sanitizer = false;
 #endif
 
-using run_limits = child_limits;
-using run_result = process_result;
-
 // Runs gmtool in the current directory; kills it after 20 s.
-run_result run_gmtool(const std::vector<std::string>& args, const run_limits& limits = {})
+process_result run_gmtool(const std::vector<std::string>& args, const child_limits& limits = {})
 {
     run_options options;
     options.limits = limits;
@@ -120,7 +117,7 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
         std::vector<std::string> args;
         int status;
         std::string err;            // "" with status 0: no message
-        run_limits limits = {};
+        child_limits limits = {};
         bool changes_folder = false;  // a successful run writes its outputs
     } rows[] = {
         {"FIFO as the ROM of extract", [] { make_fifo("fifo.sfc"); }, {"extract", "fifo.sfc"}, 1,
@@ -228,7 +225,7 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
         scratch_folder folder;
         r.setup();
         std::vector<std::string> before = folder_state();
-        run_result result = run_gmtool(r.args, r.limits);
+        process_result result = run_gmtool(r.args, r.limits);
         EXPECT_FALSE(result.timed_out) << "gmtool blocked";
         EXPECT_EQ(result.status, r.status) << result.err;
         std::string err = r.err;
@@ -251,7 +248,7 @@ TEST(CliInputs, LongRomPathIsRecordedAndFoundAgain)
     write_file(rom, build_game_rom().image);
     ASSERT_EQ(run_gmtool({"extract", rom}).status, 0);
     EXPECT_NE(read_text("data.xml").find("path=\"" + rom + "\""), std::string::npos);
-    run_result insert = run_gmtool({"insert"});
+    process_result insert = run_gmtool({"insert"});
     EXPECT_EQ(insert.status, 0) << insert.err;
 }
 
@@ -266,7 +263,7 @@ TEST(CliMessages, EveryOutcomeIsSaid)
         int status;
         std::string out;  // "*": anything
         std::string err;
-        run_limits limits = {};
+        child_limits limits = {};
         std::function<void()> check = [] {};
     } rows[] = {
         {"arquivos is a regular file",
@@ -334,7 +331,7 @@ TEST(CliMessages, EveryOutcomeIsSaid)
         scratch_folder folder;
         r.setup();
         std::vector<std::string> before = folder_state();
-        run_result result = run_gmtool(r.args, r.limits);
+        process_result result = run_gmtool(r.args, r.limits);
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.status, r.status);
         std::string out = r.out;
@@ -362,9 +359,9 @@ TEST(CliMessages, EveryOutcomeIsSaid)
 
 TEST(CliMessages, HelpGoesToStandardOutput)
 {
-    run_result help = run_gmtool({"help"});
+    process_result help = run_gmtool({"help"});
     for (const char* word : {"--help", "-h"}) {
-        run_result other = run_gmtool({word});
+        process_result other = run_gmtool({word});
         EXPECT_EQ(other.status, 0);
         EXPECT_EQ(other.out, help.out);
     }

@@ -20,9 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using run_result = process_result;
-
-run_result gmtool(const std::vector<std::string>& args) { return run_process(GMTOOL_PATH, args); }
+process_result gmtool(const std::vector<std::string>& args) { return run_process(GMTOOL_PATH, args); }
 
 // gmtool insert started; with stop_hook, it stops before every write. Its
 // output goes to scratch files, removed with the object.
@@ -50,7 +48,7 @@ struct extracted_game {
     extracted_game()
     {
         write_file("rom.sfc", game.image);
-        run_result extract = gmtool({"extract", "rom.sfc"});
+        process_result extract = gmtool({"extract", "rom.sfc"});
         EXPECT_EQ(extract.status, 0) << extract.err;
     }
 };
@@ -154,7 +152,7 @@ void kill_insertions(const bytes& before, const bytes& after, const char* label)
     write_file("rom.sfc", before);
     ASSERT_TRUE(insert_killed_at_stop(3));
     ASSERT_TRUE(file_exists(temporary));
-    run_result finish = gmtool({"insert"});
+    process_result finish = gmtool({"insert"});
     EXPECT_EQ(finish.status, 0) << finish.err;
     EXPECT_EQ(read_file("rom.sfc"), after);
     EXPECT_FALSE(file_exists(temporary));
@@ -210,7 +208,7 @@ TEST(CliInsertKilled, SecondInsertionOverTheFirstIsOldOrNewAfterEveryKill)
 TEST(CliInsert, ValuesOverruledByTheProjectAreNamed)
 {
     extracted_game t;
-    run_result both = gmtool({"insert", "--dry-run", "--position", "200000", "--max", "100"});
+    process_result both = gmtool({"insert", "--dry-run", "--position", "200000", "--max", "100"});
     EXPECT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(both.err,
               "Aviso: --position 200000 não vale; a posição usada é 180000 (1572864), de compressed_data_position em "
@@ -222,7 +220,7 @@ TEST(CliInsert, ValuesOverruledByTheProjectAreNamed)
     EXPECT_EQ(gmtool({"insert", "--dry-run"}).err, "");
     // data.xml without a position: the option is used, without a word.
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
-    run_result used = gmtool({"insert", "--dry-run", "--position", "200000"});
+    process_result used = gmtool({"insert", "--dry-run", "--position", "200000"});
     EXPECT_EQ(used.err, "");
     EXPECT_NE(used.out.find("a partir de 200000: sobram"), std::string::npos) << used.out;
 }
@@ -250,14 +248,14 @@ TEST(CliInsert, RefusedDryRunPrintsNoRoomLeft)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        run_result result = gmtool(r.args);
+        process_result result = gmtool(r.args);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out.find("sobram"), std::string::npos) << result.out;
         EXPECT_EQ(result.err.compare(0, r.err_start.size(), r.err_start), 0) << result.err;
         EXPECT_EQ(read_file("rom.sfc"), t.game.image);
     }
     write_file("rom.sfc", other);
-    run_result wrong = gmtool({"insert", "--dry-run"});
+    process_result wrong = gmtool({"insert", "--dry-run"});
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.out.find("sobram"), std::string::npos);
     EXPECT_EQ(wrong.err, "A ROM [" + (fs::current_path() / "rom.sfc").string() +
@@ -270,7 +268,7 @@ TEST(CliInsert, OneMessagePerFailure)
     extracted_game t;
     const std::string sixth = graphic_file_path(t.game.graphics[5].record);
     fs::remove(sixth);
-    run_result missing = gmtool({"insert"});
+    process_result missing = gmtool({"insert"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "Erro de leitura de [" + sixth + "]\n");
     EXPECT_EQ(missing.err, "Erro de leitura de [" + sixth + "].\n");
@@ -282,7 +280,7 @@ TEST(CliInsert, OneMessagePerFailure)
         std::vector<std::string> args{"insert"};
         if (optimal)
             args.push_back("--optimal");
-        run_result full = gmtool(args);
+        process_result full = gmtool(args);
         EXPECT_EQ(full.status, 1);
         unsigned long long hex = 0, decimal = 0;
         ASSERT_EQ(std::sscanf(full.err.c_str(), "Compressão insuficiente.\nFaltam %llx (%llu) bytes", &hex, &decimal), 2)
@@ -298,7 +296,7 @@ TEST(CliInsert, OutputWritesANewFile)
 {
     extracted_game t;
     const std::string rom_path = (fs::current_path() / "rom.sfc").string();
-    run_result made = gmtool({"insert", "--output", "patched.sfc"});
+    process_result made = gmtool({"insert", "--output", "patched.sfc"});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out.substr(0, made.out.find('\n') + 1), "Arquivos comprimidos com sucesso!\n");
     EXPECT_EQ(made.out.compare(made.out.find('\n') + 1, 28, "ROM gravada: [patched.sfc]; "), 0) << made.out;
@@ -310,12 +308,12 @@ TEST(CliInsert, OutputWritesANewFile)
     write_file("rom.sfc", t.game.image);
     fs::create_symlink("rom.sfc", "alias.sfc");
     for (const std::string& output : {rom_path, std::string("rom.sfc"), std::string("alias.sfc")}) {
-        run_result same = gmtool({"insert", "--output", output});
+        process_result same = gmtool({"insert", "--output", output});
         EXPECT_EQ(same.status, 1);
         EXPECT_EQ(same.err, "O arquivo de saída [" + output + "] é a própria ROM de origem [" + rom_path + "].\n");
         EXPECT_EQ(read_file("rom.sfc"), t.game.image);
     }
-    run_result no_name = gmtool({"insert", "--output"});
+    process_result no_name = gmtool({"insert", "--output"});
     EXPECT_EQ(no_name.status, 2);
 }
 

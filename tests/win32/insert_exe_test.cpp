@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using run_result = process_result;
-
-run_result gmtool(const std::string& args) { return run_process(GMTOOL_EXE, args); }
+process_result gmtool(const std::string& args) { return run_process(GMTOOL_EXE, args); }
 
 struct extracted_game {
     scratch_folder folder;
@@ -27,7 +25,7 @@ struct extracted_game {
     extracted_game()
     {
         write_file("rom.sfc", game.image);
-        run_result extract = gmtool("extract rom.sfc");
+        process_result extract = gmtool("extract rom.sfc");
         EXPECT_EQ(extract.status, 0) << extract.err;
     }
 };
@@ -36,7 +34,7 @@ TEST(Win32GmtoolInsert, ReplacesTheRomThroughATemporaryFile)
 {
     extracted_game t;
     const std::vector<std::string> names = names_in_folder();
-    run_result first = gmtool("insert");
+    process_result first = gmtool("insert");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out.compare(0, 35, "Arquivos comprimidos com sucesso!\r\n"), 0) << first.out;
     const bytes patched = read_file("rom.sfc");
@@ -48,7 +46,7 @@ TEST(Win32GmtoolInsert, ReplacesTheRomThroughATemporaryFile)
     write_file("rom.sfc", t.game.image);
     write_file(".rom.sfc.gmtools-tmp", bytes(777, 0x5A));
     SetFileAttributesA(".rom.sfc.gmtools-tmp", FILE_ATTRIBUTE_READONLY);
-    run_result again = gmtool("insert");
+    process_result again = gmtool("insert");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(read_file("rom.sfc"), patched);
     EXPECT_EQ(names_in_folder(), names);
@@ -66,7 +64,7 @@ TEST(Win32GmtoolInsert, ReadOnlyRomIsRefused)
 {
     extracted_game t;
     SetFileAttributesA("rom.sfc", FILE_ATTRIBUTE_READONLY);
-    run_result refused = gmtool("insert");
+    process_result refused = gmtool("insert");
     SetFileAttributesA("rom.sfc", FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(refused.status, 1);
     std::string rom_path = (fs::current_path() / "rom.sfc").string();
@@ -79,7 +77,7 @@ TEST(Win32GmtoolInsert, ReadOnlyRomIsRefused)
 TEST(Win32GmtoolInsert, OutputIsANewFileAndNeverTheSource)
 {
     extracted_game t;
-    run_result made = gmtool("insert --output new.sfc");
+    process_result made = gmtool("insert --output new.sfc");
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(read_file("rom.sfc"), t.game.image);
     EXPECT_EQ(get_le(read_file("new.sfc"), 0x01E391, 3), 0x580000u);
@@ -89,7 +87,7 @@ TEST(Win32GmtoolInsert, OutputIsANewFileAndNeverTheSource)
     for (const std::string& name : {std::string("rom.sfc"), std::string("ROM.SFC"), std::string(".\\rom.sfc"),
                                     std::string("..\\") + fs::current_path().filename().string() + "\\Rom.Sfc"}) {
         SCOPED_TRACE(name);
-        run_result same = gmtool("insert --output " + name);
+        process_result same = gmtool("insert --output " + name);
         EXPECT_EQ(same.status, 1);
         EXPECT_EQ(same.err, "O arquivo de sa\xED" "da [" + name + "] \xE9 a pr\xF3pria ROM de origem [" + rom_path + "].\r\n");
         EXPECT_EQ(read_file("rom.sfc"), t.game.image);

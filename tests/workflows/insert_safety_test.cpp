@@ -93,6 +93,15 @@ void expect_insertion(const std::string& message, const insert_settings_record& 
     EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
 }
 
+// expect_insertion on rom as rom.sfc, the dialog's position field at position.
+void expect_insertion_at(const bytes& rom, uint32_t position, const std::string& message)
+{
+    write_file("rom.sfc", rom);
+    insert_settings_record settings;
+    settings.compressed_data_position = position;
+    expect_insertion(message, settings);
+}
+
 TEST(InsertSafety, DataOverTheTableTheHeaderOrTheVectorsIsRefused)
 {
     extracted_game t;
@@ -125,10 +134,7 @@ TEST(InsertSafety, DataOverTheTableTheHeaderOrTheVectorsIsRefused)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(formatted("position %x", r.position));
-        write_file("rom.sfc", t.original);
-        insert_settings_record settings;
-        settings.compressed_data_position = r.position;
-        expect_insertion(r.message, settings);
+        expect_insertion_at(t.original, r.position, r.message);
     }
 }
 
@@ -143,8 +149,8 @@ TEST(InsertSafety, RecordsKeptByTheTableKeepTheirGraphics)
     ASSERT_LE(0x200000 + used, t.game.graphics[10].pointer & 0x3FFFFF);
     auto message = [&](uint32_t at, const game_graphic& kept) {
         return formatted("O registro %06x da tabela, que data.xml não lista, aponta para %06x, dentro dos dados "
-                    "comprimidos (%06x a %06x): seu gráfico seria destruído.",
-                    kept.record, kept.pointer, at, at + used - 1);
+                         "comprimidos (%06x a %06x): seu gráfico seria destruído.",
+                         kept.record, kept.pointer, at, at + used - 1);
     };
     struct row {
         const char* name;
@@ -161,10 +167,7 @@ TEST(InsertSafety, RecordsKeptByTheTableKeepTheirGraphics)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        write_file("rom.sfc", t.original);
-        insert_settings_record settings;
-        settings.compressed_data_position = r.position;
-        expect_insertion(r.message, settings);
+        expect_insertion_at(t.original, r.position, r.message);
     }
 }
 
@@ -182,9 +185,9 @@ TEST(InsertSafety, TrimmedProjectAfterAFullInsertionProtectsTheRest)
     write_text("data.xml", first_entries(t.project, 10));
     const uint32_t used = packed_now();
     const uint32_t record10 = get_le(inserted, 0x01E391 + 5 * 10, 3);
-    expect_insertion(formatted("O registro c1e3c3 da tabela, que data.xml não lista, aponta para %06x, dentro dos dados "
-                          "comprimidos (180000 a %06x): seu gráfico seria destruído.",
-                          record10, 0x180000 + used - 1));
+    expect_insertion(formatted("O registro c1e3c3 da tabela, que data.xml não lista, aponta para %06x, dentro dos "
+                               "dados comprimidos (180000 a %06x): seu gráfico seria destruído.",
+                               record10, 0x180000 + used - 1));
     EXPECT_EQ(t.rom(), inserted);
 }
 
@@ -220,7 +223,7 @@ TEST(InsertSafety, ListedRecordsThatClashAreRefused)
          "O registro c1e38f de data.xml corta registros da tabela de gráficos (c1e391 a c1ea80, de 5 em 5 bytes)."},
         {"a record in the data area", listing({"c1e391", "d80000"}),
          formatted("O registro d80000 de data.xml fica dentro dos dados comprimidos (180000 a %06x).",
-              0x180000 + one + 8)},
+                   0x180000 + one + 8)},
         {"a record on the header", listing({"c0ffd0"}),
          "O registro c0ffd0 de data.xml cobriria o cabeçalho interno ou os vetores da ROM (00ffc0 a 00ffff)."},
         {"a record on the vectors", listing({"c0fffc"}),
@@ -311,7 +314,8 @@ TEST(InsertSafety, GrownRomIsRecognisedAsBefore)
         for (uint32_t position : {0x2FFF00u, 0x380000u}) {
             SCOPED_TRACE(formatted("position %x", position));
             write_file("rom.sfc", t.original);
-            write_text("data.xml", with_attribute(t.project, "compressed_data_position", formatted("%x", position)));
+            write_text("data.xml",
+                       with_attribute(t.project, "compressed_data_position", formatted("%x", position)));
             outcome first = run_insert();
             ASSERT_EQ(first.result, 0) << first.message;
             const bytes grown = t.rom();
@@ -340,7 +344,8 @@ TEST(InsertSafety, GrownRomIsRecognisedAsBefore)
             ASSERT_EQ(extract_graphics(rom), 0);
             for (const game_graphic& graphic : t.game.graphics)
                 EXPECT_EQ(read_file(graphic_file_path(graphic.record)), graphic.unpacked);
-            write_text("data.xml", with_attribute(t.project, "compressed_data_position", formatted("%x", position)));
+            write_text("data.xml",
+                       with_attribute(t.project, "compressed_data_position", formatted("%x", position)));
         }
     }
 }
@@ -374,7 +379,8 @@ TEST(InsertSafety, OutputFileLeavesTheSourceAlone)
                              (fs::current_path() / "rom.sfc").string()}) {
         SCOPED_TRACE(name);
         options.output_path = name;
-        expect_insertion(formatted("O arquivo de saída [%s] é a própria ROM de origem [rom.sfc].", name.c_str()), {}, options);
+        expect_insertion(formatted("O arquivo de saída [%s] é a própria ROM de origem [rom.sfc].", name.c_str()), {},
+                         options);
         EXPECT_EQ(t.rom(), t.original);
     }
     // A dry run with an output writes nothing either.
@@ -421,11 +427,7 @@ TEST(AtomicFile, ReplacesWholeAndKeepsNothingBehind)
     EXPECT_TRUE(fs::is_directory("folder"));
     EXPECT_EQ(replace_file_atomically(std::string("missing") + path_separator + "x.bin", content.data(), 5),
               replace_no_temporary);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator("."))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"folder", "new.bin", "old.bin"}));
+    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"folder", "new.bin", "old.bin"}));
     EXPECT_EQ(temporary_file_path(std::string("a") + path_separator + "rom.sfc"),
               std::string("a") + path_separator + ".rom.sfc.gmtools-tmp");
     EXPECT_TRUE(same_existing_file("old.bin", std::string(".") + path_separator + "old.bin"));
