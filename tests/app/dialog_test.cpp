@@ -13,6 +13,7 @@
 #include "app/globals.h"
 #include "base/messages.h"
 #include "support/synthetic_rom.h"
+#include "workflows/workflows.h"
 
 namespace fs = std::filesystem;
 
@@ -124,6 +125,14 @@ struct dialog_run {
     {
         std::string path = (fs::path(roms) / name).string();
         write_file(path, image);
+        return path;
+    }
+    // Starts the dialog and chooses a ROM file of image in roms; returns its path.
+    std::string start_and_choose(const bytes& image)
+    {
+        dialog_start(ui);
+        std::string path = rom(image);
+        choose(path);
         return path;
     }
     void write_project(const std::string& text) { write_file("data.xml", bytes(text.begin(), text.end())); }
@@ -245,9 +254,7 @@ TEST(DialogSelectRom, RefusalAfterAcceptanceThenAcceptanceAgain)
 {
     dialog_run run;
     fs::create_directory("arquivos");
-    dialog_start(run.ui);
-    std::string good = run.rom(small_game());
-    run.choose(good);
+    std::string good = run.start_and_choose(small_game());
     ASSERT_EQ(run.ui.enabled_set(), all_controls);
 
     // A file without a header right after the expected game: refused with an empty title.
@@ -264,9 +271,7 @@ TEST(DialogSelectRom, RefusalAfterAcceptanceThenAcceptanceAgain)
 TEST(DialogSelectRom, CancelChangesNothing)
 {
     dialog_run run;
-    dialog_start(run.ui);
-    std::string good = run.rom(small_game());
-    run.choose(good);
+    std::string good = run.start_and_choose(small_game());
     ASSERT_EQ(run.ui.enabled_set(), select_and_extract);
     const uint8_t* image = snes_rom.data;
 
@@ -293,8 +298,7 @@ TEST(DialogSelectRom, ArquivosIsLookedForInTheWorkingFolder)
             fs::create_directory(fs::path(run.work) / "arquivos");
         if (r.in_roms)
             fs::create_directory(fs::path(run.roms) / "arquivos");
-        dialog_start(run.ui);
-        run.choose(run.rom(small_game()));
+        run.start_and_choose(small_game());
         EXPECT_EQ(run.ui.enabled_set(), r.enabled) << r.in_work;
         EXPECT_TRUE(run.in_working_folder());
     }
@@ -303,9 +307,7 @@ TEST(DialogSelectRom, ArquivosIsLookedForInTheWorkingFolder)
 TEST(DialogExtract, SuccessEnablesInsertionAndWritesInTheWorkingFolder)
 {
     dialog_run run;
-    dialog_start(run.ui);
-    std::string rom_path = run.rom(make_game_image());
-    run.choose(rom_path);
+    std::string rom_path = run.start_and_choose(make_game_image());
     ASSERT_EQ(run.ui.enabled_set(), select_and_extract);
 
     EXPECT_TRUE(dialog_command(run.ui, control_extract));
@@ -325,8 +327,7 @@ TEST(DialogExtract, SuccessEnablesInsertionAndWritesInTheWorkingFolder)
 TEST(DialogExtract, FailureShowsTheSharedBoxAndChangesNothing)
 {
     dialog_run run;
-    dialog_start(run.ui);
-    run.choose(run.rom(make_game_image()));
+    run.start_and_choose(make_game_image());
     // The first graphic file cannot be created: a folder stands in its place.
     fs::create_directories("arquivos/grafico_c1e391.bin");
     // arquivos now exists, but the state only changes through the dialog's own rules.
@@ -337,7 +338,8 @@ TEST(DialogExtract, FailureShowsTheSharedBoxAndChangesNothing)
     EXPECT_EQ(run.ui.enabled_set(), select_and_extract);
     ASSERT_EQ(run.ui.boxes.size(), 1u);
     EXPECT_EQ(run.ui.boxes[0].caption, "Atenção!");
-    EXPECT_EQ(run.ui.boxes[0].text, error_text);  // whatever extraction reported, or nothing
+    EXPECT_EQ(run.ui.boxes[0].text, "Nada foi gravado: a saída não é um arquivo comum: [" +
+                                        graphic_file_path(0xC1E391) + "].");
     EXPECT_FALSE(error_pending);
     EXPECT_FALSE(file_exists("data.xml"));
 }
@@ -409,9 +411,7 @@ TEST(DialogInsert, EditFieldsGoIntoTheSettings)
 TEST(DialogInsert, SuccessAndFailureBoxesAfterExtraction)
 {
     dialog_run run;
-    dialog_start(run.ui);
-    std::string rom_path = run.rom(make_game_image());
-    run.choose(rom_path);
+    std::string rom_path = run.start_and_choose(make_game_image());
     ASSERT_TRUE(dialog_command(run.ui, control_extract));
 
     EXPECT_TRUE(dialog_command(run.ui, control_compress));

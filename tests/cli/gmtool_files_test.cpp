@@ -5,19 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
@@ -37,69 +33,13 @@ constexpr bool under_sanitizer = false;
 constexpr bool under_sanitizer = false;
 #endif
 
-struct run_limits {
-    rlim_t address_space = RLIM_INFINITY;  // RLIMIT_AS of the child
-    bool as_nobody = false;
-};
-
-struct run_result {
-    int status = -1;   // exit status, -1 when killed (by a signal or the deadline)
-    bool timed_out = false;
-    std::string out;
-    std::string err;
-};
-
-constexpr uid_t nobody = 65534;
-
 // Runs gmtool in the current directory; kills it after 20 s.
-run_result run_gmtool(const std::vector<std::string>& args, const run_limits& limits = {})
+process_result run_gmtool(const std::vector<std::string>& args, const child_limits& limits = {})
 {
-    static int counter = 0;
-    std::string stem = (fs::temp_directory_path() /
-                        ("gmtool-files-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-                           .string();
-    std::string out_path = stem + ".out";
-    std::string err_path = stem + ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (limits.address_space != RLIM_INFINITY) {
-            rlimit limit{limits.address_space, limits.address_space};
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(126);
-        }
-        if (limits.as_nobody && (setgid(nobody) != 0 || setuid(nobody) != 0))
-            _exit(125);
-        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(GMTOOL_PATH, argv.data());
-        _exit(127);
-    }
-    run_result result;
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    result.status = !result.timed_out && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out_path);
-    result.err = read_text(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
+    run_options options;
+    options.limits = limits;
+    options.deadline_seconds = 20;
+    return run_process(GMTOOL_PATH, args, options);
 }
 
 // Every entry of the working folder with its kind and, for regular files, its bytes.
@@ -177,7 +117,7 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
         std::vector<std::string> args;
         int status;
         std::string err;            // "" with status 0: no message
-        run_limits limits = {};
+        child_limits limits = {};
         bool changes_folder = false;  // a successful run writes its outputs
     } rows[] = {
         {"FIFO as the ROM of extract", [] { make_fifo("fifo.sfc"); }, {"extract", "fifo.sfc"}, 1,
@@ -285,7 +225,7 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
         scratch_folder folder;
         r.setup();
         std::vector<std::string> before = folder_state();
-        run_result result = run_gmtool(r.args, r.limits);
+        process_result result = run_gmtool(r.args, r.limits);
         EXPECT_FALSE(result.timed_out) << "gmtool blocked";
         EXPECT_EQ(result.status, r.status) << result.err;
         std::string err = r.err;
@@ -308,7 +248,7 @@ TEST(CliInputs, LongRomPathIsRecordedAndFoundAgain)
     write_file(rom, build_game_rom().image);
     ASSERT_EQ(run_gmtool({"extract", rom}).status, 0);
     EXPECT_NE(read_text("data.xml").find("path=\"" + rom + "\""), std::string::npos);
-    run_result insert = run_gmtool({"insert"});
+    process_result insert = run_gmtool({"insert"});
     EXPECT_EQ(insert.status, 0) << insert.err;
 }
 
@@ -323,7 +263,7 @@ TEST(CliMessages, EveryOutcomeIsSaid)
         int status;
         std::string out;  // "*": anything
         std::string err;
-        run_limits limits = {};
+        child_limits limits = {};
         std::function<void()> check = [] {};
     } rows[] = {
         {"arquivos is a regular file",
@@ -391,7 +331,7 @@ TEST(CliMessages, EveryOutcomeIsSaid)
         scratch_folder folder;
         r.setup();
         std::vector<std::string> before = folder_state();
-        run_result result = run_gmtool(r.args, r.limits);
+        process_result result = run_gmtool(r.args, r.limits);
         EXPECT_FALSE(result.timed_out);
         EXPECT_EQ(result.status, r.status);
         std::string out = r.out;
@@ -419,9 +359,9 @@ TEST(CliMessages, EveryOutcomeIsSaid)
 
 TEST(CliMessages, HelpGoesToStandardOutput)
 {
-    run_result help = run_gmtool({"help"});
+    process_result help = run_gmtool({"help"});
     for (const char* word : {"--help", "-h"}) {
-        run_result other = run_gmtool({word});
+        process_result other = run_gmtool({word});
         EXPECT_EQ(other.status, 0);
         EXPECT_EQ(other.out, help.out);
     }

@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "base/messages.h"
 #include "codec/lz.h"
+#include "support/child_process.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
@@ -16,54 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs gmtool in the current directory with args; its output is caught in
-// files outside the working folder, so the folder holds only what gmtool wrote.
-run_result gmtool(const std::vector<std::string>& args)
-{
-    static int counter = 0;
-    std::string stem = (fs::temp_directory_path() / ("gmtool-" + std::to_string(getpid()) + "-" +
-                                                      std::to_string(counter++)))
-                           .string();
-    std::string out_path = stem + ".out";
-    std::string err_path = stem + ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(GMTOOL_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run_result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out_path);
-    result.err = read_text(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
-}
-
-std::vector<std::string> folder_listing()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator("."))
-        names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+process_result gmtool(const std::vector<std::string>& args) { return run_process(GMTOOL_PATH, args); }
 
 size_t packed_size(const bytes& input, lz_method method = lz_reference)
 {
@@ -79,7 +28,7 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
     game_rom game = build_game_rom();
     write_file("rom.sfc", game.image);
 
-    run_result extract = gmtool({"extract", "rom.sfc"});
+    process_result extract = gmtool({"extract", "rom.sfc"});
     ASSERT_EQ(extract.status, 0) << extract.err;
     EXPECT_EQ(extract.out, "356 gráficos gravados em " + (fs::current_path() / "arquivos").string() + "; projeto em " +
                                (fs::current_path() / "data.xml").string() + ".\n");
@@ -103,13 +52,13 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
     std::snprintf(summary, sizeof summary,
                   "Total comprimido %zx (%zu) de 10cc8a (1100938) bytes a partir de 180000: sobram %zx (%zu) bytes.\n",
                   total, total, 0x10CC8A - total, 0x10CC8A - total);
-    run_result dry = gmtool({"insert", "--dry-run"});
+    process_result dry = gmtool({"insert", "--dry-run"});
     EXPECT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(dry.out, lines + summary);
     EXPECT_EQ(dry.err, "");
     EXPECT_EQ(read_file("rom.sfc"), game.image);
 
-    run_result optimal = gmtool({"insert", "--dry-run", "--optimal"});
+    process_result optimal = gmtool({"insert", "--dry-run", "--optimal"});
     EXPECT_EQ(optimal.status, 0) << optimal.err;
     unsigned long long optimal_total = 0;
     ASSERT_EQ(std::sscanf(optimal.out.substr(optimal.out.rfind("Total")).c_str(), "Total comprimido %llx",
@@ -119,7 +68,7 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
 
     // Not enough room: the dry run says how much is missing.
     write_text("data.xml", with_attribute(read_text("data.xml"), "max_compressed_size", ""));
-    run_result short_dry = gmtool({"insert", "--dry-run", "--max", "100"});
+    process_result short_dry = gmtool({"insert", "--dry-run", "--max", "100"});
     EXPECT_EQ(short_dry.status, 1);
     std::snprintf(summary, sizeof summary,
                   "Total comprimido %zx (%zu) de 100 (256) bytes a partir de 180000: faltam %zx (%zu) bytes.\n", total,
@@ -133,7 +82,7 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
 
     // With the project's position empty, the option stands in for the dialog's field.
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
-    run_result insert = gmtool({"insert", "--position", "1c0000", "--fix-checksum"});
+    process_result insert = gmtool({"insert", "--position", "1c0000", "--fix-checksum"});
     EXPECT_EQ(insert.status, 0) << insert.err;
     char done[200];
     std::snprintf(done, sizeof done,
@@ -162,7 +111,7 @@ TEST(CliGmtool, JobFailuresExitWithOneAndTheMessage)
         {"no internal header", [] { write_file("blank.sfc", bytes(0x8000, 0)); }, {"extract", "blank.sfc"},
          "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: []\n"},
         {"ROM missing", [] {}, {"extract", "missing.sfc"}, "Erro de Leitura.\n"},
-        {"no project", [] {}, {"insert"}, std::string(text_project_missing) + "\n"},
+        {"no project", [] {}, {"insert"}, "Arquivo data.xml não encontrado.\n"},
         {"empty input", [] { write_file("empty.bin", {}); }, {"pack", "empty.bin", "out.bin"},
          "Arquivo vazio: [empty.bin].\n"},
         {"stream outside the ROM",
@@ -175,12 +124,26 @@ TEST(CliGmtool, JobFailuresExitWithOneAndTheMessage)
         scratch_folder folder;
         r.setup();
         std::vector<std::string> before = folder_listing();
-        run_result result = gmtool(r.args);
+        process_result result = gmtool(r.args);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, r.err);
         EXPECT_EQ(folder_listing(), before);  // nothing written
     }
 }
+
+const char usage[] =
+    "Uso:\n"
+    "  gmtool extract [--force] ROM\n"
+    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
+    "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
+    "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
+    "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "
+    "[GRAFICO...]\n"
+    "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
+    "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
+    "  gmtool help | --help | -h\n"
+    "  gmtool --version\n"
+    "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
 
 TEST(CliGmtool, UsageErrorsRunNothing)
 {
@@ -211,10 +174,10 @@ TEST(CliGmtool, UsageErrorsRunNothing)
         for (const std::string& arg : args)
             line += arg + " ";
         SCOPED_TRACE(line);
-        run_result result = gmtool(args);
+        process_result result = gmtool(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find(text_cli_usage), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(usage), std::string::npos) << result.err;
         EXPECT_EQ(folder_listing(), before);
         EXPECT_EQ(read_file("rom.sfc"), game.image);
     }
@@ -230,7 +193,7 @@ TEST(CliGmtool, PackAndUnpackOneStream)
     }
     write_file("in.bin", input);
 
-    run_result packed = gmtool({"pack", "in.bin", "out.lz"});
+    process_result packed = gmtool({"pack", "in.bin", "out.lz"});
     ASSERT_EQ(packed.status, 0) << packed.err;
     bytes stream = read_file("out.lz");
     EXPECT_EQ(stream.size(), packed_size(input));
@@ -248,7 +211,7 @@ TEST(CliGmtool, PackAndUnpackOneStream)
     write_file("rom.sfc", image);
     char size[16];
     std::snprintf(size, sizeof size, "%zX", input.size());
-    run_result unpacked = gmtool({"unpack", "rom.sfc", "0xC20000", size, "back.bin"});
+    process_result unpacked = gmtool({"unpack", "rom.sfc", "0xC20000", size, "back.bin"});
     ASSERT_EQ(unpacked.status, 0) << unpacked.err;
     EXPECT_EQ(read_file("back.bin"), input);
     std::snprintf(line, sizeof line, "c20000: %zu bytes (0x%zx) descomprimidos de %zu bytes (0x%zx) comprimidos.\n",
@@ -258,7 +221,7 @@ TEST(CliGmtool, PackAndUnpackOneStream)
     // A stream cut by the image end is damaged.
     put_bytes(image, 0x100000 - 8, bytes(stream.begin(), stream.begin() + 8));
     write_file("rom.sfc", image);
-    run_result cut = gmtool({"unpack", "rom.sfc", "cffff8", size, "cut.bin"});
+    process_result cut = gmtool({"unpack", "rom.sfc", "cffff8", size, "cut.bin"});
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(cut.err, "Dados comprimidos danificados em cffff8.\n");
     EXPECT_FALSE(file_exists("cut.bin"));

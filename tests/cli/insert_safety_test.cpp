@@ -7,12 +7,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
@@ -20,69 +20,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+process_result gmtool(const std::vector<std::string>& args) { return run_process(GMTOOL_PATH, args); }
 
-std::string scratch_output(const char* suffix)
-{
-    static int counter = 0;
-    return (fs::temp_directory_path() /
-            ("gmtool-insert-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + suffix))
-        .string();
-}
-
-// Starts gmtool in the current directory; its output goes to the given files
-// (outside the working folder). With stop_hook, it stops before every write.
-pid_t start_gmtool(const std::vector<std::string>& args, bool stop_hook, const std::string& out_path,
-                   const std::string& err_path)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (stop_hook)
-            setenv("GMTOOLS_TEST_STOP_BEFORE_WRITE", "1", 1);
-        else
-            unsetenv("GMTOOLS_TEST_STOP_BEFORE_WRITE");
-        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(GMTOOL_PATH, argv.data());
-        _exit(127);
+// gmtool insert started; with stop_hook, it stops before every write. Its
+// output goes to scratch files, removed with the object.
+struct started_insert {
+    std::string out_path = scratch_file_path(".out");
+    std::string err_path = scratch_file_path(".err");
+    pid_t pid;
+    explicit started_insert(bool stop_hook)
+    {
+        run_options options;
+        options.stop_before_write = stop_hook;
+        pid = start_process(GMTOOL_PATH, {"insert"}, out_path, err_path, options);
     }
-    return pid;
-}
-
-run_result gmtool(const std::vector<std::string>& args)
-{
-    std::string out_path = scratch_output(".out");
-    std::string err_path = scratch_output(".err");
-    pid_t pid = start_gmtool(args, false, out_path, err_path);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run_result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out_path);
-    result.err = read_text(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
-}
-
-std::vector<std::string> folder_listing()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator("."))
-        names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+    ~started_insert()
+    {
+        fs::remove(out_path);
+        fs::remove(err_path);
+    }
+};
 
 // A working folder with the game extracted from rom.sfc by gmtool.
 struct extracted_game {
@@ -91,7 +48,7 @@ struct extracted_game {
     extracted_game()
     {
         write_file("rom.sfc", game.image);
-        run_result extract = gmtool({"extract", "rom.sfc"});
+        process_result extract = gmtool({"extract", "rom.sfc"});
         EXPECT_EQ(extract.status, 0) << extract.err;
     }
 };
@@ -120,9 +77,8 @@ void tally(kill_tally& counts, const bytes& rom, const bytes& before, const byte
 // false when it ended by itself first (it stops fewer times than that).
 bool insert_killed_at_stop(int kill_at)
 {
-    std::string out_path = scratch_output(".out");
-    std::string err_path = scratch_output(".err");
-    pid_t pid = start_gmtool({"insert"}, true, out_path, err_path);
+    started_insert run(true);
+    const pid_t pid = run.pid;
     int stops = 0;
     bool killed = false;
     for (;;) {
@@ -139,23 +95,17 @@ bool insert_killed_at_stop(int kill_at)
         }
         kill(pid, SIGCONT);
     }
-    fs::remove(out_path);
-    fs::remove(err_path);
     return killed;
 }
 
 // Runs insert and kills it after `delay`.
 void insert_killed_after(std::chrono::microseconds delay)
 {
-    std::string out_path = scratch_output(".out");
-    std::string err_path = scratch_output(".err");
-    pid_t pid = start_gmtool({"insert"}, false, out_path, err_path);
+    started_insert run(false);
     std::this_thread::sleep_for(delay);
-    kill(pid, SIGKILL);
+    kill(run.pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
-    fs::remove(out_path);
-    fs::remove(err_path);
+    waitpid(run.pid, &status, 0);
 }
 
 // Kills insertions of before -> after at every write step and at random
@@ -202,7 +152,7 @@ void kill_insertions(const bytes& before, const bytes& after, const char* label)
     write_file("rom.sfc", before);
     ASSERT_TRUE(insert_killed_at_stop(3));
     ASSERT_TRUE(file_exists(temporary));
-    run_result finish = gmtool({"insert"});
+    process_result finish = gmtool({"insert"});
     EXPECT_EQ(finish.status, 0) << finish.err;
     EXPECT_EQ(read_file("rom.sfc"), after);
     EXPECT_FALSE(file_exists(temporary));
@@ -218,21 +168,27 @@ void kill_insertions(const bytes& before, const bytes& after, const char* label)
     EXPECT_GT(at_steps.new_bytes, 0);
 }
 
-TEST(CliInsertKilled, FirstInsertionIsOldOrNewAfterEveryKill)
+// One whole insertion of rom.sfc as it is now gives the new bytes; then
+// insertions of the old bytes are killed.
+void kill_insertions_of_the_rom_as_it_is(const char* label)
 {
-    extracted_game t;
     const bytes before = read_file("rom.sfc");
     ASSERT_EQ(gmtool({"insert"}).status, 0);
     const bytes after = read_file("rom.sfc");
     ASSERT_NE(after, before);
-    kill_insertions(before, after, "first insertion");
+    kill_insertions(before, after, label);
+}
+
+TEST(CliInsertKilled, FirstInsertionIsOldOrNewAfterEveryKill)
+{
+    extracted_game t;
+    kill_insertions_of_the_rom_as_it_is("first insertion");
 }
 
 TEST(CliInsertKilled, SecondInsertionOverTheFirstIsOldOrNewAfterEveryKill)
 {
     extracted_game t;
     ASSERT_EQ(gmtool({"insert"}).status, 0);
-    const bytes before = read_file("rom.sfc");
     // Edited graphics: the second insertion's streams go where the first
     // insertion's streams lie, which the old pointers name.
     for (size_t k = 0; k < t.game.graphics.size(); k += 2) {
@@ -244,10 +200,7 @@ TEST(CliInsertKilled, SecondInsertionOverTheFirstIsOldOrNewAfterEveryKill)
             edited[i] = static_cast<uint8_t>(edited[i] ^ (i * 13 + k));
         write_file(graphic_file_path(graphic.record), edited);
     }
-    ASSERT_EQ(gmtool({"insert"}).status, 0);
-    const bytes after = read_file("rom.sfc");
-    ASSERT_NE(after, before);
-    kill_insertions(before, after, "second insertion");
+    kill_insertions_of_the_rom_as_it_is("second insertion");
 }
 
 // ---- what insert says ----
@@ -255,7 +208,7 @@ TEST(CliInsertKilled, SecondInsertionOverTheFirstIsOldOrNewAfterEveryKill)
 TEST(CliInsert, ValuesOverruledByTheProjectAreNamed)
 {
     extracted_game t;
-    run_result both = gmtool({"insert", "--dry-run", "--position", "200000", "--max", "100"});
+    process_result both = gmtool({"insert", "--dry-run", "--position", "200000", "--max", "100"});
     EXPECT_EQ(both.status, 0) << both.err;
     EXPECT_EQ(both.err,
               "Aviso: --position 200000 não vale; a posição usada é 180000 (1572864), de compressed_data_position em "
@@ -267,7 +220,7 @@ TEST(CliInsert, ValuesOverruledByTheProjectAreNamed)
     EXPECT_EQ(gmtool({"insert", "--dry-run"}).err, "");
     // data.xml without a position: the option is used, without a word.
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
-    run_result used = gmtool({"insert", "--dry-run", "--position", "200000"});
+    process_result used = gmtool({"insert", "--dry-run", "--position", "200000"});
     EXPECT_EQ(used.err, "");
     EXPECT_NE(used.out.find("a partir de 200000: sobram"), std::string::npos) << used.out;
 }
@@ -295,14 +248,14 @@ TEST(CliInsert, RefusedDryRunPrintsNoRoomLeft)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        run_result result = gmtool(r.args);
+        process_result result = gmtool(r.args);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out.find("sobram"), std::string::npos) << result.out;
         EXPECT_EQ(result.err.compare(0, r.err_start.size(), r.err_start), 0) << result.err;
         EXPECT_EQ(read_file("rom.sfc"), t.game.image);
     }
     write_file("rom.sfc", other);
-    run_result wrong = gmtool({"insert", "--dry-run"});
+    process_result wrong = gmtool({"insert", "--dry-run"});
     EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(wrong.out.find("sobram"), std::string::npos);
     EXPECT_EQ(wrong.err, "A ROM [" + (fs::current_path() / "rom.sfc").string() +
@@ -315,7 +268,7 @@ TEST(CliInsert, OneMessagePerFailure)
     extracted_game t;
     const std::string sixth = graphic_file_path(t.game.graphics[5].record);
     fs::remove(sixth);
-    run_result missing = gmtool({"insert"});
+    process_result missing = gmtool({"insert"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "Erro de leitura de [" + sixth + "]\n");
     EXPECT_EQ(missing.err, "Erro de leitura de [" + sixth + "].\n");
@@ -327,7 +280,7 @@ TEST(CliInsert, OneMessagePerFailure)
         std::vector<std::string> args{"insert"};
         if (optimal)
             args.push_back("--optimal");
-        run_result full = gmtool(args);
+        process_result full = gmtool(args);
         EXPECT_EQ(full.status, 1);
         unsigned long long hex = 0, decimal = 0;
         ASSERT_EQ(std::sscanf(full.err.c_str(), "Compressão insuficiente.\nFaltam %llx (%llu) bytes", &hex, &decimal), 2)
@@ -343,7 +296,7 @@ TEST(CliInsert, OutputWritesANewFile)
 {
     extracted_game t;
     const std::string rom_path = (fs::current_path() / "rom.sfc").string();
-    run_result made = gmtool({"insert", "--output", "patched.sfc"});
+    process_result made = gmtool({"insert", "--output", "patched.sfc"});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.out.substr(0, made.out.find('\n') + 1), "Arquivos comprimidos com sucesso!\n");
     EXPECT_EQ(made.out.compare(made.out.find('\n') + 1, 28, "ROM gravada: [patched.sfc]; "), 0) << made.out;
@@ -355,12 +308,12 @@ TEST(CliInsert, OutputWritesANewFile)
     write_file("rom.sfc", t.game.image);
     fs::create_symlink("rom.sfc", "alias.sfc");
     for (const std::string& output : {rom_path, std::string("rom.sfc"), std::string("alias.sfc")}) {
-        run_result same = gmtool({"insert", "--output", output});
+        process_result same = gmtool({"insert", "--output", output});
         EXPECT_EQ(same.status, 1);
         EXPECT_EQ(same.err, "O arquivo de saída [" + output + "] é a própria ROM de origem [" + rom_path + "].\n");
         EXPECT_EQ(read_file("rom.sfc"), t.game.image);
     }
-    run_result no_name = gmtool({"insert", "--output"});
+    process_result no_name = gmtool({"insert", "--output"});
     EXPECT_EQ(no_name.status, 2);
 }
 

@@ -2,64 +2,16 @@
 // scripts run them: outputs, exit statuses, and what lands on disk.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/child_process.h"
 #include "support/game_rom.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-run_result gmtool(const std::vector<std::string>& args)
-{
-    static int counter = 0;
-    std::string stem = (fs::temp_directory_path() / ("gmtool-pictures-" + std::to_string(getpid()) + "-" +
-                                                      std::to_string(counter++)))
-                           .string();
-    std::string out_path = stem + ".out";
-    std::string err_path = stem + ".err";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(GMTOOL_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(GMTOOL_PATH, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run_result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = read_text(out_path);
-    result.err = read_text(err_path);
-    fs::remove(out_path);
-    fs::remove(err_path);
-    return result;
-}
-
-std::vector<std::string> folder_listing()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator("."))
-        names.push_back(entry.path().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+process_result gmtool(const std::vector<std::string>& args) { return run_process(GMTOOL_PATH, args); }
 
 // The synthetic game extracted by gmtool into the current folder; palette
 // words at image offset 0x1F0000 (HiROM DF0000).
@@ -69,7 +21,7 @@ game_rom extracted_project(bool copier_header = false)
     for (int i = 0; i < 32; ++i)
         put_le(game.image, 0x1F0000 + 2 * i, static_cast<uint32_t>(i * 0x0421), 2);
     write_file("rom.sfc", rom_file(game, copier_header));
-    run_result extract = gmtool({"extract", "rom.sfc"});
+    process_result extract = gmtool({"extract", "rom.sfc"});
     EXPECT_EQ(extract.status, 0) << extract.err;
     return game;
 }
@@ -80,7 +32,7 @@ TEST(CliPictures, PngBinAndCatalogOnAWholeProject)
 {
     scratch_folder folder;
     game_rom game = extracted_project();
-    run_result png = gmtool({"png"});
+    process_result png = gmtool({"png"});
     ASSERT_EQ(png.status, 0) << png.err;
     EXPECT_EQ(png.out, "356 imagens gravadas em imagens.\n");
     EXPECT_EQ(png.err, "");
@@ -94,7 +46,7 @@ TEST(CliPictures, PngBinAndCatalogOnAWholeProject)
         std::snprintf(name, sizeof name, "arquivos/grafico_%06x.bin", g.record);
         write_file(name, bytes{0xEE});
     }
-    run_result bin = gmtool({"bin"});
+    process_result bin = gmtool({"bin"});
     ASSERT_EQ(bin.status, 0) << bin.err;
     EXPECT_EQ(bin.out, "356 arquivos gravados em arquivos.\n");
     for (const game_graphic& g : game.graphics) {
@@ -103,16 +55,16 @@ TEST(CliPictures, PngBinAndCatalogOnAWholeProject)
         ASSERT_EQ(read_file(name), g.unpacked) << name;
     }
 
-    run_result catalog = gmtool({"catalog", "--palette-rom", "df0000"});
+    process_result catalog = gmtool({"catalog", "--palette-rom", "df0000"});
     ASSERT_EQ(catalog.status, 0) << catalog.err;
     EXPECT_EQ(catalog.out, "Catálogo de 356 gráficos gravado em catalogo.html.\n");
     EXPECT_TRUE(file_exists("catalogo.html"));
 
     // Named ones only, at another depth and width.
-    run_result some = gmtool({"png", "--bpp", "8", "--width", "2", "c1e3a0", "imagens/grafico_c1e3a5.png"});
+    process_result some = gmtool({"png", "--bpp", "8", "--width", "2", "c1e3a0", "imagens/grafico_c1e3a5.png"});
     ASSERT_EQ(some.status, 0) << some.err;
     EXPECT_EQ(some.out, "2 imagens gravadas em imagens.\n");
-    run_result back = gmtool({"bin", "--bpp", "8", "grafico_c1e3a0.bin", "c1e3a5"});
+    process_result back = gmtool({"bin", "--bpp", "8", "grafico_c1e3a0.bin", "c1e3a5"});
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(back.out, "2 arquivos gravados em arquivos.\n");
     EXPECT_EQ(read_file("arquivos/grafico_c1e3a0.bin"), game.graphics[3].unpacked);
@@ -143,13 +95,13 @@ TEST(CliPictures, UsageErrorsRunNothing)
         {{"catalog", "--bpp", "2"}, "Argumento inesperado: [--bpp].\n"},
     };
     for (const usage_case& c : cases) {
-        run_result run = gmtool(c.args);
+        process_result run = gmtool(c.args);
         EXPECT_EQ(run.status, 2) << c.args[1];
         EXPECT_EQ(run.err.rfind(c.reason + "Uso:\n", 0), 0u) << run.err;
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(folder_listing(), before);
-    run_result help = gmtool({"--help"});
+    process_result help = gmtool({"--help"});
     EXPECT_NE(help.out.find("  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] "
                             "[--palette-row N] [GRAFICO...]\n"),
               std::string::npos);
@@ -177,7 +129,7 @@ TEST(CliPictures, FailuresExitOneWithTheirMessage)
         {{"catalog", "--palette-rom", "effff0"}, "Paleta em effff0 fora da ROM: a linha 0 de 16 cores passa do fim.\n"},
     };
     for (const failure& c : cases) {
-        run_result run = gmtool(c.args);
+        process_result run = gmtool(c.args);
         EXPECT_EQ(run.status, 1) << c.args[1];
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
@@ -186,11 +138,11 @@ TEST(CliPictures, FailuresExitOneWithTheirMessage)
     EXPECT_FALSE(fs::exists("catalogo.html"));
 
     fs::rename("rom.sfc", "moved.sfc");
-    run_result no_rom = gmtool({"png", "--palette-rom", "df0000"});
+    process_result no_rom = gmtool({"png", "--palette-rom", "df0000"});
     EXPECT_EQ(no_rom.status, 1);
     EXPECT_EQ(no_rom.err, "Rom [" + fs::absolute("rom.sfc").string() + "] não encontrada.\n");
     fs::remove("data.xml");
-    run_result no_project = gmtool({"catalog"});
+    process_result no_project = gmtool({"catalog"});
     EXPECT_EQ(no_project.status, 1);
     EXPECT_EQ(no_project.err, "Arquivo data.xml não encontrado.\n");
 }
@@ -203,7 +155,7 @@ TEST(CliPictures, PaletteFromRomWithAndWithoutCopierHeader)
     for (bool header : {false, true}) {
         scratch_folder folder;
         extracted_project(header);
-        run_result run = gmtool({"png", "--palette-rom", "DF0000", "--palette-row", "1", "c1e3af"});
+        process_result run = gmtool({"png", "--palette-rom", "DF0000", "--palette-row", "1", "c1e3af"});
         ASSERT_EQ(run.status, 0) << run.err;
         pictures.push_back(read_file("imagens/grafico_c1e3af.png"));
     }

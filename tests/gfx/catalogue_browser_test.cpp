@@ -8,6 +8,7 @@
 
 #include "base/messages.h"
 #include "gfx/external_program.h"
+#include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/pictures.h"
 #include "workflows/workflows.h"
@@ -69,13 +70,7 @@ TEST(GfxCatalogueBrowser, ListsFiltersAndEnlarges)
     scratch_folder folder;
     game_rom game = build_game_rom();
     write_file("rom.sfc", game.image);
-    {
-        rom_image rom;
-        std::string path = fs::absolute("rom.sfc").string();
-        ASSERT_EQ(set_path(rom, path.c_str()), 0);
-        ASSERT_EQ(load(rom), 0);
-        ASSERT_EQ(extract_graphics(rom), 0);
-    }
+    ASSERT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0);
     picture_palette_choice choice;
     ASSERT_EQ(write_catalogue(choice, nullptr), 0) << error_text;
     std::string page = "file://" + fs::absolute("catalogo.html").string();

@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "gfx/graphic_picture.h"
 #include "gfx/external_program.h"
+#include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/pictures.h"
 #include "workflows/workflows.h"
@@ -25,11 +26,7 @@ void make_project(const bytes& palette_bytes)
     game_rom game = build_game_rom();
     put_bytes(game.image, 0x1F0000, palette_bytes);
     write_file("rom.sfc", game.image);
-    rom_image rom;
-    std::string path = fs::absolute("rom.sfc").string();
-    ASSERT_EQ(set_path(rom, path.c_str()), 0);
-    ASSERT_EQ(load(rom), 0);
-    ASSERT_EQ(extract_graphics(rom), 0);
+    ASSERT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0);
 }
 
 program_run magick(const std::vector<std::string>& args)

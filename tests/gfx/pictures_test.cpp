@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "gfx/graphic_picture.h"
 #include "gfx/png_fixtures.h"
+#include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/pictures.h"
 #include "workflows/workflows.h"
@@ -38,11 +39,7 @@ game_rom make_project(bool copier_header = false)
     game_rom game = build_game_rom();
     put_bytes(game.image, 0x1F0000, palette_words());
     write_file("rom.sfc", rom_file(game, copier_header));
-    rom_image rom;
-    std::string path = fs::absolute("rom.sfc").string();
-    EXPECT_EQ(set_path(rom, path.c_str()), 0);
-    EXPECT_EQ(load(rom), 0);
-    EXPECT_EQ(extract_graphics(rom), 0);
+    EXPECT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0);
     return game;
 }
 

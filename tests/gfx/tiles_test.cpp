@@ -6,14 +6,19 @@
 
 namespace {
 
-std::vector<uint8_t> pixels_of(const std::vector<uint8_t>& tile, int bpp)
+tile_layout one_tile(int bpp)
 {
     tile_layout layout;
     layout.bpp = bpp;
     layout.tiles_per_row = 1;
     layout.tiles = 1;
+    return layout;
+}
+
+std::vector<uint8_t> pixels_of(const std::vector<uint8_t>& tile, int bpp)
+{
     indexed_picture picture;
-    tiles_to_picture(tile.data(), layout, picture);
+    tiles_to_picture(tile.data(), one_tile(bpp), picture);
     EXPECT_EQ(picture.width, 8u);
     EXPECT_EQ(picture.height, 8u);
     return picture.pixels;
@@ -21,15 +26,11 @@ std::vector<uint8_t> pixels_of(const std::vector<uint8_t>& tile, int bpp)
 
 std::vector<uint8_t> tile_of(const std::vector<uint8_t>& pixels, int bpp)
 {
-    tile_layout layout;
-    layout.bpp = bpp;
-    layout.tiles_per_row = 1;
-    layout.tiles = 1;
     indexed_picture picture;
     picture.width = picture.height = 8;
     picture.pixels = pixels;
     std::vector<uint8_t> tile(tile_bytes(bpp));
-    picture_to_tiles(picture, layout, tile.data());
+    picture_to_tiles(picture, one_tile(bpp), tile.data());
     return tile;
 }
 

@@ -52,17 +52,6 @@ std::string expected_project_text(const game_rom& rom, const std::string& rom_pa
     return text + "</game>\r\n\r\n";
 }
 
-std::string read_text(const std::string& path)
-{
-    bytes data = read_file(path);
-    return std::string(data.begin(), data.end());
-}
-
-void write_text(const std::string& path, const std::string& text)
-{
-    write_file(path, bytes(text.begin(), text.end()));
-}
-
 std::string with_attribute(std::string xml, const std::string& name, const std::string& value)
 {
     size_t at = xml.find(" " + name + "=\"");

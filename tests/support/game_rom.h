@@ -34,9 +34,5 @@ bytes rom_file(const game_rom& rom, bool copier_header);
 // without characters that XML escapes), CR LF line breaks.
 std::string expected_project_text(const game_rom& rom, const std::string& rom_path);
 
-
-// Text helpers for hand-edited project files.
-std::string read_text(const std::string& path);
-void write_text(const std::string& path, const std::string& text);
 // Replaces the value of the first attribute `name` in xml (which must hold it).
 std::string with_attribute(std::string xml, const std::string& name, const std::string& value);

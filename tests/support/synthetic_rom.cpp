@@ -1,13 +1,7 @@
 #include "support/synthetic_rom.h"
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <stdexcept>
-
-namespace fs = std::filesystem;
 
 bytes make_image(size_t size, const char* title, bool lorom, uint8_t fill)
 {
@@ -108,59 +102,4 @@ bytes make_game_image(size_t size, bool low_banks)
         at += stream.size();
     }
     return image;
-}
-
-bytes read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    bytes data(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return data;
-}
-
-void write_file(const std::string& path, const bytes& data)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-bool file_exists(const std::string& path) { return fs::exists(path); }
-
-scratch_folder::scratch_folder()
-{
-    static int counter = 0;
-    static const unsigned salt = std::random_device{}();
-    previous = fs::current_path().string();
-    fs::path base = fs::temp_directory_path();
-    for (;;) {
-        fs::path candidate = base / ("gmtools-test-" + std::to_string(salt) + "-" +
-                                     std::to_string(counter++));
-        std::error_code ec;
-        if (fs::create_directory(candidate, ec)) {
-            path = candidate.string();
-            break;
-        }
-    }
-    fs::current_path(path);
-}
-
-scratch_folder::~scratch_folder()
-{
-    std::error_code ec;
-    fs::current_path(previous, ec);
-    // Read-only files from fault tests must not keep the folder alive.
-    fs::recursive_directory_iterator it(path, ec), end;
-    while (!ec && it != end) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        it.increment(ec);
-    }
-    ec.clear();
-    fs::remove_all(path, ec);
 }

@@ -1,4 +1,4 @@
-// Builders of synthetic ROM images and a scratch working folder for tests.
+// Builders of synthetic ROM images for tests (files and folders: test_files.h).
 // No real game data anywhere: every image is made here.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using bytes = std::vector<uint8_t>;
+#include "support/test_files.h"
 
 // An image of `size` bytes (filled with `fill`) with a valid internal header:
 // HiROM (map mode 0x31 at 0xFFD5) unless lorom is set (0x20 at 0x7FD5).
@@ -39,19 +39,4 @@ struct test_random {
     explicit test_random(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
     uint32_t next();
     uint32_t below(uint32_t n) { return next() % n; }
-};
-
-bytes read_file(const std::string& path);
-void write_file(const std::string& path, const bytes& data);
-bool file_exists(const std::string& path);
-
-// A fresh folder under the system's temporary folder that becomes the current
-// directory while the object lives; the previous directory comes back after.
-struct scratch_folder {
-    std::string path;
-    std::string previous;
-    scratch_folder();
-    ~scratch_folder();
-    scratch_folder(const scratch_folder&) = delete;
-    scratch_folder& operator=(const scratch_folder&) = delete;
 };

@@ -480,12 +480,6 @@ TEST(DialogWindowProcedure, OnlyTheThreeCommandsAndCloseAreHandled)
     EXPECT_EQ(main_dialog_procedure(run.dialog, WM_CLOSE, 0, 0), TRUE);
 }
 
-std::string read_text(const std::string& path)
-{
-    bytes data = read_file(path);
-    return std::string(data.begin(), data.end());
-}
-
 TEST(DialogWindowWorkflows, ExtractionThenInsertionOnASyntheticGame)
 {
     live_dialog run;
@@ -546,7 +540,7 @@ HWND this_threads_dialog()
         [](HWND window, LPARAM out) -> BOOL {
             char name[64] = {};
             GetWindowTextA(window, name, sizeof name);
-            if (std::strcmp(name, text_dialog_caption) != 0)
+            if (std::strcmp(name, "SNES Grendix & Molta tools - v 1.0") != 0)
                 return TRUE;
             *reinterpret_cast<HWND*>(out) = window;
             return FALSE;

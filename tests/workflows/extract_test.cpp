@@ -12,13 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string hex_text(const char* format, uint32_t value)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 // Loads file as rom.sfc into rom (a fresh record per image: the copier header
 // flag lives as long as the record).
 void load_rom(rom_image& rom, const bytes& file)
@@ -76,8 +69,8 @@ TEST(ExtractGraphics, DamagedImagesStopBeforeAnythingIsWritten)
         std::function<bytes(game_rom&)> file;  // the ROM file to extract
         std::string message;
     } rows[] = {
-        {"empty file", [](game_rom&) { return bytes{}; }, hex_text(text_table_outside, first)},
-        {"file of 0x7000 bytes", [](game_rom&) { return bytes(0x7000, 0); }, hex_text(text_table_outside, first)},
+        {"empty file", [](game_rom&) { return bytes{}; }, formatted("A tabela de gráficos está fora da ROM (entrada %06x).", first)},
+        {"file of 0x7000 bytes", [](game_rom&) { return bytes(0x7000, 0); }, formatted("A tabela de gráficos está fora da ROM (entrada %06x).", first)},
         {"table cut inside record 100",
          [](game_rom& game) {
              // Every record points to one stream before the table, so only the table is cut.
@@ -90,40 +83,40 @@ TEST(ExtractGraphics, DamagedImagesStopBeforeAnythingIsWritten)
              file.resize(0x200 + 0x01E391 + 5 * 100 + 2);
              return file;
          },
-         hex_text(text_table_outside, first + 500)},
+         formatted("A tabela de gráficos está fora da ROM (entrada %06x).", first + 500)},
         {"last stream cut",
          [](game_rom& game) {
              bytes file = rom_file(game, true);
              file.resize(0x200 + hirom_to_offset(game.graphics[355].pointer) + 10);
              return file;
          },
-         hex_text(text_damaged_graphic, first + 5 * 355)},
+         formatted("Gráfico danificado na entrada %06x.", first + 5 * 355)},
         {"pointer past the image end",
          [](game_rom& game) {
              put_record(game.image, 5, 0xF00000, 4);
              return game.image;
          },
-         hex_text(text_graphic_pointer_outside, first + 25)},
+         formatted("A entrada %06x aponta para fora da ROM.", first + 25)},
         {"pointer far past the image end, low bank",
          [](game_rom& game) {
              put_record(game.image, 6, 0x7FFFFF, 4);
              return game.image;
          },
-         hex_text(text_graphic_pointer_outside, first + 30)},
+         formatted("A entrada %06x aponta para fora da ROM.", first + 30)},
         {"distance 0",
          [](game_rom& game) {
              put_bytes(game.image, 0x2F0000, {0x40, 0x41, 0x04, 0x00});
              put_record(game.image, 7, 0xEF0000, 4);
              return game.image;
          },
-         hex_text(text_damaged_graphic, first + 35)},
+         formatted("Gráfico danificado na entrada %06x.", first + 35)},
         {"distance before the output",
          [](game_rom& game) {
              put_bytes(game.image, 0x2F0000, {0x40, 0x41, 0x08, 0x05});
              put_record(game.image, 8, 0x6F0000, 4);
              return game.image;
          },
-         hex_text(text_damaged_graphic, first + 40)},
+         formatted("Gráfico danificado na entrada %06x.", first + 40)},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -155,7 +148,7 @@ TEST(ExtractGraphics, WriteFailures)
         int written;
         bool project_kept;
     } rows[] = {
-        {"no image loaded", [] {}, false, text_no_rom_loaded, "", 0, true},
+        {"no image loaded", [] {}, false, "Nenhuma ROM carregada.", "", 0, true},
         {"40th graphic file cannot be created",
          [&] {
              fs::create_directories(fortieth);  // a folder in its place

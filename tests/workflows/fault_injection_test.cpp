@@ -6,16 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/messages.h"
+#include "support/child_process.h"
+#include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
@@ -23,56 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t nobody = 65534;
+const child_limits as_nobody = {RLIM_INFINITY, true};
 
-struct child_outcome {
-    int result = -1;
-    bool pending = false;
-    std::string message;
-};
-
-// Runs job in a child process, as nobody or under a file-size limit, and
-// brings back its result and error_text.
-child_outcome in_child(const std::function<int()>& job, bool as_nobody, rlim_t file_size_limit = RLIM_INFINITY)
+child_limits file_size_limit(rlim_t size)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(channel[0]);
-        bool ready = true;
-        if (as_nobody)
-            ready = setgid(nobody) == 0 && setuid(nobody) == 0;
-        if (file_size_limit != RLIM_INFINITY) {
-            std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-            rlimit limit{file_size_limit, file_size_limit};
-            ready = ready && setrlimit(RLIMIT_FSIZE, &limit) == 0;
-        }
-        clear_failure();
-        char head[2] = {static_cast<char>(ready ? job() : 99), 0};
-        head[1] = error_pending ? 1 : 0;
-        std::fflush(stdout);
-        if (write(channel[1], head, 2) == 2)
-            (void)!write(channel[1], error_text, std::strlen(error_text));
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string received;
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(channel[0], buffer, sizeof buffer)) > 0)
-        received.append(buffer, static_cast<size_t>(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    child_outcome outcome;
-    if (received.size() >= 2) {
-        outcome.result = received[0];
-        outcome.pending = received[1] != 0;
-        outcome.message = received.substr(2);
-    }
-    return outcome;
+    child_limits limits;
+    limits.file_size = size;
+    return limits;
 }
 
 // Lets nobody write everywhere in the working folder, then makes the given
@@ -90,13 +45,7 @@ void open_up_except(const std::vector<std::string>& read_only)
         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
-int extract_rom_file()
-{
-    rom_image rom;
-    if (set_path(rom, "rom.sfc") != 0 || load(rom) != 0)
-        return 98;
-    return extract_graphics(rom);
-}
+int extract_here() { return extract_rom_file("rom.sfc"); }
 
 int insert_default() { return insert_graphics(insert_settings_record{}, insert_options{}, nullptr); }
 
@@ -107,18 +56,27 @@ void expect_files(const game_rom& game, int count)
     EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[count + 1].record)));  // none after the failed one
 }
 
-TEST(ExtractFaults, ReadOnlyGraphicFileStopsWithEarlierFilesWritten)
-{
+// A working folder with the game's ROM and an old data.xml, before extraction.
+struct rom_before_extraction {
     scratch_folder folder;
     game_rom game = build_game_rom();
-    write_file("rom.sfc", game.image);
-    write_text("data.xml", "old");
+    rom_before_extraction()
+    {
+        write_file("rom.sfc", game.image);
+        write_text("data.xml", "old");
+    }
+};
+
+TEST(ExtractFaults, ReadOnlyGraphicFileStopsWithEarlierFilesWritten)
+{
+    rom_before_extraction t;
+    const game_rom& game = t.game;
     fs::create_directory("arquivos");
     const std::string fortieth = graphic_file_path(game.graphics[39].record);
     write_file(fortieth, {1, 2, 3});
     open_up_except({fortieth});
 
-    child_outcome outcome = in_child(extract_rom_file, true);
+    child_outcome outcome = run_in_child(extract_here, as_nobody);
     EXPECT_EQ(outcome.result, 1);
     // Besides the diagnostic line, a message: the dialog shows it instead of an empty box.
     EXPECT_TRUE(outcome.pending);
@@ -130,16 +88,14 @@ TEST(ExtractFaults, ReadOnlyGraphicFileStopsWithEarlierFilesWritten)
 
 TEST(ExtractFaults, ReadOnlyProjectFileIsReported)
 {
-    scratch_folder folder;
-    game_rom game = build_game_rom();
-    write_file("rom.sfc", game.image);
-    write_text("data.xml", "old");
+    rom_before_extraction t;
+    const game_rom& game = t.game;
     open_up_except({"data.xml"});
 
-    child_outcome outcome = in_child(extract_rom_file, true);
+    child_outcome outcome = run_in_child(extract_here, as_nobody);
     EXPECT_EQ(outcome.result, 1);
     EXPECT_TRUE(outcome.pending);
-    EXPECT_EQ(outcome.message, text_project_write_failed);
+    EXPECT_EQ(outcome.message, "Erro ao gravar data.xml.");
     for (const game_graphic& graphic : game.graphics)
         EXPECT_EQ(read_file(graphic_file_path(graphic.record)), graphic.unpacked);
     EXPECT_EQ(read_text("data.xml"), "old");
@@ -147,15 +103,13 @@ TEST(ExtractFaults, ReadOnlyProjectFileIsReported)
 
 TEST(ExtractFaults, ShortGraphicWriteIsReported)
 {
-    scratch_folder folder;
-    game_rom game = build_game_rom();
-    write_file("rom.sfc", game.image);
-    write_text("data.xml", "old");
+    rom_before_extraction t;
+    const game_rom& game = t.game;
     // Graphics 0 to 3 hold 1, 38, 75 and 64 bytes; graphic 4 holds 149.
     ASSERT_LE(game.graphics[2].unpacked.size(), 100u);
     ASSERT_GT(game.graphics[4].unpacked.size(), 100u);
 
-    child_outcome outcome = in_child(extract_rom_file, false, 100);
+    child_outcome outcome = run_in_child(extract_here, file_size_limit(100));
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.message, std::string("Erro de escrita de ") + graphic_file_path(game.graphics[4].record) + ".");
     expect_files(game, 4);
@@ -169,7 +123,7 @@ struct extracted {
     extracted()
     {
         write_file("rom.sfc", original);
-        EXPECT_EQ(extract_rom_file(), 0);
+        EXPECT_EQ(extract_here(), 0);
     }
 };
 
@@ -177,7 +131,7 @@ TEST(InsertFaults, ReadOnlyRomIsNotTouched)
 {
     extracted t;
     open_up_except({"rom.sfc"});
-    child_outcome outcome = in_child(insert_default, true);
+    child_outcome outcome = run_in_child(insert_default, as_nobody);
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.message, "A ROM [rom.sfc] não pode ser gravada: o arquivo é somente leitura.");
     EXPECT_EQ(read_file("rom.sfc"), t.original);
@@ -189,7 +143,7 @@ TEST(InsertFaults, WriteFailingMidwayLeavesTheRomAsItWas)
     // The data goes 0x100 bytes before the end of the file, which may not grow:
     // the new file fails midway, and only the temporary file had been written.
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", "2fff00"));
-    child_outcome outcome = in_child(insert_default, false, t.original.size());
+    child_outcome outcome = run_in_child(insert_default, file_size_limit(t.original.size()));
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.message, "Erro de escrita do arquivo temporário [.rom.sfc.gmtools-tmp]; nada foi alterado.");
     EXPECT_EQ(read_file("rom.sfc"), t.original);
@@ -220,13 +174,13 @@ TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
             fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
         const bool dry_run = r.dry_run;
-        child_outcome outcome = in_child(
+        child_outcome outcome = run_in_child(
             [dry_run] {
                 insert_options options;
                 options.dry_run = dry_run;
                 return insert_graphics(insert_settings_record{}, options, nullptr);
             },
-            true);
+            as_nobody);
         fs::permissions(".", fs::perms::all);
         EXPECT_EQ(outcome.result, 1);
         EXPECT_EQ(outcome.message, r.message);
@@ -245,14 +199,14 @@ TEST(InsertFaults, ReplacementKeepsModeOwnerAndLinks)
 
     write_file("rom.sfc", t.original);
     ASSERT_EQ(chmod("rom.sfc", 0640), 0);
-    ASSERT_EQ(chown("rom.sfc", nobody, nobody), 0);
+    ASSERT_EQ(chown("rom.sfc", nobody_user, nobody_user), 0);
     clear_failure();
     ASSERT_EQ(insert_default(), 0) << error_text;
     struct stat info;
     ASSERT_EQ(stat("rom.sfc", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(info.st_uid, nobody);
-    EXPECT_EQ(info.st_gid, nobody);
+    EXPECT_EQ(info.st_uid, nobody_user);
+    EXPECT_EQ(info.st_gid, nobody_user);
     EXPECT_EQ(read_file("rom.sfc"), patched);
 
     // data.xml names a link to a link; the file at the end of the chain lives

@@ -6,67 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/messages.h"
 #include "base/files.h"
 #include "project/project_file.h"
+#include "support/child_process.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct outcome {
-    bool hung = false;
-    int result = -1;
-    std::string message;  // error_text when pending
-};
-
-// Runs job in a child with a 10 s alarm; brings back its result and message.
-outcome in_child(const std::function<int()>& job)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(channel[0]);
-        alarm(10);
-        clear_failure();
-        int result = job();
-        std::string text = std::to_string(result) + "|" + (error_pending ? error_text : "");
-        (void)!write(channel[1], text.data(), text.size());
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string received;
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(channel[0], buffer, sizeof buffer)) > 0)
-        received.append(buffer, static_cast<size_t>(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome out;
-    out.hung = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-    size_t bar = received.find('|');
-    if (bar != std::string::npos) {
-        out.result = std::stoi(received.substr(0, bar));
-        out.message = received.substr(bar + 1);
-    }
-    return out;
-}
 
 void make_socket(const char* path)
 {
@@ -141,7 +98,7 @@ TEST(CoreInputs, WhatIsNotARegularFileIsRefusedWithoutBlocking)
         scratch_folder folder;
         r.setup();
         bytes rom_before = file_exists("rom.sfc") && fs::is_regular_file("rom.sfc") ? read_file("rom.sfc") : bytes();
-        outcome out = in_child(r.job);
+        child_outcome out = run_in_child(r.job, {}, 10);
         EXPECT_FALSE(out.hung);
         EXPECT_EQ(out.result, r.result);
         EXPECT_EQ(out.message, r.message);

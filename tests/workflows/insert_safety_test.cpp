@@ -13,20 +13,13 @@
 
 #include "base/messages.h"
 #include "base/files.h"
+#include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename... values>
-std::string text(const char* format, values... args)
-{
-    char out[512];
-    std::snprintf(out, sizeof out, format, args...);
-    return out;
-}
 
 // data.xml as extraction wrote it, with only the first `count` file entries.
 std::string first_entries(const std::string& project, int count)
@@ -48,10 +41,7 @@ struct extracted_game {
         : game(build_game_rom(image_size)), original(rom_file(game, copier_header))
     {
         write_file("rom.sfc", original);
-        rom_image rom;
-        set_path(rom, "rom.sfc");
-        load(rom);
-        EXPECT_EQ(extract_graphics(rom), 0);
+        EXPECT_EQ(extract_rom_file("rom.sfc"), 0);
         project = read_text("data.xml");
     }
     bytes rom() const { return read_file("rom.sfc"); }
@@ -103,6 +93,15 @@ void expect_insertion(const std::string& message, const insert_settings_record& 
     EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
 }
 
+// expect_insertion on rom as rom.sfc, the dialog's position field at position.
+void expect_insertion_at(const bytes& rom, uint32_t position, const std::string& message)
+{
+    write_file("rom.sfc", rom);
+    insert_settings_record settings;
+    settings.compressed_data_position = position;
+    expect_insertion(message, settings);
+}
+
 TEST(InsertSafety, DataOverTheTableTheHeaderOrTheVectorsIsRefused)
 {
     extracted_game t;
@@ -111,7 +110,7 @@ TEST(InsertSafety, DataOverTheTableTheHeaderOrTheVectorsIsRefused)
     const uint32_t used = packed_now();
     ASSERT_GT(used, 16u);
     ASSERT_LT(used, 0x7000u);
-    auto range = [&](uint32_t at) { return text("(%06x a %06x)", at, at + used - 1); };
+    auto range = [&](uint32_t at) { return formatted("(%06x a %06x)", at, at + used - 1); };
     struct row {
         uint32_t position;
         std::string message;  // empty: written
@@ -134,11 +133,8 @@ TEST(InsertSafety, DataOverTheTableTheHeaderOrTheVectorsIsRefused)
         {0x8000, ""},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(text("position %x", r.position));
-        write_file("rom.sfc", t.original);
-        insert_settings_record settings;
-        settings.compressed_data_position = r.position;
-        expect_insertion(r.message, settings);
+        SCOPED_TRACE(formatted("position %x", r.position));
+        expect_insertion_at(t.original, r.position, r.message);
     }
 }
 
@@ -152,9 +148,9 @@ TEST(InsertSafety, RecordsKeptByTheTableKeepTheirGraphics)
     const uint32_t used = packed_now();
     ASSERT_LE(0x200000 + used, t.game.graphics[10].pointer & 0x3FFFFF);
     auto message = [&](uint32_t at, const game_graphic& kept) {
-        return text("O registro %06x da tabela, que data.xml não lista, aponta para %06x, dentro dos dados "
-                    "comprimidos (%06x a %06x): seu gráfico seria destruído.",
-                    kept.record, kept.pointer, at, at + used - 1);
+        return formatted("O registro %06x da tabela, que data.xml não lista, aponta para %06x, dentro dos dados "
+                         "comprimidos (%06x a %06x): seu gráfico seria destruído.",
+                         kept.record, kept.pointer, at, at + used - 1);
     };
     struct row {
         const char* name;
@@ -171,10 +167,7 @@ TEST(InsertSafety, RecordsKeptByTheTableKeepTheirGraphics)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        write_file("rom.sfc", t.original);
-        insert_settings_record settings;
-        settings.compressed_data_position = r.position;
-        expect_insertion(r.message, settings);
+        expect_insertion_at(t.original, r.position, r.message);
     }
 }
 
@@ -192,9 +185,9 @@ TEST(InsertSafety, TrimmedProjectAfterAFullInsertionProtectsTheRest)
     write_text("data.xml", first_entries(t.project, 10));
     const uint32_t used = packed_now();
     const uint32_t record10 = get_le(inserted, 0x01E391 + 5 * 10, 3);
-    expect_insertion(text("O registro c1e3c3 da tabela, que data.xml não lista, aponta para %06x, dentro dos dados "
-                          "comprimidos (180000 a %06x): seu gráfico seria destruído.",
-                          record10, 0x180000 + used - 1));
+    expect_insertion(formatted("O registro c1e3c3 da tabela, que data.xml não lista, aponta para %06x, dentro dos "
+                               "dados comprimidos (180000 a %06x): seu gráfico seria destruído.",
+                               record10, 0x180000 + used - 1));
     EXPECT_EQ(t.rom(), inserted);
 }
 
@@ -229,8 +222,8 @@ TEST(InsertSafety, ListedRecordsThatClashAreRefused)
         {"a record over the table's first byte", listing({"c1e38f"}),
          "O registro c1e38f de data.xml corta registros da tabela de gráficos (c1e391 a c1ea80, de 5 em 5 bytes)."},
         {"a record in the data area", listing({"c1e391", "d80000"}),
-         text("O registro d80000 de data.xml fica dentro dos dados comprimidos (180000 a %06x).",
-              0x180000 + one + 8)},
+         formatted("O registro d80000 de data.xml fica dentro dos dados comprimidos (180000 a %06x).",
+                   0x180000 + one + 8)},
         {"a record on the header", listing({"c0ffd0"}),
          "O registro c0ffd0 de data.xml cobriria o cabeçalho interno ou os vetores da ROM (00ffc0 a 00ffff)."},
         {"a record on the vectors", listing({"c0fffc"}),
@@ -302,7 +295,7 @@ TEST(InsertSafety, ProjectNumbersThatDoNotFitAreRefused)
         {"max_compressed_size", "ffffffff", ""},
         {"compressed_data_position", "000000000180000", ""},  // leading zeros are no digits that count
     };
-    rows[1].message = text_past_hirom_space;
+    rows[1].message = "Os dados comprimidos passariam do fim do espaço HiROM (0x400000).";
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.attribute) + "=" + r.value);
         write_file("rom.sfc", t.original);
@@ -319,9 +312,10 @@ TEST(InsertSafety, GrownRomIsRecognisedAsBefore)
         const size_t shift = header ? 0x200 : 0;
         // The image holds 0x300000 bytes: data past its end, and data after a gap.
         for (uint32_t position : {0x2FFF00u, 0x380000u}) {
-            SCOPED_TRACE(text("position %x", position));
+            SCOPED_TRACE(formatted("position %x", position));
             write_file("rom.sfc", t.original);
-            write_text("data.xml", with_attribute(t.project, "compressed_data_position", text("%x", position)));
+            write_text("data.xml",
+                       with_attribute(t.project, "compressed_data_position", formatted("%x", position)));
             outcome first = run_insert();
             ASSERT_EQ(first.result, 0) << first.message;
             const bytes grown = t.rom();
@@ -350,7 +344,8 @@ TEST(InsertSafety, GrownRomIsRecognisedAsBefore)
             ASSERT_EQ(extract_graphics(rom), 0);
             for (const game_graphic& graphic : t.game.graphics)
                 EXPECT_EQ(read_file(graphic_file_path(graphic.record)), graphic.unpacked);
-            write_text("data.xml", with_attribute(t.project, "compressed_data_position", text("%x", position)));
+            write_text("data.xml",
+                       with_attribute(t.project, "compressed_data_position", formatted("%x", position)));
         }
     }
 }
@@ -384,7 +379,8 @@ TEST(InsertSafety, OutputFileLeavesTheSourceAlone)
                              (fs::current_path() / "rom.sfc").string()}) {
         SCOPED_TRACE(name);
         options.output_path = name;
-        expect_insertion(text("O arquivo de saída [%s] é a própria ROM de origem [rom.sfc].", name.c_str()), {}, options);
+        expect_insertion(formatted("O arquivo de saída [%s] é a própria ROM de origem [rom.sfc].", name.c_str()), {},
+                         options);
         EXPECT_EQ(t.rom(), t.original);
     }
     // A dry run with an output writes nothing either.
@@ -431,11 +427,7 @@ TEST(AtomicFile, ReplacesWholeAndKeepsNothingBehind)
     EXPECT_TRUE(fs::is_directory("folder"));
     EXPECT_EQ(replace_file_atomically(std::string("missing") + path_separator + "x.bin", content.data(), 5),
               replace_no_temporary);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator("."))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"folder", "new.bin", "old.bin"}));
+    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"folder", "new.bin", "old.bin"}));
     EXPECT_EQ(temporary_file_path(std::string("a") + path_separator + "rom.sfc"),
               std::string("a") + path_separator + ".rom.sfc.gmtools-tmp");
     EXPECT_TRUE(same_existing_file("old.bin", std::string(".") + path_separator + "old.bin"));

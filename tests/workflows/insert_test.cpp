@@ -8,19 +8,13 @@
 
 #include "base/messages.h"
 #include "codec/lz.h"
+#include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string formatted(const char* format, const std::string& value)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, value.c_str());
-    return text;
-}
 
 // The exhaustive packer's stream, which insertion's default packer must equal.
 // Kept per input: the tests ask for the same graphics many times.
@@ -81,10 +75,7 @@ struct extracted_project {
         : game(build_game_rom(image_size)), original(rom_file(game, copier_header)), header(copier_header)
     {
         write_file("rom.sfc", original);
-        rom_image rom;
-        set_path(rom, "rom.sfc");
-        load(rom);
-        EXPECT_EQ(extract_graphics(rom), 0);
+        EXPECT_EQ(extract_rom_file("rom.sfc"), 0);
         clear_failure();
     }
     std::string project() const { return read_text("data.xml"); }
@@ -136,10 +127,7 @@ TEST(InsertGraphics, UnchangedFilesThenEditedFilesRoundTrip)
         ASSERT_EQ(insert(), 0);
         EXPECT_EQ(t.rom(), patched(t.original, header, 0x180000, files));
         fs::remove_all("arquivos");
-        rom_image rom;
-        set_path(rom, "rom.sfc");
-        ASSERT_EQ(load(rom), 0);
-        ASSERT_EQ(extract_graphics(rom), 0);
+        ASSERT_EQ(extract_rom_file("rom.sfc"), 0);
         for (size_t k = 0; k < files.size(); ++k)
             EXPECT_EQ(read_file(graphic_file_path(t.game.graphics[k].record)), files[k]) << k;
     }
@@ -176,7 +164,7 @@ TEST(InsertGraphics, FitsUpToTheMaximumAndTheProjectSettingsWin)
         if (r.result == 0) {
             EXPECT_EQ(t.rom(), patched(t.original, false, 0x180000, unpacked_files(t.game)));
         } else {
-            EXPECT_STREQ(error_text, text_insufficient);
+            EXPECT_STREQ(error_text, "Compressão insuficiente.");
             EXPECT_EQ(t.rom(), t.original);
         }
     }
@@ -195,7 +183,7 @@ TEST(InsertGraphics, DataMayGrowTheFileButNotPassTheHiromSpace)
         insert_settings_record settings;
         settings.compressed_data_position = last_start + 1;
         EXPECT_EQ(insert(settings), 1);
-        EXPECT_STREQ(error_text, text_past_hirom_space);
+        EXPECT_STREQ(error_text, "Os dados comprimidos passariam do fim do espaço HiROM (0x400000).");
         EXPECT_EQ(t.rom(), t.original);
 
         settings.compressed_data_position = last_start;
@@ -234,21 +222,21 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
         std::string stdout_text;
     } rows[] = {
         {"graphic file missing", [&] { fs::remove(sixth_file); },
-         formatted(text_graphic_unreadable, sixth_file), "Erro de leitura de [" + sixth_file + "]\n"},
+         "Erro de leitura de [" + sixth_file + "].", "Erro de leitura de [" + sixth_file + "]\n"},
         {"graphic file is a folder",
          [&] {
              fs::remove(sixth_file);
              fs::create_directory(sixth_file);
          },
-         formatted(text_graphic_unreadable, sixth_file), "Erro de leitura de [" + sixth_file + "]\n"},
-        {"graphic file emptied", [&] { write_file(sixth_file, {}); }, formatted(text_graphic_empty, sixth_file), ""},
+         "Erro de leitura de [" + sixth_file + "].", "Erro de leitura de [" + sixth_file + "]\n"},
+        {"graphic file emptied", [&] { write_file(sixth_file, {}); }, "Arquivo vazio: [" + sixth_file + "].", ""},
         {"too much data", [&] { write_text("data.xml", with_attribute(project, "max_compressed_size", "10")); },
-         text_insufficient, ""},
-        {"ROM removed", [&] { fs::remove("rom.sfc"); }, formatted(text_rom_not_found, "rom.sfc"), ""},
+         "Compressão insuficiente.", ""},
+        {"ROM removed", [&] { fs::remove("rom.sfc"); }, "Rom [rom.sfc] não encontrada.", ""},
         {"ROM path too long for the message",
          [&] { write_text("data.xml", with_attribute(project, "path", long_path)); },
-         formatted(text_rom_not_found, long_path), ""},
-        {"data.xml missing", [&] { fs::remove("data.xml"); }, text_project_missing, ""},
+         "Rom [" + long_path + "] não encontrada.", ""},
+        {"data.xml missing", [&] { fs::remove("data.xml"); }, "Arquivo data.xml não encontrado.", ""},
         {"data.xml empty", [&] { write_text("data.xml", ""); }, "", ""},
         {"data.xml not XML", [&] { write_text("data.xml", "grafico"); }, "", ""},
         {"data.xml without game", [&] { write_text("data.xml", "<jogo path=\"rom.sfc\"/>"); }, "", ""},
@@ -278,9 +266,9 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
          },
          "Ponteiro ffffff fora da ROM.", ""},
         {"100 000 entries, the last one bad", [&] { write_text("data.xml", many_entries); },
-         formatted(text_bad_pointer_text, "c1e39z"), ""},
+         "Ponteiro inválido em data.xml: [c1e39z].", ""},
         {"pointer of 5000 characters", [&] { write_text("data.xml", first_pointer(long_pointer)); },
-         formatted(text_bad_pointer_text, long_pointer), ""},
+         "Ponteiro inválido em data.xml: [" + long_pointer + "].", ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -326,7 +314,7 @@ TEST(InsertGraphics, PointerTextsAreAddressesOnly)
         std::string xml = project;
         write_text("data.xml", xml.replace(xml.find("c1e391"), 6, text));
         EXPECT_EQ(insert(), 1);
-        EXPECT_EQ(std::string(error_text), formatted(text_bad_pointer_text, text));
+        EXPECT_EQ(std::string(error_text), "Ponteiro inválido em data.xml: [" + std::string(text) + "].");
         EXPECT_EQ(t.rom(), t.original);
     }
     // Upper case is an address; its file name keeps the case, as the project file wrote it.
@@ -391,7 +379,7 @@ TEST(InsertGraphics, DryRunPacksAndReportsButWritesNothing)
     // Too much: the report still shows every graphic and the whole total.
     write_text("data.xml", with_attribute(t.project(), "max_compressed_size", "100"));
     EXPECT_EQ(insert({}, options, &report), 1);
-    EXPECT_STREQ(error_text, text_insufficient);
+    EXPECT_STREQ(error_text, "Compressão insuficiente.");
     EXPECT_TRUE(report.packed_all);
     EXPECT_EQ(report.placements.size(), 356u);
     EXPECT_EQ(report.used, total);
@@ -467,10 +455,7 @@ TEST(InsertGraphics, OptimalPackingRoundTrips)
     ASSERT_EQ(insert({}, options, &report), 0) << error_text;
     EXPECT_LE(report.used, packed_total(unpacked_files(t.game)));
     fs::remove_all("arquivos");
-    rom_image rom;
-    set_path(rom, "rom.sfc");
-    ASSERT_EQ(load(rom), 0);
-    ASSERT_EQ(extract_graphics(rom), 0);
+    ASSERT_EQ(extract_rom_file("rom.sfc"), 0);
     for (const game_graphic& graphic : t.game.graphics)
         EXPECT_EQ(read_file(graphic_file_path(graphic.record)), graphic.unpacked);
 }

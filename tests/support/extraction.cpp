@@ -1,0 +1,11 @@
+#include "support/extraction.h"
+
+#include "workflows/workflows.h"
+
+int extract_rom_file(const std::string& rom_path)
+{
+    rom_image rom;
+    if (set_path(rom, rom_path.c_str()) != 0 || load(rom) != 0)
+        return 98;
+    return extract_graphics(rom);
+}
