@@ -14,7 +14,7 @@
 
 #include "codec/lz.h"
 #include "codec/lz_greedy_paths.h"
-#include "corpus.h"
+#include "support/corpus.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "corpus.h"
+#include "support/corpus.h"
 #include "gfx/catalogue.h"
 #include "gfx/graphic_picture.h"
 

@@ -20,8 +20,6 @@ struct decode_row {
     int32_t consumed;
 };
 
-bytes repeat(uint8_t value, size_t count) { return bytes(count, value); }
-
 bytes concat(bytes a, const bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());

@@ -9,6 +9,7 @@
 #include "codec/lz.h"
 #include "codec/lz_greedy_paths.h"
 #include "codec/lz_test_support.h"
+#include "support/corpus.h"
 #include "support/synthetic_rom.h"
 
 namespace {
@@ -67,7 +68,6 @@ bytes pack(lz_method method, const bytes& input)
 
 bytes hex(std::initializer_list<int> values) { return bytes(values.begin(), values.end()); }
 
-bytes repeat(uint8_t value, size_t count) { return bytes(count, value); }
 
 // 1024 bytes in which no pair of adjacent bytes occurs twice.
 bytes unique_pairs()
@@ -231,103 +231,7 @@ TEST(CodecEncode, EmptyInputAndUnknownMethodAreRefused)
     EXPECT_EQ(enc.packed_size, 0);
 }
 
-// ---- seeded inputs of the kinds that stress a search ----
-
-enum input_kind {
-    kind_random,
-    kind_one_value,
-    kind_two_symbols,
-    kind_tiles,        // 4bpp tile rows with many zero runs
-    kind_long_period,  // a block of 64..300 bytes over and over
-    kind_short_of_63,  // matches of 60..62 bytes again and again
-    kind_far_sources,  // blocks repeated exactly 1023 and 1024 bytes later
-    kind_mixed,        // pieces of all of the above
-    kind_count,
-};
-
-const char* kind_name(int k)
-{
-    static const char* names[] = {"random", "one value", "two symbols", "tiles", "long period",
-                                  "short of 63", "far sources", "mixed"};
-    return names[k];
-}
-
-void append_kind(bytes& out, int kind, size_t n, test_random& rng)
-{
-    size_t end = out.size() + n;
-    switch (kind) {
-    case kind_random:
-        while (out.size() < end)
-            out.push_back(static_cast<uint8_t>(rng.next()));
-        break;
-    case kind_one_value: {
-        uint8_t v = static_cast<uint8_t>(rng.next());
-        out.resize(end, v);
-        break;
-    }
-    case kind_two_symbols: {
-        uint8_t a = static_cast<uint8_t>(rng.next()), b = static_cast<uint8_t>(a + 1 + rng.below(255));
-        while (out.size() < end)
-            out.push_back(rng.below(2) ? a : b);
-        break;
-    }
-    case kind_tiles:
-        while (out.size() < end) {
-            // A row of 8 pixels in 4 bitplanes: mostly transparent, some solid.
-            int shape = static_cast<int>(rng.below(6));
-            for (int row = 0; row < 8 && out.size() < end; ++row) {
-                uint8_t mask = shape == 0 ? 0 : static_cast<uint8_t>(rng.below(3) == 0 ? rng.next() : 0x3C);
-                for (int plane = 0; plane < 2 && out.size() < end; ++plane)
-                    out.push_back(shape < 3 ? 0 : static_cast<uint8_t>(mask & (plane ? 0xF0 : 0xFF)));
-            }
-        }
-        break;
-    case kind_long_period: {
-        bytes block;
-        size_t period = 64 + rng.below(237);
-        for (size_t i = 0; i < period; ++i)
-            block.push_back(static_cast<uint8_t>(rng.next()));
-        for (size_t i = 0; out.size() < end; ++i)
-            out.push_back(block[i % period]);
-        break;
-    }
-    case kind_short_of_63: {
-        bytes block;
-        size_t len = 60 + rng.below(3);
-        for (size_t i = 0; i < len; ++i)
-            block.push_back(static_cast<uint8_t>(rng.below(4)));
-        while (out.size() < end) {
-            for (size_t i = 0; i < len && out.size() < end; ++i)
-                out.push_back(block[i]);
-            if (out.size() < end)
-                out.push_back(static_cast<uint8_t>(0x80 + rng.below(128)));
-        }
-        break;
-    }
-    case kind_far_sources:
-        while (out.size() < end) {
-            size_t at = out.size();
-            size_t span = rng.below(2) ? 1023 : 1024;
-            for (size_t i = 0; i < span + 40 && out.size() < end; ++i)
-                out.push_back(i >= span ? out[at + i - span] : static_cast<uint8_t>(rng.next()));
-        }
-        break;
-    default:
-        while (out.size() < end)
-            append_kind(out, static_cast<int>(rng.below(kind_mixed)), std::min<size_t>(end - out.size(), 1 + rng.below(3000)),
-                        rng);
-        break;
-    }
-    out.resize(end);
-}
-
-bytes make_input(int kind, size_t n, uint64_t seed)
-{
-    test_random rng(seed);
-    bytes out;
-    append_kind(out, kind, n, rng);
-    return out;
-}
+// ---- seeded inputs of the kinds that stress a search (support/corpus.h) ----
 
 struct sized_case {
     int kind;

@@ -65,14 +65,6 @@ bytes pack_literals(const bytes& data)
     return out;
 }
 
-uint32_t test_random::next()
-{
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<uint32_t>(state >> 11);
-}
-
 bytes graphic_bytes(int k)
 {
     test_random random(static_cast<uint64_t>(k) + 7);

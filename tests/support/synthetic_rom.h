@@ -33,10 +33,20 @@ bytes pack_literals(const bytes& data);
 bytes make_game_image(size_t size = 0x300000, bool low_banks = false);
 bytes graphic_bytes(int k);  // deterministic, 1 to ~300 bytes, varied content
 
-// Deterministic generator for seeded test data.
+// Deterministic generator (splitmix64) for seeded test and benchmark data:
+// the same numbers on every run and machine.
 struct test_random {
     uint64_t state;
-    explicit test_random(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    uint32_t next();
-    uint32_t below(uint32_t n) { return next() % n; }
+    explicit test_random(uint64_t seed) : state(seed) {}
+    uint64_t next64()
+    {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint32_t next() { return static_cast<uint32_t>(next64()); }
+    uint32_t below(uint64_t n) { return static_cast<uint32_t>(next64() % n); }   // 0 .. n-1
+    int range(int lo, int hi) { return lo + static_cast<int>(below(static_cast<uint64_t>(hi - lo + 1))); }
+    bool chance(int percent) { return below(100) < static_cast<uint32_t>(percent); }
 };

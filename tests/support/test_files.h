@@ -9,6 +9,9 @@
 
 using bytes = std::vector<uint8_t>;
 
+// count bytes of one value.
+inline bytes repeat(uint8_t value, size_t count) { return bytes(count, value); }
+
 bytes read_file(const std::string& path);                          // the whole file
 void write_file(const std::string& path, const bytes& data);       // creates or truncates
 std::string read_text(const std::string& path);                    // the bytes as they are

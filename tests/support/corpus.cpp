@@ -1,24 +1,11 @@
-#include "corpus.h"
+#include "support/corpus.h"
+
+#include "support/synthetic_rom.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-struct rng64 {
-    uint64_t s;
-    explicit rng64(uint64_t seed) : s(seed) {}
-    uint64_t next()
-    {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-    int range(int lo, int hi) { return lo + below(hi - lo + 1); }
-    bool chance(int percent) { return below(100) < percent; }
-};
 
 // A picture of palette indexes, cut into 8x8 tiles in reading order.
 struct canvas {
@@ -70,7 +57,7 @@ void box(canvas& c, int x0, int y0, int w, int h, int fill, int outline)
 }
 
 // Animation frames of one character: the same design, limbs and offsets moving.
-byte_string sprite_sheet(rng64& r)
+byte_string sprite_sheet(test_random& r)
 {
     static const int sizes[][2] = {{16, 16}, {16, 32}, {32, 32}, {24, 32}, {32, 48}};
     const int* s = sizes[r.below(5)];
@@ -97,7 +84,7 @@ byte_string sprite_sheet(rng64& r)
 }
 
 // A 2bpp font: strokes on a 5x7 grid, with a drop shadow in colour 2.
-byte_string font(rng64& r)
+byte_string font(test_random& r)
 {
     int glyphs = r.range(48, 220);
     bool tall = r.chance(30);
@@ -127,7 +114,7 @@ byte_string font(rng64& r)
 }
 
 // Background tiles: bricks, soil, water, stone; some repeated or nearly so.
-byte_string background_tiles(rng64& r)
+byte_string background_tiles(test_random& r)
 {
     int tiles = r.range(64, 560);
     int style = r.below(4);
@@ -166,7 +153,7 @@ byte_string background_tiles(rng64& r)
 }
 
 // A screen of 16-bit entries: sky, a ground of 2x2 blocks, scattered decor.
-byte_string tilemap(rng64& r)
+byte_string tilemap(test_random& r)
 {
     int w = 32, h = r.chance(50) ? 32 : 64;
     int ground = h / 2 + r.range(-6, 6);
@@ -193,7 +180,7 @@ byte_string tilemap(rng64& r)
 }
 
 // Mostly transparent graphics: sparks, small items, a status bar.
-byte_string sparse_graphic(rng64& r)
+byte_string sparse_graphic(test_random& r)
 {
     int frames = r.range(4, 24);
     byte_string out;
@@ -210,7 +197,7 @@ byte_string sparse_graphic(rng64& r)
 }
 
 // A dithered picture: high entropy in every bitplane.
-byte_string noisy_graphic(rng64& r)
+byte_string noisy_graphic(test_random& r)
 {
     int w = 8 * r.range(4, 16), h = 8 * r.range(4, 8);
     canvas c(w, h);
@@ -234,14 +221,14 @@ std::vector<corpus_graphic> make_project_corpus()
     struct share {
         const char* kind;
         int count;
-        byte_string (*make)(rng64&);
+        byte_string (*make)(test_random&);
     };
     static const share shares[] = {
         {"sprites", 150, sprite_sheet}, {"font", 30, font},          {"background", 80, background_tiles},
         {"tilemap", 50, tilemap},       {"sparse", 30, sparse_graphic}, {"noisy", 16, noisy_graphic},
     };
     std::vector<corpus_graphic> all;
-    rng64 r(0x6D6F6C7461ull);
+    test_random r(0x6D6F6C7461ull);
     for (const share& s : shares)
         for (int i = 0; i < s.count; ++i) {
             byte_string b = s.make(r);
@@ -258,7 +245,7 @@ std::vector<corpus_graphic> make_project_corpus()
 std::vector<stress_input> make_stress_inputs(size_t size)
 {
     std::vector<stress_input> inputs;
-    rng64 r(0x737472657373ull);
+    test_random r(0x737472657373ull);
     auto add = [&](const char* name, auto fill) {
         byte_string b;
         b.reserve(size);
@@ -309,4 +296,88 @@ std::vector<stress_input> make_stress_inputs(size_t size)
             }
         });
     return inputs;
+}
+
+const char* kind_name(int k)
+{
+    static const char* names[] = {"random", "one value", "two symbols", "tiles", "long period",
+                                  "short of 63", "far sources", "mixed"};
+    return names[k];
+}
+
+void append_kind(byte_string& out, int kind, size_t n, test_random& rng)
+{
+    size_t end = out.size() + n;
+    switch (kind) {
+    case kind_random:
+        while (out.size() < end)
+            out.push_back(static_cast<uint8_t>(rng.next()));
+        break;
+    case kind_one_value: {
+        uint8_t v = static_cast<uint8_t>(rng.next());
+        out.resize(end, v);
+        break;
+    }
+    case kind_two_symbols: {
+        uint8_t a = static_cast<uint8_t>(rng.next()), b = static_cast<uint8_t>(a + 1 + rng.below(255));
+        while (out.size() < end)
+            out.push_back(rng.below(2) ? a : b);
+        break;
+    }
+    case kind_tiles:
+        while (out.size() < end) {
+            // A row of 8 pixels in 4 bitplanes: mostly transparent, some solid.
+            int shape = static_cast<int>(rng.below(6));
+            for (int row = 0; row < 8 && out.size() < end; ++row) {
+                uint8_t mask = shape == 0 ? 0 : static_cast<uint8_t>(rng.below(3) == 0 ? rng.next() : 0x3C);
+                for (int plane = 0; plane < 2 && out.size() < end; ++plane)
+                    out.push_back(shape < 3 ? 0 : static_cast<uint8_t>(mask & (plane ? 0xF0 : 0xFF)));
+            }
+        }
+        break;
+    case kind_long_period: {
+        byte_string block;
+        size_t period = 64 + rng.below(237);
+        for (size_t i = 0; i < period; ++i)
+            block.push_back(static_cast<uint8_t>(rng.next()));
+        for (size_t i = 0; out.size() < end; ++i)
+            out.push_back(block[i % period]);
+        break;
+    }
+    case kind_short_of_63: {
+        byte_string block;
+        size_t len = 60 + rng.below(3);
+        for (size_t i = 0; i < len; ++i)
+            block.push_back(static_cast<uint8_t>(rng.below(4)));
+        while (out.size() < end) {
+            for (size_t i = 0; i < len && out.size() < end; ++i)
+                out.push_back(block[i]);
+            if (out.size() < end)
+                out.push_back(static_cast<uint8_t>(0x80 + rng.below(128)));
+        }
+        break;
+    }
+    case kind_far_sources:
+        while (out.size() < end) {
+            size_t at = out.size();
+            size_t span = rng.below(2) ? 1023 : 1024;
+            for (size_t i = 0; i < span + 40 && out.size() < end; ++i)
+                out.push_back(i >= span ? out[at + i - span] : static_cast<uint8_t>(rng.next()));
+        }
+        break;
+    default:
+        while (out.size() < end)
+            append_kind(out, static_cast<int>(rng.below(kind_mixed)), std::min<size_t>(end - out.size(), 1 + rng.below(3000)),
+                        rng);
+        break;
+    }
+    out.resize(end);
+}
+
+byte_string make_input(int kind, size_t n, uint64_t seed)
+{
+    test_random rng(seed);
+    byte_string out;
+    append_kind(out, kind, n, rng);
+    return out;
 }

@@ -27,3 +27,23 @@ struct stress_input {
 // period longer than 63, matches just short of 63, sources exactly 1023 and
 // 1024 bytes back; each of `size` bytes.
 std::vector<stress_input> make_stress_inputs(size_t size);
+
+// Seeded inputs of the kinds that stress a search, for the codec tests: any
+// size, any seed, and pieces of every kind mixed.
+enum input_kind {
+    kind_random,
+    kind_one_value,
+    kind_two_symbols,
+    kind_tiles,        // 4bpp tile rows with many zero runs
+    kind_long_period,  // a block of 64..300 bytes over and over
+    kind_short_of_63,  // matches of 60..62 bytes again and again
+    kind_far_sources,  // blocks repeated exactly 1023 and 1024 bytes later
+    kind_mixed,        // pieces of all of the above
+    kind_count,
+};
+const char* kind_name(int kind);
+struct test_random;
+// Appends n bytes of the kind to out.
+void append_kind(byte_string& out, int kind, size_t n, test_random& rng);
+// n bytes of the kind from the seed.
+byte_string make_input(int kind, size_t n, uint64_t seed);
