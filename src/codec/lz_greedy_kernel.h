@@ -128,7 +128,7 @@ inline kernel_choice kernel_run_ends(const uint8_t* in, const int32_t* chain, in
     }
     if (best.q >= 0)
         return best;
-    return kernel_scan<ops>(in, p, length, lo, s, length, s);
+    return kernel_scan<ops>(in, p, length, lo, s, length, s < p ? s : -1);
 }
 
 // p inside a run of one byte (p - 1, p and p + 1 alike): every candidate
@@ -301,7 +301,21 @@ int32_t kernel_pack(const greedy_job& job)
                 ch = kernel_scan<ops>(in, p, limit, lo, upto, seed, p - repeat);
             } else {
                 insert(p);
-                ch = kernel_search<ops>(in, chain, p, limit);
+                if (in[p] == in[p + 1] && chain[p] >= lo) {
+                    // p starts a run: as inside one, unless no earlier
+                    // stretch is as long, when the chains walk as usual.
+                    const int length = 1 + ops::common(in + p, in + p + 1, limit - 1);
+                    if (length < limit) {
+                        insert(p + length - 1);
+                        ch = kernel_run_ends<ops>(in, chain, p, limit, lo, length, p);
+                    } else {
+                        ch = kernel_scan<ops>(in, p, limit, lo, p, limit, -1);
+                    }
+                    if (ch.q < 0)
+                        ch = kernel_search<ops>(in, chain, p, limit);
+                } else {
+                    ch = kernel_search<ops>(in, chain, p, limit);
+                }
             }
         }
         if (ch.q >= 0) {
