@@ -269,7 +269,8 @@ int32_t kernel_pack(const greedy_job& job)
         int32_t i = inserted > p - kernel_window ? inserted : p - kernel_window;
         const int32_t end = n - 1 - p > kernel_batch ? p + kernel_batch : n - 1;
         for (; i < end; ++i) {
-            uint32_t pair = uint32_t(in[i]) << 8 | in[i + 1];
+            uint16_t pair;  // the two bytes as one load: any fixed order names a pair
+            std::memcpy(&pair, in + i, 2);
             chain[i] = head[pair] - base;
             head[pair] = base + i;
         }
