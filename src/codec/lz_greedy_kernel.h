@@ -176,7 +176,9 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
     for (int walked = 0;; ++walked) {
         if (q < lo)
             return {best_q, best};  // every candidate was measured
-        if (walked == ops::walk)
+        // Past ops::walk links the chain goes on only while what is left
+        // of the window is narrower than what its links have covered.
+        if (walked >= ops::walk && (walked == 3 * ops::walk || q - lo >= p - q))
             break;
         // Nearest first, so a tie goes to the farther; without branches,
         // which would guess wrong half the time.
