@@ -116,12 +116,17 @@ struct kernel_run_memo {
 // the candidate is x + 1 - length. Those are measured nearest first; when
 // none of them is longer, the farthest of the candidates with `length` bytes
 // wins, and a scan farthest first finds it soon (most often far back).
+// Where such stretches are everywhere (noise of few values) the chain is long
+// and the answer is {-2, 0}: the caller searches as it would elsewhere.
 template <class ops>
 inline kernel_choice kernel_run_ends(const uint8_t* in, const int32_t* chain, int32_t p, int limit, int32_t lo,
                                      int length, int32_t s)
 {
     kernel_choice best{-1, length + 1};
+    int walked = 0;
     for (int32_t q = chain[p + length - 1] + 1 - length; q >= lo; q = chain[q + length - 1] + 1 - length) {
+        if (++walked > 16)
+            return {-2, 0};  // short stretches everywhere: the caller searches as it would elsewhere
         const int len = ops::common(in + q, in + p, limit);
         if (len >= best.length)
             best = {q, len};
@@ -290,7 +295,10 @@ int32_t kernel_pack(const greedy_job& job)
                 if (s > lo) {
                     if (ch.length < limit) {
                         insert(p + ch.length - 1);
-                        ch = kernel_run_ends<ops>(in, chain, p, limit, lo, ch.length, s);
+                        const int length = ch.length;
+                        ch = kernel_run_ends<ops>(in, chain, p, limit, lo, length, s);
+                        if (ch.q == -2)
+                            ch = kernel_scan<ops>(in, p, limit, lo, s, length, s);
                     } else {
                         ch = kernel_scan<ops>(in, p, limit, lo, s, limit, s);
                     }
