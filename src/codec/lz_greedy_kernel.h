@@ -125,7 +125,7 @@ inline kernel_choice kernel_run_ends(const uint8_t* in, const int32_t* chain, in
     kernel_choice best{-1, length + 1};
     int walked = 0;
     for (int32_t q = chain[p + length - 1] + 1 - length; q >= lo; q = chain[q + length - 1] + 1 - length) {
-        if (++walked > 16)
+        if (++walked > 16 || (walked > 4 && q - lo >= 2 * (p - q)))
             return {-2, 0};  // short stretches everywhere: the caller searches as it would elsewhere
         const int len = ops::common(in + q, in + p, limit);
         if (len >= best.length)
