@@ -21,7 +21,10 @@
 //   Each survivor is measured in one compare of 64 bytes; when it wins, the
 //   rows of the new length filter the block's remaining candidates.
 // - The scan ends at the first candidate of the largest possible length.
-// - Inside a run of one byte the run's own candidates are settled at once;
+// - Inside a run of one byte (or at its start) the run's own candidates are
+//   settled at once, and only an earlier stretch of that byte ending with the
+//   run's next byte can beat the run's length: the chain of that pair, from
+//   where the run ends, gives those stretches without a scan;
 //   behind a copy of 63 the copy's source, which likely goes on, gives the
 //   scan its first length without a walk, and positions skipped that way
 //   need not go on the chains (the reference is fastest just there: its
