@@ -21,7 +21,10 @@
 //   Each survivor is measured in one compare of 64 bytes; when it wins, the
 //   rows of the new length filter the block's remaining candidates.
 // - The scan ends at the first candidate of the largest possible length.
-// - Inside a run of one byte the run's own candidates are settled at once;
+// - Inside a run of one byte (or at its start) the run's own candidates are
+//   settled at once, and only an earlier stretch of that byte ending with the
+//   run's next byte can beat the run's length: the chain of that pair, from
+//   where the run ends, gives those stretches without a scan;
 //   behind a copy of 63 the copy's source, which likely goes on, gives the
 //   scan its first length without a walk, and positions skipped that way
 //   need not go on the chains (the reference is fastest just there: its
@@ -109,12 +112,41 @@ struct kernel_run_memo {
     int32_t start = 0, end = 0;
 };
 
+// p inside a run of one byte b (p - 1, p and p + 1 alike) that ends with
+// byte c = in[p + length] within the limit. A candidate can only beat
+// `length` where a stretch of b of exactly `length` bytes ends with c: at x
+// on the chain of the pair b c (where p's own run ends, at p + length - 1),
+// the candidate is x + 1 - length. Those are measured nearest first; when
+// none of them is longer, the farthest of the candidates with `length` bytes
+// wins, and a scan farthest first finds it soon (most often far back).
+// Where such stretches are everywhere (noise of few values) the chain is long
+// and the answer is {-2, 0}: the caller searches as it would elsewhere.
+template <class ops>
+inline kernel_choice kernel_run_ends(const uint8_t* in, const int32_t* chain, int32_t p, int limit, int32_t lo,
+                                     int length, int32_t s)
+{
+    kernel_choice best{-1, length + 1};
+    int walked = 0;
+    for (int32_t q = chain[p + length - 1] + 1 - length; q >= lo; q = chain[q + length - 1] + 1 - length) {
+        if (++walked > 16 || (walked > 4 && q - lo >= 2 * (p - q)))
+            return {-2, 0};  // short stretches everywhere: the caller searches as it would elsewhere
+        const int len = ops::common(in + q, in + p, limit);
+        if (len >= best.length)
+            best = {q, len};
+    }
+    if (best.q >= 0)
+        return best;
+    return kernel_scan<ops>(in, p, length, lo, s, length, s < p ? s : -1);
+}
+
 // p inside a run of one byte (p - 1, p and p + 1 alike): every candidate
 // from the run's start s on matches as far as p's part of the run (its next
 // byte is another), so the farthest of them, s or lo, has that length, and
-// only the candidates before s can do better or as well.
+// only the candidates before s can do better or as well (kernel_run_ends
+// measures them). run_from gets s.
 template <class ops>
-inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t lo, kernel_run_memo& memo)
+inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t lo, kernel_run_memo& memo,
+                                int32_t& run_from)
 {
     const int length = ops::common(in + p - 1, in + p, limit);
     int32_t s;
@@ -137,9 +169,8 @@ inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t
         memo.start = s;
     }
     memo.end = p + length;
-    if (s <= lo)
-        return {lo, length};
-    return kernel_scan<ops>(in, p, limit, lo, s, length, s);
+    run_from = s;
+    return {s <= lo ? lo : s, length};
 }
 
 template <class ops>
@@ -153,7 +184,9 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
     for (int walked = 0;; ++walked) {
         if (q < lo)
             return {best_q, best};  // every candidate was measured
-        if (walked == ops::walk)
+        // Past ops::walk links the chain goes on only while what is left
+        // of the window is narrower than what its links have covered.
+        if (walked >= ops::walk && (walked == 3 * ops::walk || q - lo >= p - q))
             break;
         // Nearest first, so a tie goes to the farther; without branches,
         // which would guess wrong half the time.
@@ -237,6 +270,22 @@ int32_t kernel_pack(const greedy_job& job)
     int32_t inserted = 0;  // positions below this are on their chains or out of every window
     int32_t repeat = 0;    // after a copy of 63: its distance, a candidate that likely goes on
     kernel_run_memo runs;
+    // Positions go on the chain of their pair a batch at a time, some past p
+    // (a search only goes back from there); those that no window reaches any
+    // more are left out.
+    auto insert = [&](int32_t upto) {  // upto at most p + 63 and below n - 1
+        if (inserted > upto)
+            return;
+        int32_t i = inserted > p - kernel_window ? inserted : p - kernel_window;
+        const int32_t end = n - 1 - p > kernel_batch ? p + kernel_batch : n - 1;
+        for (; i < end; ++i) {
+            uint16_t pair;  // the two bytes as one load: any fixed order names a pair
+            std::memcpy(&pair, in + i, 2);
+            chain[i] = head[pair] - base;
+            head[pair] = base + i;
+        }
+        inserted = end;
+    };
     while (p < n) {
         const int limit = n - p < kernel_max_match ? n - p : kernel_max_match;
         kernel_choice ch{-1, 0};
@@ -244,7 +293,19 @@ int32_t kernel_pack(const greedy_job& job)
             const int32_t lo = p > kernel_window ? p - kernel_window : 0;
             const int seed = repeat != 0 ? ops::common(in + p - repeat, in + p, limit) : 0;
             if (in[p - 1] == in[p] && in[p] == in[p + 1]) {
-                ch = kernel_run<ops>(in, p, limit, lo, runs);
+                int32_t s;
+                ch = kernel_run<ops>(in, p, limit, lo, runs, s);
+                if (s > lo) {
+                    if (ch.length < limit) {
+                        insert(p + ch.length - 1);
+                        const int length = ch.length;
+                        ch = kernel_run_ends<ops>(in, chain, p, limit, lo, length, s);
+                        if (ch.q == -2)
+                            ch = kernel_scan<ops>(in, p, limit, lo, s, length, s);
+                    } else {
+                        ch = kernel_scan<ops>(in, p, limit, lo, s, limit, s);
+                    }
+                }
             } else if (seed >= 2) {
                 // A stretch that repeats in copies of 63: that candidate's
                 // length bounds the answer from below, so a scan farthest
@@ -253,20 +314,22 @@ int32_t kernel_pack(const greedy_job& job)
                 const int32_t upto = seed == limit ? p - repeat : p;
                 ch = kernel_scan<ops>(in, p, limit, lo, upto, seed, p - repeat);
             } else {
-                if (inserted <= p) {
-                    // Positions go on the chain of their pair a batch at a
-                    // time, some past p (a walk only goes back from p);
-                    // those that no window reaches any more are left out.
-                    int32_t i = inserted > p - kernel_window ? inserted : p - kernel_window;
-                    const int32_t end = n - 1 - p > kernel_batch ? p + kernel_batch : n - 1;
-                    for (; i < end; ++i) {
-                        uint32_t pair = uint32_t(in[i]) << 8 | in[i + 1];
-                        chain[i] = head[pair] - base;
-                        head[pair] = base + i;
+                insert(p);
+                if (in[p] == in[p + 1] && chain[p] >= lo) {
+                    // p starts a run: as inside one, unless no earlier
+                    // stretch is as long, when the chains walk as usual.
+                    const int length = 1 + ops::common(in + p, in + p + 1, limit - 1);
+                    if (length < limit) {
+                        insert(p + length - 1);
+                        ch = kernel_run_ends<ops>(in, chain, p, limit, lo, length, p);
+                    } else {
+                        ch = kernel_scan<ops>(in, p, limit, lo, p, limit, -1);
                     }
-                    inserted = end;
+                    if (ch.q < 0)
+                        ch = kernel_search<ops>(in, chain, p, limit);
+                } else {
+                    ch = kernel_search<ops>(in, chain, p, limit);
                 }
-                ch = kernel_search<ops>(in, chain, p, limit);
             }
         }
         if (ch.q >= 0) {
