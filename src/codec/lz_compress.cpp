@@ -1,5 +1,5 @@
 #include "codec/lz.h"
-#include "codec/lz_stream_writer.h"
+#include "codec/lz_encoders.h"
 
 int lz_compress(lz_encoder& enc, const uint8_t* input, size_t n)
 {

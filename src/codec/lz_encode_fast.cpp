@@ -9,7 +9,7 @@
 #include "codec/lz.h"
 #include "codec/lz_greedy_kernel.h"
 #include "codec/lz_greedy_paths.h"
-#include "codec/lz_stream_writer.h"
+#include "codec/lz_encoders.h"
 
 namespace lz_detail {
 

@@ -10,7 +10,7 @@
 
 #include "codec/lz.h"
 #include "codec/lz_match_finder.h"
-#include "codec/lz_stream_writer.h"
+#include "codec/lz_encoders.h"
 
 namespace lz_detail {
 

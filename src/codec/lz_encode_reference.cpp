@@ -1,7 +1,7 @@
 // The straightforward greedy packer: every earlier position of the window is
 // tried, farthest first. The other greedy search is tested against this one.
 #include "codec/lz.h"
-#include "codec/lz_stream_writer.h"
+#include "codec/lz_encoders.h"
 
 namespace lz_detail {
 

@@ -37,6 +37,7 @@
 #include <cstring>
 
 #include "codec/lz_greedy_paths.h"
+#include "codec/lz_stream_writer.h"
 
 namespace lz_detail {
 namespace {
@@ -44,46 +45,6 @@ namespace {
 constexpr int32_t kernel_window = 1023;
 constexpr int32_t kernel_max_match = 63;
 constexpr int32_t kernel_batch = 512;  // positions put on the chains at a time
-
-// Groups of a flag byte and up to eight items, opened only when an item follows.
-struct kernel_writer {
-    uint8_t* out;
-    int32_t o = 1;  // byte 0 is the first flag byte
-    int32_t flag_pos = 0;
-    unsigned bits = 0;
-    int count = 0;
-
-    void open_if_full()
-    {
-        if (count == 8) {
-            out[flag_pos] = static_cast<uint8_t>(bits);
-            flag_pos = o++;
-            bits = 0;
-            count = 0;
-        }
-    }
-    void literal(uint8_t byte)
-    {
-        open_if_full();
-        out[o++] = byte;
-        bits <<= 1;
-        ++count;
-    }
-    void reference(int length, int distance)
-    {
-        open_if_full();
-        out[o] = static_cast<uint8_t>(length * 4 + (distance >> 8));
-        out[o + 1] = static_cast<uint8_t>(distance & 0xFF);
-        o += 2;
-        bits = (bits << 1) | 1;
-        ++count;
-    }
-    int32_t finish()
-    {
-        out[flag_pos] = static_cast<uint8_t>(bits << (8 - count));
-        return o;
-    }
-};
 
 inline int kernel_ctz(uint64_t x) { return __builtin_ctzll(x); }
 
@@ -264,7 +225,7 @@ int32_t kernel_pack(const greedy_job& job)
     int32_t* head = job.head;
     int32_t* chain = job.chain;
     const int32_t base = job.base;
-    kernel_writer wr{job.out};
+    stream_writer wr(job.out);
     wr.literal(in[0]);
     int32_t p = 1;
     int32_t inserted = 0;  // positions below this are on their chains or out of every window

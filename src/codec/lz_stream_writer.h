@@ -1,12 +1,13 @@
-// Writes items into groups of the packed format; shared by the encoders.
+// Writes items into groups of the packed format; shared by every encoder,
+// those built for wide instruction sets too. So it has internal linkage and
+// needs no library header: no function built with wider instructions can
+// stand in for the one another file uses.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "codec/lz.h"
-
 namespace lz_detail {
+namespace {
 
 // Opens a group only when an item follows, so no flag byte is left without
 // items and a stream ends with the bytes of its last item.
@@ -64,17 +65,5 @@ struct stream_writer {
     }
 };
 
-// Makes room for the largest stream of n bytes; the buffer only grows.
-inline uint8_t* output_for(lz_encoder& enc, size_t n)
-{
-    size_t need = lz_worst_packed_size(n);
-    if (enc.output.size() < need)
-        enc.output.resize(need);
-    return enc.output.data();
-}
-
-int compress_reference(lz_encoder& enc, const uint8_t* in, int32_t n);
-int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n);
-int compress_optimal(lz_encoder& enc, const uint8_t* in, int32_t n);
-
+}  // namespace
 }  // namespace lz_detail
