@@ -1,8 +1,19 @@
+#include <cctype>
 #include <cstdio>
 #include <string>
 
 #include "workflows/pictures.h"
 #include "workflows/workflows.h"
+
+bool is_graphic_key(const std::string& text)
+{
+    if (text.empty() || text.size() > 6)
+        return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
 
 std::string graphic_file_name(const std::string& key) { return graphic_file_prefix + key + ".bin"; }
 

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,18 +15,6 @@ constexpr uint32_t new_pointer_banks = 0x400000;  // insertion points into banks
 // A graphic file larger than this cannot pack into the HiROM space at all
 // (a back-reference covers at most 63 bytes for 2 bytes plus its flag bit).
 constexpr uint64_t largest_graphic_file = 32 * uint64_t{hirom_space_end};
-
-// A pointer text names a file in arquivos, so it must be a plain SNES address:
-// one to six hexadecimal digits and nothing else.
-bool is_pointer_text(const std::string& text)
-{
-    if (text.empty() || text.size() > 6)
-        return false;
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
 
 // A graphic file to pack: a regular file with at least one byte. Returns 0,
 // or 1 with the failure reported.
@@ -101,7 +88,7 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     out.position_from_project = reading.position_from_file;
     out.maximum_from_project = reading.maximum_from_file;
     for (const project_entry& entry : reading.entries)
-        if (!is_pointer_text(entry.pointer_text))
+        if (!is_graphic_key(entry.pointer_text))
             return report_failure(text_bad_pointer_text, entry.pointer_text.c_str());
 
     std::vector<uint8_t> area;

@@ -1,6 +1,5 @@
 #include "workflows/pictures.h"
 
-#include <cctype>
 #include <filesystem>
 #include <new>
 
@@ -30,18 +29,7 @@ bool address_of_name(const std::string& name, uint32_t& address)
     size_t dot = text.find('.');
     if (dot != std::string::npos)
         text = text.substr(0, dot);
-    if (text.empty() || text.size() > 6)
-        return false;
-    uint32_t value = 0;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-        value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c))
-                                                       ? c - '0'
-                                                       : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
-    }
-    address = value;
-    return true;
+    return is_graphic_key(text) && read_hex(text.c_str(), address) == hex_read;
 }
 
 // The entries of data.xml a job works on, in the file's order.

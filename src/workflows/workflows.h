@@ -29,7 +29,10 @@ constexpr const char graphic_file_prefix[] = "grafico_";  // then the key
 
 // A graphic's file is named by its key, the SNES address of its table record
 // as six hexadecimal digits ("%06x" when extraction names it; insertion takes
-// the pointer attribute of data.xml as it is written).
+// the pointer attribute of data.xml as it is written). A key names a file in
+// arquivos, so it must be a plain SNES address: one to six hexadecimal digits
+// and nothing else.
+bool is_graphic_key(const std::string& text);
 std::string graphic_file_name(const std::string& key);             // "grafico_KEY.bin"
 std::string graphic_file_path(const std::string& key);             // "arquivos<sep>grafico_KEY.bin"
 std::string graphic_file_path(uint32_t record_address);            // the same for key "%06x"
