@@ -1,5 +1,6 @@
 #include "support/corpus.h"
 
+#include "gfx/tiles.h"
 #include "support/synthetic_rom.h"
 
 #include <algorithm>
@@ -20,22 +21,21 @@ struct canvas {
     }
 };
 
-// SNES planar tiles: rows of bitplane pairs; 4bpp puts planes 2 and 3 in the second 16 bytes.
+// The picture as SNES planar tiles in reading order (every canvas here is a
+// whole number of tiles), written the way gmtool bin writes them.
 void append_tiles(const canvas& c, int bpp, byte_string& out)
 {
-    for (int ty = 0; ty < c.h / 8; ++ty)
-        for (int tx = 0; tx < c.w / 8; ++tx) {
-            uint8_t tile[32] = {};
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) {
-                    int v = c.px[static_cast<size_t>((ty * 8 + y) * c.w + tx * 8 + x)];
-                    uint8_t bit = static_cast<uint8_t>(0x80 >> x);
-                    for (int plane = 0; plane < bpp; ++plane)
-                        if (v >> plane & 1)
-                            tile[(plane >> 1) * 16 + 2 * y + (plane & 1)] |= bit;
-                }
-            out.insert(out.end(), tile, tile + 8 * bpp);
-        }
+    tile_layout layout;
+    layout.bpp = bpp;
+    layout.tiles_per_row = c.w / tile_side;
+    layout.tiles = static_cast<size_t>(c.w / tile_side) * static_cast<size_t>(c.h / tile_side);
+    indexed_picture picture;
+    picture.width = static_cast<uint32_t>(c.w);
+    picture.height = static_cast<uint32_t>(c.h);
+    picture.pixels = c.px;
+    size_t at = out.size();
+    out.resize(at + layout.tiles * tile_bytes(bpp));
+    picture_to_tiles(picture, layout, out.data() + at);
 }
 
 void ellipse(canvas& c, int cx, int cy, int rx, int ry, int fill, int outline)
