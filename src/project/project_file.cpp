@@ -61,10 +61,6 @@ file_status read_project_text(const char* file_name, std::vector<char>& text)
     return file_ok;
 }
 
-}  // namespace
-
-namespace {
-
 // The parser's own character classes.
 using parser_tables = rapidxml::internal::lookup_tables<0>;
 
@@ -350,12 +346,7 @@ std::string project_text(const project_builder& project)
 int project_write(const project_builder& project, const char* file_name)
 {
     std::string text = project_text(project);
-    std::FILE* file = std::fopen(file_name, "wb");
-    if (!file)
-        return report_failure(text_project_write_failed);
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
+    if (write_regular_file(file_name, reinterpret_cast<const uint8_t*>(text.data()), text.size()) != file_ok)
         return report_failure(text_project_write_failed);
     return 0;
 }
