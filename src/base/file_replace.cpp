@@ -7,6 +7,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "base/windows_text.h"
 #else
 #include <csignal>
 #include <fcntl.h>
@@ -31,7 +33,18 @@ size_t name_start(const std::string& path)
     return at == std::string::npos ? 0 : at + 1;
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+// The wide calls take the UTF-8 path as UTF-16; one that is not UTF-8 comes
+// back empty, which every call refuses.
+std::wstring wide(const std::string& path)
+{
+    std::wstring out;
+    utf16_from_utf8(path, out);
+    return out;
+}
+
+#else
 
 void stop_for_test()
 {
@@ -121,7 +134,7 @@ std::string temporary_file_path(const std::string& file)
 replace_status check_replaceable(const std::string& path)
 {
 #if defined(_WIN32)
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return replace_done;  // a new file; creating the temporary one tells whether the folder takes it
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
@@ -154,15 +167,16 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
         return checked;
 #if defined(_WIN32)
     std::string temporary = temporary_file_path(path);
-    DWORD existing = GetFileAttributesA(path.c_str());
-    DWORD leftover = GetFileAttributesA(temporary.c_str());
+    std::wstring wide_temporary = wide(temporary);
+    DWORD existing = GetFileAttributesW(wide(path).c_str());
+    DWORD leftover = GetFileAttributesW(wide_temporary.c_str());
     if (leftover != INVALID_FILE_ATTRIBUTES) {
         if (leftover & FILE_ATTRIBUTE_DIRECTORY)
             return replace_no_temporary;
-        SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(temporary.c_str());
+        SetFileAttributesW(wide_temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(wide_temporary.c_str());
     }
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    HANDLE file = CreateFileW(wide_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return replace_no_temporary;
@@ -179,14 +193,14 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
         // The attributes the old file carried (hidden, archive...) carry over.
         DWORD kept = existing & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        SetFileAttributesA(temporary.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(wide_temporary.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
     }
     if (!written) {
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(wide_temporary.c_str());
         return replace_write_failed;
     }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
+    if (!MoveFileExW(wide_temporary.c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(wide_temporary.c_str());
         return replace_rename_failed;
     }
     return replace_done;
