@@ -14,8 +14,9 @@ constexpr int control_position = 1003;     // edit field beside "Comprimir em"
 constexpr int control_max_size = 1004;     // edit field beside "Tamanho Máximo"
 constexpr int dialog_resource_id = 101;
 
-// Longest text read from an edit field, and the chooser's buffer: 255
-// characters of the platform's chooser, as UTF-8 (up to three bytes each).
+// Longest text read from an edit field, and the chooser's buffer: the 255
+// characters of the platform's chooser (256 with its zero) as UTF-8, up to
+// three bytes each.
 constexpr int edit_text_capacity = 256;
 constexpr int chooser_path_capacity = 3 * 255 + 1;
 

@@ -88,18 +88,19 @@ bool win32_platform::choose_file(const file_chooser_request& request, char* path
     std::wstring title = wide(request.title);
 
     path[0] = '\0';
-    wchar_t chosen[MAX_PATH] = {};  // the chooser's 256 characters
+    constexpr DWORD chooser_characters = 256;
+    wchar_t chosen[chooser_characters] = {};
     OPENFILENAMEW chooser = {};
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = dialog_;
     chooser.lpstrFilter = filter.c_str();  // the string's own zero is the last one
     chooser.lpstrFile = chosen;
-    chooser.nMaxFile = MAX_PATH;
+    chooser.nMaxFile = chooser_characters;
     chooser.lpstrTitle = title.c_str();
     chooser.Flags = request.file_must_exist ? OFN_FILEMUSTEXIST : 0;
     if (win32_calls.get_open_file_name(&chooser) == FALSE)
         return false;
-    std::string utf8 = utf8_from_utf16(chosen, wcsnlen(chosen, MAX_PATH));
+    std::string utf8 = utf8_from_utf16(chosen, wcsnlen(chosen, chooser_characters));
     // A name cut short would be another file: one that does not fit is not taken.
     if (utf8.empty() || utf8.size() >= static_cast<size_t>(capacity))
         return false;
