@@ -8,7 +8,7 @@
 
 namespace {
 
-// The texts are the build's own bytes: Windows-1252 on Windows, UTF-8 elsewhere.
+// The texts are UTF-8 on every platform.
 constexpr const char page_charset[] = "utf-8";
 
 // Previews are made often and viewed once: quick compression is enough.
