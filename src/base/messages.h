@@ -96,13 +96,6 @@ constexpr const char text_record_twice[] = "O registro %06x aparece mais de uma 
 constexpr const char text_unlisted_record_in_data[] =
     "O registro %06x da tabela, que data.xml não lista, aponta para %06x, dentro dos dados comprimidos "
     "(%06x a %06x): seu gráfico seria destruído.";
-constexpr const char text_cli_insert_done[] = "ROM gravada: [%s]; usados %x (%u) de %x (%u) bytes, sobram %x (%u) bytes.\n";
-constexpr const char text_cli_insert_missing[] = "Faltam %llx (%llu) bytes; --optimal comprime mais.\n";
-constexpr const char text_cli_insert_missing_optimal[] = "Faltam %llx (%llu) bytes.\n";
-constexpr const char text_cli_position_overruled[] =
-    "Aviso: --position %x não vale; a posição usada é %x (%u), de compressed_data_position em data.xml.\n";
-constexpr const char text_cli_max_overruled[] =
-    "Aviso: --max %x não vale; o tamanho máximo usado é %x (%u), de max_compressed_size em data.xml.\n";
 
 // ---- failures the tool reports beyond the original texts ----
 
@@ -160,34 +153,6 @@ constexpr const char text_catalog_rom_address_column[] = "Endereço na ROM";
 constexpr const char text_catalog_unpacked_column[] = "Descomprimido";
 constexpr const char text_catalog_packed_column[] = "Comprimido";
 constexpr const char text_catalog_unknown[] = "?";
-constexpr const char text_cli_pictures_written[] = "%d imagens gravadas em %s.\n";
-constexpr const char text_cli_graphics_written[] = "%d arquivos gravados em %s.\n";
-constexpr const char text_cli_catalog_written[] = "Catálogo de %d gráficos gravado em %s.\n";
-
-// ---- the command line ----
-
-constexpr const char text_cli_usage[] =
-    "Uso:\n"
-    "  gmtool extract [--force] ROM\n"
-    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
-    "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
-    "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
-    "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] [GRAFICO...]\n"
-    "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
-    "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
-    "  gmtool help | --help | -h\n"
-    "  gmtool --version\n"
-    "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
-constexpr const char text_cli_bad_value[] = "Valor inválido para %s: [%s].\n";
-constexpr const char text_cli_bad_argument[] = "Argumento inesperado: [%s].\n";
-constexpr const char text_cli_missing_arguments[] = "Faltam argumentos.\n";
-constexpr const char text_cli_dry_run_graphic[] = "%06x  descomprimido %x (%u)  comprimido %x (%u)\n";
-constexpr const char text_cli_dry_run_room_left[] =
-    "Total comprimido %llx (%llu) de %x (%u) bytes a partir de %x: sobram %llx (%llu) bytes.\n";
-constexpr const char text_cli_dry_run_missing[] =
-    "Total comprimido %llx (%llu) de %x (%u) bytes a partir de %x: faltam %llx (%llu) bytes.\n";
-constexpr const char text_cli_unpacked[] = "%06x: %u bytes (0x%x) descomprimidos de %u bytes (0x%x) comprimidos.\n";
-constexpr const char text_cli_packed[] = "%u bytes (0x%x) comprimidos em %u bytes (0x%x).\n";
 
 // ---- inputs and files ----
 
@@ -231,7 +196,3 @@ constexpr const char text_edited_graphics[] =
 constexpr const char text_edited_graphics_more[] = "%s e mais %d";
 constexpr const char text_unexpected_failure[] = "A operação falhou.";
 constexpr const char text_unexpected_exception[] = "Erro inesperado: %s.";
-constexpr const char text_cli_force_hint[] = "Use --force para sobrescrevê-los.\n";
-constexpr const char text_cli_extracted[] = "%d gráficos gravados em %s; projeto em %s.\n";
-constexpr const char text_cli_unknown_command[] = "Comando desconhecido: [%s].\n";
-constexpr const char text_cli_did_you_mean[] = "Comando desconhecido: [%s]. Você quis dizer %s?\n";
