@@ -67,3 +67,8 @@ constexpr const char text_cli_force_hint[] = "Use --force para sobrescrevê-los.
 constexpr const char text_cli_extracted[] = "%d gráficos gravados em %s; projeto em %s.\n";
 constexpr const char text_cli_unknown_command[] = "Comando desconhecido: [%s].\n";
 constexpr const char text_cli_did_you_mean[] = "Comando desconhecido: [%s]. Você quis dizer %s?\n";
+
+// ---- failures the core did not describe ----
+
+constexpr const char text_unexpected_failure[] = "A operação falhou.";
+constexpr const char text_unexpected_exception[] = "Erro inesperado: %s.";

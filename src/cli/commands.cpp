@@ -20,6 +20,7 @@
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
+#include "app/app_texts.h"
 
 namespace fs = std::filesystem;
 
