@@ -11,6 +11,8 @@
 #include "project/project_file.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
+#include "project/project_texts.h"
 
 namespace {
 
