@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -653,6 +654,26 @@ TEST(DialogWindowPaths, AccentedFoldersBetweenTheDialogAndGmtoolExe)
         }
         EXPECT_EQ(get_le(read_file(rom_path), 0x01E391, 3), 0x580000u);
     }
+}
+
+TEST(DialogWindowDiagnostics, StandardOutputGetsWindows1252Bytes)
+{
+    live_dialog run("Tradu\u00E7\u00E3o \u0142");
+    const std::string gone = under(run.roms, "gone \u0142.sfc");
+    write_text("data.xml", project_file_text(gone));
+    route_diagnostics_as_windows_1252();  // as the program does
+    run.open();
+    testing::internal::CaptureStdout();
+    run.click(IDC_EXTRACT);  // the recorded ROM is gone
+    EXPECT_EQ(run.box(), "Erro de Leitura.");
+    run.choose(run.rom(bytes(0x8000, 0), "no header.sfc"));
+    EXPECT_EQ(run.box(), wrong_game_1252 + "]");
+    std::fflush(stdout);
+    std::string printed = testing::internal::GetCapturedStdout();
+    set_diagnostic_writer(nullptr);
+    printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
+    EXPECT_EQ(printed, "Erro ao abrir arquivo [" + code_page_from_utf8(gone.c_str(), 1252) + "]\nRom inv\xE1lida!\n");
+    EXPECT_NE(printed.find("Tradu\xE7\xE3o ?"), std::string::npos);
 }
 
 // ---- the program's body, modal ----
