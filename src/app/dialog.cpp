@@ -9,10 +9,10 @@
 #include "app/globals.h"
 #include "base/messages.h"
 #include "project/project_file.h"
+#include "project/project_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
-#include "project/project_texts.h"
 
 namespace {
 
