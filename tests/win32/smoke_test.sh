@@ -4,7 +4,8 @@
 # xdotool, in a folder whose name holds "ç", "ã", "ê", "&" and "ł" (outside
 # Windows-1252): choose a ROM of another game in the real open-file dialog, see
 # the real "Atenção!" box, choose the expected game, extract its graphics,
-# insert them with gmtool.exe, close the dialog; the program must end with exit
+# insert them with gmtool.exe, edit a graphic file and answer the dialog's
+# question with Enter (No), close the dialog; the program must end with exit
 # code 0. Screenshots go to ARTIFACTS.
 # Needs the environment of scripts/wine-tests (Wine prefix, DISPLAY).
 set -euo pipefail
@@ -140,6 +141,18 @@ wine "$gmtool" insert >"$scratch/insert.out" 2>"$scratch/insert.err" ||
 inserted="$(head -n 1 "$scratch/insert.out" | tr -d '\r')"
 [ "$inserted" = "Arquivos comprimidos com sucesso!" ] || fail "gmtool.exe insert printed [$inserted]"
 cmp -s "$game" "$scratch/extracted.sfc" && fail "gmtool.exe insert left the ROM unchanged"
+
+# An edited graphic file: "Descomprimir Gráficos" asks first, and Enter takes
+# the default answer, No, which writes nothing.
+printf 'editado' >arquivos/grafico_c1e391.bin
+xdotool mousemove --window "$dialog" 210 46 click 1
+question="$(wait_for_window "$box_name" 20)" || fail "no question before overwriting an edited file"
+sleep 0.5
+shoot "$question" "$artifacts/question-box.png"
+xdotool mousemove --window "$question" 20 20
+xdotool key Return
+wait_until_gone "$box_name" 10 || fail "the question did not close on Enter"
+[ "$(cat arquivos/grafico_c1e391.bin)" = editado ] || fail "the edited file was overwritten after No"
 
 # The close box sits at the right end of the caption that Wine draws.
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
