@@ -170,6 +170,7 @@ constexpr const char text_cli_usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
     "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
+    "                [--rom ROM] [--no-backup] [--resize]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
     "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] [GRAFICO...]\n"

@@ -13,6 +13,7 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
+#include "cli/cli_texts.h"
 #include "cli/console_output.h"
 #include "cli/picture_commands.h"
 #include "codec/lz.h"
@@ -96,6 +97,15 @@ void warn_overruled(const insert_report& report, const insert_settings_record& g
                      report.effective_maximum);
 }
 
+// Each record whose size field --resize rewrites: said on standard error.
+void warn_resized(const insert_report& report)
+{
+    for (const insert_placement& placement : report.placements)
+        if (placement.resized)
+            print_text(stderr, text_cli_resized, placement.entry_address, placement.unpacked_size,
+                       placement.declared_size, placement.file_name.c_str());
+}
+
 int run_insert(const arguments& args)
 {
     insert_settings_record settings;  // the dialog's defaults, 180000 and 10CC8A
@@ -112,12 +122,16 @@ int run_insert(const arguments& args)
             if (!parse_hex(args.words[++i], 0xFFFFFFFFu, field))
                 return usage(formatted(text_cli_bad_value, word, args.words[i]));
             (position ? position_given : maximum_given) = true;
-        } else if (std::strcmp(word, "--output") == 0) {
+        } else if (std::strcmp(word, "--output") == 0 || std::strcmp(word, "--rom") == 0) {
             if (i + 1 >= args.words.size())
                 return usage(text_cli_missing_arguments);
             if (args.words[++i][0] == '\0')
                 return usage(formatted(text_cli_bad_value, word, args.words[i]));
-            options.output_path = args.words[i];
+            (word[2] == 'o' ? options.output_path : options.rom_path) = args.words[i];
+        } else if (std::strcmp(word, "--no-backup") == 0) {
+            options.backup = false;
+        } else if (std::strcmp(word, "--resize") == 0) {
+            options.resize = true;
         } else if (std::strcmp(word, "--optimal") == 0) {
             options.method = lz_optimal;
         } else if (std::strcmp(word, "--dry-run") == 0) {
@@ -131,10 +145,16 @@ int run_insert(const arguments& args)
     insert_report report;
     int result = insert_graphics(settings, options, &report);
     warn_overruled(report, settings, position_given, maximum_given);
+    if (result == 0)
+        warn_resized(report);
     if (options.dry_run && report.packed_all)
         print_dry_run(report, result);
     if (result != 0) {
         failed();
+        if (report.failure == insert_rom_missing)
+            emit_text(stderr, text_cli_rom_hint);
+        if (report.failure == insert_length_refused)
+            emit_text(stderr, text_cli_resize_hint);
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
         if (report.packed_all && used > maximum)
@@ -146,8 +166,14 @@ int run_insert(const arguments& args)
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         uint32_t left = report.effective_maximum - used;
-        print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
-                    report.effective_maximum, left, left);
+        if (report.backup_path.empty())
+            print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used,
+                       report.effective_maximum, report.effective_maximum, left, left);
+        else
+            print_text(stdout, text_cli_insert_done_backup, report.written_path.c_str(), report.backup_path.c_str(),
+                       used, used, report.effective_maximum, report.effective_maximum, left, left);
+        if (!report.checksum_matches)
+            emit_text(stderr, text_cli_checksum_hint);
     }
     return gmtool_ok;
 }

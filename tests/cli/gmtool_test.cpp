@@ -84,12 +84,12 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
     process_result insert = gmtool({"insert", "--position", "1c0000", "--fix-checksum"});
     EXPECT_EQ(insert.status, 0) << insert.err;
-    char done[200];
-    std::snprintf(done, sizeof done,
-                  "Arquivos comprimidos com sucesso!\nROM gravada: [%s]; usados %zx (%zu) de 10cc8a (1100938) bytes, "
-                  "sobram %zx (%zu) bytes.\n",
-                  (fs::current_path() / "rom.sfc").string().c_str(), total, total, 0x10CC8A - total, 0x10CC8A - total);
-    EXPECT_EQ(insert.out, done);
+    const std::string rom_path = (fs::current_path() / "rom.sfc").string();
+    EXPECT_EQ(insert.out, formatted("Arquivos comprimidos com sucesso!\nROM gravada: [%s] (a anterior ficou em "
+                                    "[%s.bak]); usados %zx (%zu) de 10cc8a (1100938) bytes, sobram %zx (%zu) bytes.\n",
+                                    rom_path.c_str(), rom_path.c_str(), total, total, 0x10CC8A - total,
+                                    0x10CC8A - total));
+    EXPECT_EQ(read_file("rom.sfc.bak"), game.image);
     bytes rom = read_file("rom.sfc");
     EXPECT_EQ(get_le(rom, 0x01E391, 3), 0x5C0000u);
     EXPECT_EQ(get_le(rom, 0xFFDC, 2) ^ get_le(rom, 0xFFDE, 2), 0xFFFFu);
@@ -135,6 +135,7 @@ const char usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
     "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
+    "                [--rom ROM] [--no-backup] [--resize]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
     "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "

@@ -10,9 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 #include "base/messages.h"
 #include "base/files.h"
+#include "support/child_process.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
@@ -90,7 +93,7 @@ void expect_insertion(const std::string& message, const insert_settings_record& 
     if (!message.empty()) {
         EXPECT_EQ(read_file("rom.sfc"), before);
     }
-    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+    EXPECT_EQ(temporary_files_in(), std::vector<std::string>{});
 }
 
 // expect_insertion on rom as rom.sfc, the dialog's position field at position.
@@ -234,7 +237,12 @@ TEST(InsertSafety, ListedRecordsThatClashAreRefused)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        write_file("rom.sfc", t.original);
+        // Records that may be written declare the 8 bytes of their files.
+        bytes rom = t.original;
+        if (r.message.empty())
+            for (uint32_t record : {0xC20000u, 0xC20005u})
+                rom[hirom_to_offset(record) + 3] = 8, rom[hirom_to_offset(record) + 4] = 0;
+        write_file("rom.sfc", rom);
         write_text("data.xml", r.xml);
         expect_insertion(r.message);
     }
@@ -393,20 +401,29 @@ TEST(InsertSafety, OutputFileLeavesTheSourceAlone)
 TEST(InsertSafety, LeftoverTemporaryFileIsNeverTakenForTheRom)
 {
     extracted_game t;
-    write_file(".rom.sfc.gmtools-tmp", bytes(1234, 0xAB));  // a killed run's
+    // Leftovers of killed runs: of an older version, of a process that is
+    // gone, and one of this process's id; a live run's stays.
+    const std::string ours = temporary_file_path("rom.sfc");
+    const std::string live = ".rom.sfc." + std::to_string(getppid()) + ".gmtools-tmp";
+    for (const std::string& leftover : {std::string(".rom.sfc.gmtools-tmp"), ours,
+                                        std::string(".rom.sfc.") + std::to_string(gone_process_id()) + ".gmtools-tmp",
+                                        live})
+        write_file(leftover, bytes(1234, 0xAB));
     ASSERT_EQ(run_insert().result, 0);
     const bytes patched = t.rom();
     EXPECT_NE(patched, t.original);
     EXPECT_EQ(patched.size(), t.original.size());
-    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+    EXPECT_EQ(temporary_files_in(), std::vector<std::string>{live});
+    EXPECT_EQ(read_file(live), bytes(1234, 0xAB));
+    fs::remove(live);
 
-    // A folder in its place: refused before anything is written.
+    // A folder in this run's place: refused before anything is written.
     write_file("rom.sfc", t.original);
-    fs::create_directory(".rom.sfc.gmtools-tmp");
-    write_file(std::string(".rom.sfc.gmtools-tmp") + path_separator + "x", {1});
+    fs::create_directory(ours);
+    write_file(ours + path_separator + "x", {1});
     outcome blocked = run_insert();
     EXPECT_EQ(blocked.result, 1);
-    EXPECT_EQ(blocked.message, "Não foi possível criar o arquivo temporário [.rom.sfc.gmtools-tmp] na pasta do arquivo "
+    EXPECT_EQ(blocked.message, "Não foi possível criar o arquivo temporário [" + ours + "] na pasta do arquivo "
                                "a gravar; nada foi gravado.");
     EXPECT_EQ(t.rom(), t.original);
 }
@@ -429,7 +446,7 @@ TEST(AtomicFile, ReplacesWholeAndKeepsNothingBehind)
               replace_no_temporary);
     EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"folder", "new.bin", "old.bin"}));
     EXPECT_EQ(temporary_file_path(std::string("a") + path_separator + "rom.sfc"),
-              std::string("a") + path_separator + ".rom.sfc.gmtools-tmp");
+              std::string("a") + path_separator + ".rom.sfc." + std::to_string(getpid()) + ".gmtools-tmp");
     EXPECT_TRUE(same_existing_file("old.bin", std::string(".") + path_separator + "old.bin"));
     EXPECT_FALSE(same_existing_file("old.bin", "new.bin"));
     EXPECT_FALSE(same_existing_file("old.bin", "missing.bin"));
