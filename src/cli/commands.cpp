@@ -59,10 +59,16 @@ void warn_overruled(const insert_report& report, const insert_settings_record& g
 // Each record whose size field --resize rewrites: said on standard error.
 void warn_resized(const insert_report& report)
 {
-    for (const insert_placement& placement : report.placements)
-        if (placement.resized)
-            print_text(stderr, text_cli_resized, placement.entry_address, placement.unpacked_size,
+    for (const insert_placement& placement : report.placements) {
+        if (!placement.resized)
+            continue;
+        if (placement.unpacked_size > placement.declared_size)
+            print_text(stderr, text_cli_resized_larger, placement.entry_address, placement.unpacked_size,
                        placement.declared_size, placement.file_name.c_str());
+        else
+            print_text(stderr, text_cli_resized_smaller, placement.entry_address, placement.unpacked_size,
+                       placement.declared_size, placement.file_name.c_str());
+    }
 }
 
 int unknown_command(const char* word)

@@ -453,3 +453,46 @@ TEST(AtomicFile, ReplacesWholeAndKeepsNothingBehind)
 }
 
 }  // namespace
+
+namespace {
+
+// The lock is held per open file, so a second take in this process meets the
+// first as another run would; once released, it is free and its file gone.
+TEST(FileLock, SecondTakeWaitsThenIsRefusedAndReleaseFreesIt)
+{
+    scratch_folder folder;
+    write_file("rom.sfc", {1, 2, 3});
+    fs::create_symlink("rom.sfc", "alias.sfc");
+    file_lock first;
+    ASSERT_EQ(take_file_lock("rom.sfc", 0, first), lock_taken);
+    EXPECT_TRUE(file_exists(".rom.sfc.gmtools-lock"));
+    {
+        file_lock second;
+        EXPECT_EQ(take_file_lock("rom.sfc", 200, second), lock_busy);
+        EXPECT_EQ(take_file_lock("alias.sfc", 0, second), lock_busy);  // the file a link names
+    }
+    release_file_lock(first);
+    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-lock"));
+    {
+        file_lock again;
+        EXPECT_EQ(take_file_lock("alias.sfc", 0, again), lock_taken);
+    }
+    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"alias.sfc", "rom.sfc"}));
+    file_lock nowhere;
+    EXPECT_EQ(take_file_lock(std::string("missing") + path_separator + "rom.sfc", 0, nowhere), lock_unavailable);
+}
+
+TEST(AtomicFile, ExpectedOldBytesGuardTheRename)
+{
+    scratch_folder folder;
+    const bytes old_bytes{1, 2, 3}, new_bytes{4, 5, 6, 7};
+    write_file("rom.sfc", old_bytes);
+    const bytes other{9};
+    EXPECT_EQ(replace_file_atomically("rom.sfc", new_bytes.data(), new_bytes.size(), &other), replace_changed);
+    EXPECT_EQ(read_file("rom.sfc"), old_bytes);
+    EXPECT_EQ(replace_file_atomically("rom.sfc", new_bytes.data(), new_bytes.size(), &old_bytes), replace_done);
+    EXPECT_EQ(read_file("rom.sfc"), new_bytes);
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"rom.sfc"});
+}
+
+}  // namespace
