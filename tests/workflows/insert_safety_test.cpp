@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include "base/messages.h"
 #include "base/files.h"
@@ -404,18 +406,25 @@ TEST(InsertSafety, LeftoverTemporaryFileIsNeverTakenForTheRom)
     // Leftovers of killed runs: of an older version, of a process that is
     // gone, and one of this process's id; a live run's stays.
     const std::string ours = temporary_file_path("rom.sfc");
-    const std::string live = ".rom.sfc." + std::to_string(getppid()) + ".gmtools-tmp";
-    for (const std::string& leftover : {std::string(".rom.sfc.gmtools-tmp"), ours,
-                                        std::string(".rom.sfc.") + std::to_string(gone_process_id()) + ".gmtools-tmp",
-                                        live})
+    std::vector<std::string> leftovers{".rom.sfc.gmtools-tmp", ours};
+    std::vector<std::string> staying;
+#if !defined(_WIN32)
+    leftovers.push_back(".rom.sfc." + std::to_string(gone_process_id()) + ".gmtools-tmp");
+    staying.push_back(".rom.sfc." + std::to_string(getppid()) + ".gmtools-tmp");  // a live process's
+#endif
+    for (const std::string& leftover : leftovers)
         write_file(leftover, bytes(1234, 0xAB));
+    for (const std::string& live : staying)
+        write_file(live, bytes(1234, 0xAB));
     ASSERT_EQ(run_insert().result, 0);
     const bytes patched = t.rom();
     EXPECT_NE(patched, t.original);
     EXPECT_EQ(patched.size(), t.original.size());
-    EXPECT_EQ(temporary_files_in(), std::vector<std::string>{live});
-    EXPECT_EQ(read_file(live), bytes(1234, 0xAB));
-    fs::remove(live);
+    EXPECT_EQ(temporary_files_in(), staying);
+    for (const std::string& live : staying) {
+        EXPECT_EQ(read_file(live), bytes(1234, 0xAB));
+        fs::remove(live);
+    }
 
     // A folder in this run's place: refused before anything is written.
     write_file("rom.sfc", t.original);
@@ -445,8 +454,8 @@ TEST(AtomicFile, ReplacesWholeAndKeepsNothingBehind)
     EXPECT_EQ(replace_file_atomically(std::string("missing") + path_separator + "x.bin", content.data(), 5),
               replace_no_temporary);
     EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"folder", "new.bin", "old.bin"}));
-    EXPECT_EQ(temporary_file_path(std::string("a") + path_separator + "rom.sfc"),
-              std::string("a") + path_separator + ".rom.sfc." + std::to_string(getpid()) + ".gmtools-tmp");
+    EXPECT_EQ(without_process_ids(temporary_file_path(std::string("a") + path_separator + "rom.sfc")),
+              std::string("a") + path_separator + ".rom.sfc.PID.gmtools-tmp");
     EXPECT_TRUE(same_existing_file("old.bin", std::string(".") + path_separator + "old.bin"));
     EXPECT_FALSE(same_existing_file("old.bin", "new.bin"));
     EXPECT_FALSE(same_existing_file("old.bin", "missing.bin"));
@@ -462,22 +471,28 @@ TEST(FileLock, SecondTakeWaitsThenIsRefusedAndReleaseFreesIt)
 {
     scratch_folder folder;
     write_file("rom.sfc", {1, 2, 3});
-    fs::create_symlink("rom.sfc", "alias.sfc");
+#if defined(_WIN32)
+    const std::string alias = "rom.sfc";
+#else
+    const std::string alias = "alias.sfc";
+    fs::create_symlink("rom.sfc", alias);
+#endif
     file_lock first;
     ASSERT_EQ(take_file_lock("rom.sfc", 0, first), lock_taken);
     EXPECT_TRUE(file_exists(".rom.sfc.gmtools-lock"));
     {
         file_lock second;
         EXPECT_EQ(take_file_lock("rom.sfc", 200, second), lock_busy);
-        EXPECT_EQ(take_file_lock("alias.sfc", 0, second), lock_busy);  // the file a link names
+        EXPECT_EQ(take_file_lock(alias, 0, second), lock_busy);  // the file a link names
     }
     release_file_lock(first);
     EXPECT_FALSE(file_exists(".rom.sfc.gmtools-lock"));
     {
         file_lock again;
-        EXPECT_EQ(take_file_lock("alias.sfc", 0, again), lock_taken);
+        EXPECT_EQ(take_file_lock(alias, 0, again), lock_taken);
     }
-    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"alias.sfc", "rom.sfc"}));
+    fs::remove("alias.sfc");
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"rom.sfc"});
     file_lock nowhere;
     EXPECT_EQ(take_file_lock(std::string("missing") + path_separator + "rom.sfc", 0, nowhere), lock_unavailable);
 }
