@@ -279,6 +279,8 @@ lock_status take_file_lock(const std::string& path, unsigned wait_milliseconds, 
 #else
     for (;;) {
         int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd < 0 && errno == EACCES)  // another user's lock file: flock needs no write access
+            fd = open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return lock_unavailable;
         struct stat held;
