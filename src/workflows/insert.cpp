@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "project/project_file.h"
+#include "rom/rom_texts.h"
 #include "workflows/insert_plan.h"
 #include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
@@ -222,7 +223,7 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     const std::vector<uint8_t> as_read = to_output ? std::vector<uint8_t>() : rom.bytes;
     if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
         return 1;
-    out.checksum_matches = checksum_matches(rom);
+    out.checksum_matches = checksum_matches(rom.image(), rom.image_size());
     if (to_output) {
         if (write_new_file(target, written_output, rom.bytes, nullptr) != 0)
             return 1;

@@ -443,15 +443,15 @@ TEST(DialogInsert, BackupKeptAndLengthChangeRefused)
 
     const bytes patched = read_file(rom_path);
     const uint32_t declared = get_le(original, 0x01E391 + 3, 2);
-    bytes longer = read_file("arquivos/grafico_c1e391.bin");
+    bytes longer = read_file(graphic_file_path(0xC1E391));
     longer.resize(declared + 63, 0x11);
-    write_file("arquivos/grafico_c1e391.bin", longer);
+    write_file(graphic_file_path(0xC1E391), longer);
     run.ui.boxes.clear();
     EXPECT_TRUE(dialog_command(run.ui, control_compress));
     EXPECT_EQ(run.only_box(),
-              formatted("O arquivo [arquivos/grafico_c1e391.bin] tem %u bytes, mas o registro c1e391 declara %u "
-                        "(aceitos de %u a %u bytes): o jogo não veria o gráfico como está no arquivo. Nada foi gravado.",
-                        declared + 63, declared, declared, declared + 62));
+              formatted("O arquivo [%s] tem %u bytes, mas o registro c1e391 declara %u (aceitos de %u a %u bytes): o "
+                        "jogo não veria o gráfico como está no arquivo. Nada foi gravado.",
+                        graphic_file_path(0xC1E391).c_str(), declared + 63, declared, declared, declared + 62));
     EXPECT_EQ(read_file(rom_path), patched);
     EXPECT_EQ(read_file(rom_path + ".bak"), original);
 }
