@@ -140,6 +140,7 @@ pid_t gone_process_id()
     return child;
 }
 
+bool can_become_nobody() { return geteuid() == 0; }
 
 #else
 
