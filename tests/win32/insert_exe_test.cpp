@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "base/windows_text.h"
 #include "support/child_process.h"
 #include "support/game_rom.h"
@@ -42,13 +43,15 @@ TEST(Win32GmtoolInsert, ReplacesTheRomThroughATemporaryFile)
     const bytes patched = read_file("rom.sfc");
     EXPECT_NE(patched, t.game.image);
     EXPECT_EQ(get_le(patched, 0x01E391, 3), 0x580000u);
-    EXPECT_EQ(names_in_folder(), names);  // no temporary file left
+    EXPECT_EQ(read_file("rom.sfc.bak"), t.game.image);
+    fs::remove("rom.sfc.bak");
+    EXPECT_EQ(names_in_folder(), names);  // no temporary file left, no lock file
 
     // A killed run's leftover, even a read-only one, is removed and never taken for the ROM.
     write_file("rom.sfc", t.game.image);
     write_file(".rom.sfc.gmtools-tmp", bytes(777, 0x5A));
     SetFileAttributesA(".rom.sfc.gmtools-tmp", FILE_ATTRIBUTE_READONLY);
-    process_result again = gmtool("insert");
+    process_result again = gmtool("insert --no-backup");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(read_file("rom.sfc"), patched);
     EXPECT_EQ(names_in_folder(), names);
@@ -65,7 +68,8 @@ TEST(Win32GmtoolInsert, ReplacesTheRomThroughATemporaryFile)
 TEST(Win32GmtoolInsert, AnyNameWindowsAllows)
 {
     // Folders and ROMs named with letters of Windows-1252 and beyond it; the
-    // arguments, data.xml, the temporary file and the output all keep them.
+    // arguments, data.xml, the temporary, lock and backup files, a killed
+    // run's leftover and the output all keep them.
     struct row {
         const char* folder;
         const char* rom;
@@ -94,7 +98,15 @@ TEST(Win32GmtoolInsert, AnyNameWindowsAllows)
         process_result insert = gmtool("insert");
         ASSERT_EQ(insert.status, 0) << insert.err;
         EXPECT_EQ(get_le(read_file(r.rom), 0x01E391, 3), 0x580000u);
-        EXPECT_EQ(names_in_folder(), names);  // the temporary file is gone
+        EXPECT_EQ(read_file(std::string(r.rom) + ".bak"), game.image);
+        fs::remove(fs::u8path(std::string(r.rom) + ".bak"));
+        EXPECT_EQ(names_in_folder(), names);  // no temporary or lock file left
+
+        // A killed run's leftover beside it is found under its name and removed.
+        write_file("." + std::string(r.rom) + ".gmtools-tmp", bytes(777, 0x5A));
+        process_result again = gmtool("insert --no-backup");
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(names_in_folder(), names);
 
         process_result output = gmtool(std::string("insert --output \"") + r.output + "\"");
         ASSERT_EQ(output.status, 0) << output.err;
@@ -132,6 +144,28 @@ TEST(Win32GmtoolInsert, PathLengthIsCountedInCharacters)
                 << extract.err;
         }
     }
+}
+
+// The lock is a file opened without sharing: while this process holds it,
+// gmtool.exe waits, then refuses; the ROM stays as it was.
+TEST(Win32GmtoolInsert, LockHeldByAnotherProcessIsWaitedForThenRefused)
+{
+    extracted_game t;
+    const std::string rom_path = (fs::current_path() / "rom.sfc").string();
+    {
+        file_lock held;
+        ASSERT_EQ(take_file_lock("rom.sfc", 0, held), lock_taken);
+        process_result refused = gmtool("insert");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "A ROM [" + rom_path + "] est\xE1 sendo gravada por outra execu\xE7\xE3o (trava [" +
+                                   (fs::current_path() / ".rom.sfc.gmtools-lock").string() +
+                                   "]); nada foi gravado. Tente de novo quando ela terminar.\r\n");
+        EXPECT_EQ(read_file("rom.sfc"), t.game.image);
+    }
+    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-lock"));
+    process_result free = gmtool("insert");
+    EXPECT_EQ(free.status, 0) << free.err;
+    EXPECT_NE(read_file("rom.sfc"), t.game.image);
 }
 
 TEST(Win32GmtoolInsert, ReadOnlyRomIsRefused)
