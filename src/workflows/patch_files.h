@@ -1,0 +1,65 @@
+// Patches between ROM files and what a release note says about a ROM: the
+// file jobs around src/patch. Files are read whole through base/files and
+// written only through the atomic replacement, after every check.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "patch/checksums.h"
+#include "patch/patch.h"
+
+struct make_patch_report {
+    patch_format format = patch_bps;
+    bool original_headered = false;  // a copier header (taken off for BPS, kept for IPS)
+    bool modified_headered = false;
+    digest_set source;               // of what the patch starts from (BPS: the image without header)
+    digest_set result;               // of what it makes
+    size_t patch_size = 0;
+};
+
+// The patch, in memory, that turns original into modified (whole files).
+// BPS takes a copier header off each before comparing; IPS compares the files
+// as they are. Returns 0, or 1 with error_text set.
+int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uint8_t>& modified, patch_format format,
+                     std::vector<uint8_t>& patch, make_patch_report* report);
+
+// Reads both files, makes the patch and writes it to patch_path, which may be
+// neither of them. Returns 0, or 1 with error_text set (nothing written).
+int make_patch_file(const char* original_path, const char* modified_path, const char* patch_path,
+                    patch_format format, make_patch_report* report);
+
+struct apply_patch_report {
+    patch_format format = patch_bps;
+    bool rom_headered = false;     // the ROM had a copier header (BPS: put back on the output)
+    uint64_t output_size = 0;
+    uint32_t output_crc32 = 0;     // of the file written
+    std::string written_path;
+};
+
+// Applies the patch at patch_path to the ROM at rom_path and writes the result
+// to output_path, which may be neither. Everything is checked before writing.
+// Returns 0, or 1 with error_text set (nothing written).
+int apply_patch_file(const char* patch_path, const char* rom_path, const char* output_path,
+                     apply_patch_report* report);
+
+struct rom_info_report {
+    std::string title;          // the internal header's 21 bytes, trailing blanks removed; empty without one
+    bool has_header = false;    // an internal header was found
+    bool copier_header = false;
+    uint64_t file_size = 0;
+    uint64_t image_size = 0;
+    digest_set image;           // without the copier header
+    digest_set file;            // the file as it is
+    uint16_t stored_checksum = 0;
+    uint16_t stored_complement = 0;
+    uint16_t computed_checksum = 0;
+    bool checksum_right = false;
+};
+
+// The facts of a ROM file's bytes. Returns 0, or 1 with error_text set.
+int describe_rom_bytes(const std::vector<uint8_t>& file, rom_info_report& report);
+// The same for a file. Returns 0, or 1 with error_text set.
+int describe_rom_file(const char* rom_path, rom_info_report& report);
