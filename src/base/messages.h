@@ -169,12 +169,15 @@ constexpr const char text_cli_catalog_written[] = "Catálogo de %d gráficos gra
 constexpr const char text_cli_usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
-    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
+    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM] [--patch PATCH]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
     "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] [GRAFICO...]\n"
     "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
+    "  gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH   (BPS recomendado)\n"
+    "  gmtool apply PATCH ROM SAIDA\n"
+    "  gmtool info ROM\n"
     "  gmtool help | --help | -h\n"
     "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";

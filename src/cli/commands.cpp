@@ -13,7 +13,9 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
+#include "cli/cli_texts.h"
 #include "cli/console_output.h"
+#include "cli/patch_commands.h"
 #include "cli/picture_commands.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
@@ -118,6 +120,13 @@ int run_insert(const arguments& args)
             if (args.words[++i][0] == '\0')
                 return usage(formatted(text_cli_bad_value, word, args.words[i]));
             options.output_path = args.words[i];
+        } else if (std::strcmp(word, "--patch") == 0) {
+            if (i + 1 >= args.words.size())
+                return usage(text_cli_missing_arguments);
+            if (args.words[++i][0] == '\0')
+                return usage(formatted(text_cli_bad_value, word, args.words[i]));
+            options.patch_path = args.words[i];
+            patch_format_of_name(options.patch_path.c_str(), options.patch_format);
         } else if (std::strcmp(word, "--optimal") == 0) {
             options.method = lz_optimal;
         } else if (std::strcmp(word, "--dry-run") == 0) {
@@ -142,7 +151,17 @@ int run_insert(const arguments& args)
                          used - maximum, used - maximum);
         return gmtool_failed;
     }
-    if (!options.dry_run) {
+    if (!options.dry_run && !options.patch_path.empty()) {
+        print_text(stdout, "%s\n", text_compress_success);
+        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+                   options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
+                   report.rom_path.c_str());
+        if (!options.output_path.empty())
+            print_text(stdout, text_cli_insert_done, report.written_path.c_str(), static_cast<uint32_t>(report.used),
+                       static_cast<uint32_t>(report.used), report.effective_maximum, report.effective_maximum,
+                       report.effective_maximum - static_cast<uint32_t>(report.used),
+                       report.effective_maximum - static_cast<uint32_t>(report.used));
+    } else if (!options.dry_run) {
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         uint32_t left = report.effective_maximum - used;
@@ -234,7 +253,7 @@ size_t edit_distance(const std::string& a, const std::string& b)
 // (at most two edits, and fewer than half its letters).
 const char* nearest_command(const char* word)
 {
-    static const char* const commands[] = {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "help", "--help", "--version"};
+    static const char* const commands[] = {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "patch", "apply", "info", "help", "--help", "--version"};
     const char* best = nullptr;
     size_t best_distance = 3;
     for (const char* command : commands) {
@@ -285,6 +304,12 @@ int run_command(int argc, char** argv)
         return run_bin_command(args.words);
     if (std::strcmp(command, "catalog") == 0)
         return run_catalog_command(args.words);
+    if (std::strcmp(command, "patch") == 0)
+        return run_patch_command(args.words);
+    if (std::strcmp(command, "apply") == 0)
+        return run_apply_command(args.words);
+    if (std::strcmp(command, "info") == 0)
+        return run_info_command(args.words);
     return unknown_command(command);
 }
 

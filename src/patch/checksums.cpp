@@ -63,32 +63,34 @@ bool system_digest(HCRYPTPROV provider, ALG_ID algorithm, const uint8_t* bytes, 
 
 }  // namespace
 
-digest_status compute_digests(const uint8_t* bytes, size_t count, digest_set& digests)
+digest_status compute_digests(const uint8_t* bytes, size_t count, digest_set& digests, bool all)
 {
     digests.crc32 = crc32_of(bytes, count);
     HCRYPTPROV provider = 0;
     if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
         return digest_unavailable;
-    bool ok = system_digest(provider, CALG_MD5, bytes, count, digests.md5.data(), 16) &&
-              system_digest(provider, CALG_SHA1, bytes, count, digests.sha1.data(), 20) &&
-              system_digest(provider, CALG_SHA_256, bytes, count, digests.sha256.data(), 32);
+    bool ok = system_digest(provider, CALG_SHA1, bytes, count, digests.sha1.data(), 20) &&
+              (!all || (system_digest(provider, CALG_MD5, bytes, count, digests.md5.data(), 16) &&
+                        system_digest(provider, CALG_SHA_256, bytes, count, digests.sha256.data(), 32)));
     CryptReleaseContext(provider, 0);
     return ok ? digest_done : digest_unavailable;
 }
 
 #else
 
-digest_status compute_digests(const uint8_t* bytes, size_t count, digest_set& digests)
+digest_status compute_digests(const uint8_t* bytes, size_t count, digest_set& digests, bool all)
 {
     digests.crc32 = crc32_of(bytes, count);
-    md5_ctx md5;
-    md5_init(&md5);
-    md5_update(&md5, count, bytes);
-    md5_digest(&md5, MD5_DIGEST_SIZE, digests.md5.data());
     sha1_ctx sha1;
     sha1_init(&sha1);
     sha1_update(&sha1, count, bytes);
     sha1_digest(&sha1, SHA1_DIGEST_SIZE, digests.sha1.data());
+    if (!all)
+        return digest_done;
+    md5_ctx md5;
+    md5_init(&md5);
+    md5_update(&md5, count, bytes);
+    md5_digest(&md5, MD5_DIGEST_SIZE, digests.md5.data());
     sha256_ctx sha256;
     sha256_init(&sha256);
     sha256_update(&sha256, count, bytes);

@@ -23,8 +23,9 @@ enum digest_status : int {
     digest_unavailable = 1,  // the platform's hashing refused to start or to finish
 };
 
-// Fills every field of digests. On digest_unavailable the CRC32 is still right.
-digest_status compute_digests(const uint8_t* bytes, size_t count, digest_set& digests);
+// Fills every field of digests (only crc32 and sha1 when not all). On
+// digest_unavailable the CRC32 is still right.
+digest_status compute_digests(const uint8_t* bytes, size_t count, digest_set& digests, bool all = true);
 
 // Lower-case hexadecimal of a digest.
 std::string hex_text(const uint8_t* bytes, size_t count);

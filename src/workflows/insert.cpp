@@ -6,6 +6,7 @@
 #include "base/messages.h"
 #include "project/project_file.h"
 #include "workflows/insert_plan.h"
+#include "workflows/patch_files.h"
 #include "workflows/workflows.h"
 
 namespace {
@@ -83,6 +84,7 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     reading.compressed_data_position = settings.compressed_data_position;
     if (read_insertion_project(project_file_name, reading) != 0)
         return 1;
+    out.rom_path = reading.rom_path;
     out.effective_position = reading.compressed_data_position;
     out.effective_maximum = reading.max_compressed_size;
     out.position_from_project = reading.position_from_file;
@@ -99,12 +101,23 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     // memory; only then is anything written, in one replacement.
     rom_file rom;
     if (read_rom_file(reading.rom_path, rom) != 0 || check_rom_title(reading.rom_path, rom) != 0 ||
-        check_target(reading.rom_path, options) != 0 || check_layout(rom, out) != 0)
+        (!patch_only(options) && check_target(reading.rom_path, options) != 0) || check_layout(rom, out) != 0)
         return 1;
     if (options.dry_run)
         return 0;
+    std::vector<uint8_t> before;
+    if (!options.patch_path.empty())
+        before = rom.bytes;
     if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
         return 1;
+    if (!options.patch_path.empty()) {
+        std::vector<uint8_t> patch;
+        if (make_insertion_patch(reading.rom_path, before, rom.bytes, options, patch) != 0 ||
+            (!options.output_path.empty() && write_new_rom(options.output_path, true, rom) != 0))
+            return 1;
+        out.written_path = options.output_path;
+        return write_insertion_patch(options.patch_path, patch, out);
+    }
     const bool to_output = !options.output_path.empty();
     const std::string& target = to_output ? options.output_path : reading.rom_path;
     if (write_new_rom(target, to_output, rom) != 0)

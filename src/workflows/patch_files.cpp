@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "patch/patch_texts.h"
 #include "rom/internal_header.h"
+#include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
 
 namespace {
@@ -52,9 +53,9 @@ int write_output(const char* output, const std::vector<uint8_t>& bytes)
     return report_failure(text_patch_output_failed, output);
 }
 
-int digests_of(const uint8_t* bytes, size_t count, digest_set& digests)
+int digests_of(const uint8_t* bytes, size_t count, digest_set& digests, bool all = true)
 {
-    if (compute_digests(bytes, count, digests) != digest_done)
+    if (compute_digests(bytes, count, digests, all) != digest_done)
         return report_failure("%s", text_patch_digests_unavailable);
     return 0;
 }
@@ -82,8 +83,10 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
                                                  : make_ips_patch(source, source_size, target, target_size, patch);
     if (made != patch_made)
         return report_patch_failure(made);
-    if (digests_of(source, source_size, r.source) != 0 || digests_of(target, target_size, r.result) != 0)
+    if (digests_of(source, source_size, r.source, false) != 0 || digests_of(target, target_size, r.result, false) != 0)
         return 1;
+    r.source_size = source_size;
+    r.result_size = target_size;
     r.patch_size = patch.size();
     return 0;
 }
@@ -186,4 +189,28 @@ int describe_rom_file(const char* rom_path, rom_info_report& report)
     } catch (const std::bad_alloc&) {
         return report_failure("%s", text_no_memory);
     }
+}
+
+bool patch_only(const insert_options& options) { return !options.patch_path.empty() && options.output_path.empty(); }
+
+int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>& before,
+                         const std::vector<uint8_t>& after, const insert_options& options, std::vector<uint8_t>& patch)
+{
+    const char* path = options.patch_path.c_str();
+    if (same_existing_file(options.patch_path, rom_path) || options.patch_path == options.output_path ||
+        (!options.output_path.empty() && same_existing_file(options.patch_path, options.output_path)))
+        return report_failure(text_insertion_patch_clash, path);
+    file_identity none;
+    if (check_output(path, &none, 0) != 0)
+        return 1;
+    patch_format format = options.patch_format == patch_ips ? patch_ips : patch_bps;
+    return make_patch_bytes(before, after, format, patch, nullptr);
+}
+
+int write_insertion_patch(const std::string& path, const std::vector<uint8_t>& patch, insert_report& report)
+{
+    if (write_output(path.c_str(), patch) != 0)
+        return 1;
+    report.patch_size = patch.size();
+    return 0;
 }

@@ -15,8 +15,10 @@ struct make_patch_report {
     patch_format format = patch_bps;
     bool original_headered = false;  // a copier header (taken off for BPS, kept for IPS)
     bool modified_headered = false;
-    digest_set source;               // of what the patch starts from (BPS: the image without header)
-    digest_set result;               // of what it makes
+    digest_set source;               // CRC32 and SHA-1 of what the patch starts from (BPS: the image without header)
+    digest_set result;               // the same of what it makes
+    uint64_t source_size = 0;
+    uint64_t result_size = 0;
     size_t patch_size = 0;
 };
 
@@ -63,3 +65,19 @@ struct rom_info_report {
 int describe_rom_bytes(const std::vector<uint8_t>& file, rom_info_report& report);
 // The same for a file. Returns 0, or 1 with error_text set.
 int describe_rom_file(const char* rom_path, rom_info_report& report);
+
+// ---- insertion written as a patch ----
+struct insert_options;
+struct insert_report;
+
+// Whether insertion writes only a patch and leaves every ROM file alone.
+bool patch_only(const insert_options& options);
+
+// The patch (options.patch_format) from the ROM file's bytes before insertion
+// to after, once the patch's path is checked: neither the ROM nor the output,
+// and replaceable. Returns 0, or 1 with error_text set; writes nothing.
+int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>& before,
+                         const std::vector<uint8_t>& after, const insert_options& options, std::vector<uint8_t>& patch);
+
+// Replaces the file at path with patch; report.patch_size on success.
+int write_insertion_patch(const std::string& path, const std::vector<uint8_t>& patch, insert_report& report);
