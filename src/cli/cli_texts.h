@@ -1,7 +1,7 @@
 // Texts of gmtool's patch commands, Brazilian Portuguese.
 #pragma once
 
-constexpr const char text_cli_patch_written[] = "Patch %s gravado: [%s], %zu bytes.\n";
+constexpr const char text_cli_patch_written[] = "Patch %s gravado: [%s], %llu bytes.\n";
 constexpr const char text_cli_patch_digests[] = "%-10s CRC32 %08X  SHA-1 %s  (%llu bytes)\n";
 constexpr const char text_cli_patch_source[] = "Origem:";
 constexpr const char text_cli_patch_result[] = "Resultado:";

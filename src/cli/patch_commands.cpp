@@ -75,7 +75,8 @@ int run_patch_command(const std::vector<const char*>& words)
     make_patch_report report;
     if (make_patch_file(positional[0], positional[1], positional[2], format, &report) != 0)
         return failed();
-    print_text(stdout, text_cli_patch_written, format_name(format), positional[2], report.patch_size);
+    print_text(stdout, text_cli_patch_written, format_name(format), positional[2],
+               static_cast<unsigned long long>(report.patch_size));
     print_digests(text_cli_patch_source, report.source, report.source_size);
     print_digests(text_cli_patch_result, report.result, report.result_size);
     if (format == patch_ips) {

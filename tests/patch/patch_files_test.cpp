@@ -4,6 +4,10 @@
 
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "base/messages.h"
 #include "patch/checksums.h"
 #include "patch/patch.h"
@@ -147,9 +151,9 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
         {"another ROM", good, "other.sfc",
          formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X.", source_crc, other_crc)},
         {"a ROM of another size", good, "short.sfc",
-         formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X (tamanho esperado %zu bytes, "
-                   "encontrado %d).",
-                   source_crc, crc32_of(original.data(), 0x18000), n, 0x18000)},
+         formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X (tamanho esperado %llu bytes, "
+                   "encontrado 98304).",
+                   source_crc, crc32_of(original.data(), 0x18000), static_cast<unsigned long long>(n))},
         {"reads past the source", crafted_bps(original, n + 1, read_past, 0), "original.sfc",
          "O patch [bad] está danificado."},
         {"copies from before the start", crafted_bps(original, 1, copy_before_start, 0), "original.sfc",
@@ -211,6 +215,15 @@ TEST_F(PatchFiles, OutputThatIsAnInputIsRefused)
         {[] { return apply_patch_file("p.bps", "missing.sfc", "out.sfc", nullptr); },
          "Erro de leitura de [missing.sfc]."},
     };
+#if !defined(_WIN32)
+    // Inputs that are no regular file are refused at once, never waited on.
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    EXPECT_EQ(apply_patch_file("fifo", "original.sfc", "out.sfc", nullptr), 1);
+    EXPECT_EQ(std::string(error_text), "Não é um arquivo comum (pasta, FIFO, dispositivo ou socket): [fifo].");
+    EXPECT_EQ(make_patch_file("original.sfc", "fifo", "out.bps", patch_bps, nullptr), 1);
+    EXPECT_EQ(apply_patch_file("p.bps", "original.sfc", "fifo", nullptr), 1);
+    EXPECT_EQ(std::string(error_text), "Nada foi gravado: a saída não é um arquivo comum: [fifo].");
+#endif
     bytes patch = read_file("p.bps");
     for (const refusal& c : cases) {
         clear_failure();
