@@ -9,6 +9,8 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_output.h"
+#include "cli/options.h"
+#include "cli/runners.h"
 #include "patch/patch_texts.h"
 #include "workflows/patch_files.h"
 
@@ -47,25 +49,10 @@ bool patch_format_of_name(const char* path, int& format)
     return true;
 }
 
-int run_patch_command(const std::vector<const char*>& words)
+int run_patch(const parsed_command& args)
 {
-    int chosen = -1;
-    std::vector<const char*> positional;
-    for (const char* word : words) {
-        if (std::strcmp(word, "--bps") == 0 || std::strcmp(word, "--ips") == 0) {
-            if (chosen >= 0)
-                return usage(formatted(text_cli_bad_argument, word));
-            chosen = word[2] == 'b' ? patch_bps : patch_ips;
-        } else if (word[0] == '-' && word[1] == '-') {
-            return usage(formatted(text_cli_bad_argument, word));
-        } else {
-            positional.push_back(word);
-        }
-    }
-    if (positional.size() < 3)
-        return usage(text_cli_missing_arguments);
-    if (positional.size() > 3)
-        return usage(formatted(text_cli_bad_argument, positional[3]));
+    int chosen = args.given("--bps") ? patch_bps : args.given("--ips") ? patch_ips : -1;
+    const std::vector<const char*>& positional = args.operands;
     int named = -1;
     bool has_name = patch_format_of_name(positional[2], named);
     if (chosen >= 0 && has_name && named != chosen)
@@ -88,15 +75,9 @@ int run_patch_command(const std::vector<const char*>& words)
     return gmtool_ok;
 }
 
-int run_apply_command(const std::vector<const char*>& words)
+int run_apply(const parsed_command& args)
 {
-    for (const char* word : words)
-        if (word[0] == '-' && word[1] == '-')
-            return usage(formatted(text_cli_bad_argument, word));
-    if (words.size() < 3)
-        return usage(text_cli_missing_arguments);
-    if (words.size() > 3)
-        return usage(formatted(text_cli_bad_argument, words[3]));
+    const std::vector<const char*>& words = args.operands;
     apply_patch_report report;
     if (apply_patch_file(words[0], words[1], words[2], &report) != 0)
         return failed();
@@ -112,15 +93,9 @@ int run_apply_command(const std::vector<const char*>& words)
     return gmtool_ok;
 }
 
-int run_info_command(const std::vector<const char*>& words)
+int run_info(const parsed_command& args)
 {
-    for (const char* word : words)
-        if (word[0] == '-' && word[1] == '-')
-            return usage(formatted(text_cli_bad_argument, word));
-    if (words.empty())
-        return usage(text_cli_missing_arguments);
-    if (words.size() > 1)
-        return usage(formatted(text_cli_bad_argument, words[1]));
+    const std::vector<const char*>& words = args.operands;
     rom_info_report info;
     if (describe_rom_file(words[0], info) != 0)
         return failed();

@@ -2,12 +2,7 @@
 // says about a ROM.
 #pragma once
 
-#include <vector>
-
-// Each takes the words after its command name and returns a gmtool_status.
-int run_patch_command(const std::vector<const char*>& words);
-int run_apply_command(const std::vector<const char*>& words);
-int run_info_command(const std::vector<const char*>& words);
+// The runners (run_patch, run_apply, run_info) are declared in cli/runners.h.
 
 // The format a patch file's name asks for (".bps", ".ips", any letter case);
 // false for any other name.
