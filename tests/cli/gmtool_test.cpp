@@ -134,13 +134,17 @@ TEST(CliGmtool, JobFailuresExitWithOneAndTheMessage)
 const char usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
-    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
+    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM] "
+    "[--patch PATCH]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
     "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "
     "[GRAFICO...]\n"
     "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
+    "  gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
+    "  gmtool apply PATCH ROM SAIDA\n"
+    "  gmtool info ROM\n"
     "  gmtool help [COMANDO] | --help | -h\n"
     "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
@@ -193,7 +197,7 @@ TEST(CliGmtool, HelpOnEachCommand)
     } rows[] = {
         {{"help", "insert"},
          "Uso: gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] "
-         "[--output NOVA_ROM]\n"
+         "[--output NOVA_ROM] [--patch PATCH]\n"
          "Comprime os gráficos que data.xml lista e os grava na ROM que ele indica.\n"
          "Opções:\n"
          "  --position HEX     posição dos dados comprimidos na ROM (padrão 180000)\n"
@@ -202,7 +206,16 @@ TEST(CliGmtool, HelpOnEachCommand)
          "diálogo)\n"
          "  --dry-run          comprime e verifica tudo e mostra os tamanhos, sem gravar nada\n"
          "  --fix-checksum     recalcula o checksum do cabeçalho interno\n"
-         "  --output NOVA_ROM  grava a ROM modificada em NOVA_ROM; a ROM de data.xml fica intacta\n"},
+         "  --output NOVA_ROM  grava a ROM modificada em NOVA_ROM; a ROM de data.xml fica intacta\n"
+         "  --patch PATCH      grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH "
+         "terminar em .ips)\n"},
+        {{"help", "patch"},
+         "Uso: gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
+         "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela "
+         "extensão.\n"
+         "Opções:\n"
+         "  --bps  grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)\n"
+         "  --ips  grava um patch IPS (sem somas de verificação; até 16 MiB)\n"},
         {{"--help", "pack"},
          "Uso: gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
          "Comprime o arquivo ENTRADA em SAIDA.\n"
@@ -223,8 +236,8 @@ TEST(CliGmtool, HelpOnEachCommand)
         EXPECT_EQ(result.err, "");
     }
     // Every command the usage lists, by its name or an alias.
-    for (const char* command : {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "help", "--help",
-                                "--version"}) {
+    for (const char* command : {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "patch", "apply",
+                                "info", "help", "--help", "--version"}) {
         SCOPED_TRACE(command);
         process_result result = gmtool({"help", command});
         EXPECT_EQ(result.status, 0);
