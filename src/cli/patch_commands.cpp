@@ -83,7 +83,7 @@ int run_apply(const parsed_command& args)
         return failed();
     print_text(stdout, text_cli_applied, format_name(report.format), report.written_path.c_str(),
                static_cast<unsigned long long>(report.output_size), report.output_crc32);
-    if (report.format == patch_bps && report.rom_headered)
+    if (report.header_kept)
         emit_text(stdout, text_cli_header_restored);
     if (report.format == patch_ips) {
         if (report.rom_headered)

@@ -133,8 +133,18 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
         patch_apply_details details;
         patch_apply_status applied =
             apply_patch(patch.data(), patch.size(), rom.data() + start, rom.size() - start, result, details);
+        if (applied == patch_other_source && start > 0) {
+            // A patch made on the whole headered file by a tool that keeps
+            // headers: it fits the file as it is, and its result is whole.
+            patch_apply_details whole;
+            if (apply_patch(patch.data(), patch.size(), rom.data(), rom.size(), result, whole) == patch_applied) {
+                applied = patch_applied;
+                start = 0;
+            }
+        }
         if (applied != patch_applied)
             return report_patch_failure(applied, details, patch_path);
+        r.header_kept = start > 0;
         if (start > 0)
             result.insert(result.begin(), rom.begin(), rom.begin() + static_cast<std::ptrdiff_t>(start));
         if (write_output(output_path, result) != 0)

@@ -35,7 +35,9 @@ int make_patch_file(const char* original_path, const char* modified_path, const 
 
 struct apply_patch_report {
     patch_format format = patch_bps;
-    bool rom_headered = false;     // the ROM had a copier header (BPS: put back on the output)
+    bool rom_headered = false;     // the ROM had a copier header
+    bool header_kept = false;      // BPS applied to the image and the header put back on the output
+                                   // (a BPS made on the whole headered file is applied to it as it is)
     uint64_t output_size = 0;
     uint32_t output_crc32 = 0;     // of the file written
     std::string written_path;

@@ -81,6 +81,21 @@ TEST(CliPatch, MakeApplyAndTheFormatChosen)
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.first_line);
     }
+    // IPS takes a headered dump as it is, and says so.
+    write_file("a.smc", with_copier_header(original));
+    write_file("b.smc", with_copier_header(modified));
+    process_result headered = gmtool({"patch", "a.smc", "b.smc", "h.ips"});
+    ASSERT_EQ(headered.status, 0) << headered.err;
+    EXPECT_EQ(headered.err, "Aviso: a ROM [a.smc] tem cabeçalho de copiadora; o IPS trabalha no arquivo como está "
+                            "(deslocamentos com o cabeçalho) e só serve para ROMs com cabeçalho.\n");
+    process_result applied_headered = gmtool({"apply", "h.ips", "a.smc", "out.smc"});
+    ASSERT_EQ(applied_headered.status, 0) << applied_headered.err;
+    EXPECT_EQ(applied_headered.err,
+              "Aviso: a ROM [a.smc] tem cabeçalho de copiadora; o IPS foi aplicado ao arquivo como está.\n"
+              "Aviso: IPS não tem soma de verificação; não há como confirmar que a ROM é a certa nem que o resultado "
+              "está correto.\n");
+    EXPECT_EQ(read_file("out.smc"), read_file("b.smc"));
+
     process_result refused = gmtool({"apply", "p.bps", "b.sfc", "out.sfc"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X.\n",

@@ -98,6 +98,18 @@ TEST_F(PatchFiles, BpsServesBothKindsOfDumpAndPutsTheHeaderBack)
     ASSERT_EQ(apply_patch_file("p.bps", "original.sfc", "out.sfc", nullptr), 0) << error_text;
     EXPECT_EQ(read_file("out.sfc"), modified);
 
+    // A BPS made on the whole headered files (as a tool that keeps headers
+    // makes it) fits the headered dump as it is.
+    bytes whole_patch;
+    ASSERT_EQ(make_bps_patch(headered_original.data(), headered_original.size(), headered_modified.data(),
+                             headered_modified.size(), whole_patch),
+              patch_made);
+    write_file("whole.bps", whole_patch);
+    apply_patch_report whole;
+    ASSERT_EQ(apply_patch_file("whole.bps", "original.smc", "out.smc", &whole), 0) << error_text;
+    EXPECT_EQ(read_file("out.smc"), headered_modified);
+    EXPECT_FALSE(whole.header_kept);
+
     // IPS takes the files as they are: made for a headered dump, its offsets
     // are 0x200 further on, and it fits only such a dump.
     make_patch_report made;
