@@ -41,15 +41,24 @@ size_t number_size(uint64_t value)
 // the one that saves most bytes against literals.
 
 constexpr size_t prefix_size = 4;
-constexpr int hash_bits = 20;
+constexpr int most_hash_bits = 20;  // a table of 4 MB; small inputs get a smaller one
 constexpr int chain_depth = 32;
 constexpr size_t good_enough = 1024;  // a copy this long ends the search at once
 
-uint32_t prefix_hash(const uint8_t* p)
+uint32_t prefix_hash(const uint8_t* p, int bits)
 {
     uint32_t v;
     std::memcpy(&v, p, 4);
-    return (v * 2654435761u) >> (32 - hash_bits);
+    return (v * 2654435761u) >> (32 - bits);
+}
+
+// About two table entries per position of the larger input.
+int hash_bits_for(size_t size)
+{
+    int bits = 10;
+    while (bits < most_hash_bits && (size_t{1} << bits) < size * 2)
+        ++bits;
+    return bits;
 }
 
 size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit)
@@ -74,9 +83,11 @@ size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit)
 struct chain_index {
     std::vector<int32_t> heads;
     std::vector<int32_t> links;
+    int bits = 10;
 
-    void prepare(size_t size)
+    void prepare(size_t size, int hash_bits)
     {
+        bits = hash_bits;
         heads.assign(size_t{1} << hash_bits, -1);
         links.assign(size, -1);
     }
@@ -84,7 +95,7 @@ struct chain_index {
     {
         if (position + prefix_size > size)
             return;
-        uint32_t h = prefix_hash(data + position);
+        uint32_t h = prefix_hash(data + position, bits);
         links[position] = heads[h];
         heads[h] = static_cast<int32_t>(position);
     }
@@ -155,7 +166,7 @@ struct bps_writer {
         }
         if (best.length >= good_enough || remaining < prefix_size)
             return best;
-        uint32_t h = prefix_hash(here);
+        uint32_t h = prefix_hash(here, source_chains.bits);
         int32_t link = source_chains.heads[h];
         for (int depth = 0; link >= 0 && depth < chain_depth; ++depth, link = source_chains.links[static_cast<size_t>(link)]) {
             size_t from = static_cast<size_t>(link);
@@ -202,10 +213,12 @@ struct bps_writer {
 
     void run()
     {
-        source_chains.prepare(source_size);
+        // One hash for both tables, so that a position is hashed once.
+        int bits = hash_bits_for(std::max(source_size, target_size));
+        source_chains.prepare(source_size, bits);
         for (size_t i = 0; i < source_size; ++i)
             source_chains.add(source, source_size, i);
-        target_chains.prepare(target_size);
+        target_chains.prepare(target_size, bits);
         size_t literal_start = 0;
         size_t p = 0;
         while (p < target_size) {
