@@ -3,9 +3,10 @@
 // Input: one mode byte, then the rest (R).
 //   mode % 3 == 0: R is a target; BPS and IPS patches from a fixed source to R
 //                  must apply back to R exactly.
-//   mode % 3 == 1: R is the actions of a BPS patch for the fixed source, its
-//                  sizes and CRC32s made right around it, so that every action
-//                  is reached past the patch's own checks.
+//   mode % 3 == 1: R is the target's size (64 times its first byte) and the
+//                  actions of a BPS patch for the fixed source, its sizes and
+//                  CRC32s made right around it (the target's recorded as 0),
+//                  so that every action is reached past the patch's own checks.
 //   mode % 3 == 2: R is the records of an IPS patch.
 // Applying may refuse, never read or write outside its buffers.
 #include <cstdlib>
@@ -77,14 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
         append_le32(patch, 0);
         append_le32(patch, crc32_of(patch.data(), patch.size()));
         patch_apply_status status = apply_patch(patch.data(), patch.size(), source.data(), source.size(), result, details);
-        if (status == patch_applied || (status == patch_result_mismatch && !result.empty()))
-            std::abort();  // the target CRC32 was left wrong on purpose
+        // Applied only when the result's CRC32 is the recorded 0; a refusal leaves no result.
+        if (status == patch_applied ? crc32_of(result.data(), result.size()) != 0 || result.size() != target_size
+                                    : !result.empty())
+            std::abort();
         break;
     }
     default:
         patch = {'P', 'A', 'T', 'C', 'H'};
         patch.insert(patch.end(), rest, rest + size);
-        apply_patch(patch.data(), patch.size(), source.data(), source.size(), result, details);
+        if (apply_patch(patch.data(), patch.size(), source.data(), source.size(), result, details) != patch_applied &&
+            !result.empty())
+            std::abort();
         break;
     }
     return 0;

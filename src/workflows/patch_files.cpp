@@ -208,6 +208,7 @@ int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>
 {
     const char* path = options.patch_path.c_str();
     if (same_existing_file(options.patch_path, rom_path) || options.patch_path == options.output_path ||
+        same_existing_file(options.patch_path, project_file_name) ||
         (!options.output_path.empty() && same_existing_file(options.patch_path, options.output_path)))
         return report_failure(text_insertion_patch_clash, path);
     file_identity none;
