@@ -181,4 +181,36 @@ TEST(CliPatch, InsertWritesThePatchAndLeavesTheRomAlone)
     }
 }
 
+// Once insertion has packed the graphics, editing three of them moves every
+// stream behind the first: the BPS patch pays a few bytes per moved stream
+// and the edited streams themselves, not the bytes that changed.
+TEST(CliPatch, RepackedGraphicsCostAFewBytesEach)
+{
+    scratch_folder folder;
+    write_file("rom.sfc", build_game_rom().image);
+    ASSERT_EQ(gmtool({"extract", "rom.sfc"}).status, 0);
+    ASSERT_EQ(gmtool({"insert"}).status, 0);
+    bytes clean = read_file("rom.sfc");
+    size_t packed = 0;
+    for (int k : {20, 150, 300}) {
+        std::string path = graphic_file_path(0xC1E391u + 5u * static_cast<uint32_t>(k));
+        bytes graphic = read_file(path);
+        for (size_t i = 0; i < graphic.size(); i += 5)
+            graphic[i] = static_cast<uint8_t>(graphic[i] + 1);
+        packed += graphic.size();
+        write_file(path, graphic);
+    }
+    process_result made = gmtool({"insert", "--patch", "p.bps", "--output", "new.sfc"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    bytes result = read_file("new.sfc");
+    size_t changed = 0;
+    for (size_t i = 0; i < clean.size(); ++i)
+        changed += clean[i] != result[i];
+    size_t patch = read_file("p.bps").size();
+    EXPECT_GT(changed, 10000u);
+    // At most the edited graphics' bytes and three bytes for each of the 336 streams behind the first.
+    EXPECT_LT(patch, packed + 336 * 3) << changed << " bytes changed";
+    EXPECT_EQ(read_file("rom.sfc"), clean);
+}
+
 }  // namespace
