@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "patch/patch_texts.h"
 #include "rom/internal_header.h"
+#include "rom/rom_file.h"
 #include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
 
@@ -174,10 +175,7 @@ int describe_rom_bytes(const std::vector<uint8_t>& file, rom_info_report& r)
         return 0;
     size_t at = static_cast<size_t>(header);
     r.has_header = true;
-    for (int i = 0; i < header_title_size; ++i) {
-        uint8_t c = image[at + static_cast<size_t>(i)];
-        r.title.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
-    }
+    r.title = printable_title(image + at, header_title_size);
     while (!r.title.empty() && r.title.back() == ' ')
         r.title.pop_back();
     const uint8_t* fields = image + at + header_checksum_fields;

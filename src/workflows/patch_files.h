@@ -50,7 +50,7 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
                      apply_patch_report* report);
 
 struct rom_info_report {
-    std::string title;          // the internal header's 21 bytes, trailing blanks removed; empty without one
+    std::string title;          // the internal header's 21 bytes (others than printable ASCII as \xNN), trailing blanks removed; empty without one
     bool has_header = false;    // an internal header was found
     bool copier_header = false;
     uint64_t file_size = 0;
