@@ -75,7 +75,30 @@ void apply_bps(benchmark::State& state)
     state.SetLabel(pair_names[state.range(0)]);
 }
 
+// The case without matches: two unrelated 4 MiB images of noise, where the
+// search thins out over the literals instead of walking every chain.
+void make_bps_unrelated(benchmark::State& state)
+{
+    std::vector<uint8_t> a(4u << 20);
+    std::vector<uint8_t> b(a.size());
+    uint64_t x = 88172645463325252ull;
+    for (size_t i = 0; i < a.size(); ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        a[i] = static_cast<uint8_t>(x);
+        b[i] = static_cast<uint8_t>(x >> 32);
+    }
+    std::vector<uint8_t> patch;
+    for (auto _ : state) {
+        make_bps_patch(a.data(), a.size(), b.data(), b.size(), patch);
+        benchmark::DoNotOptimize(patch.data());
+    }
+    state.SetLabel(std::to_string(patch.size()) + " bytes");
+}
+
 BENCHMARK(make_bps)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(make_bps_unrelated)->Unit(benchmark::kMillisecond);
 BENCHMARK(apply_bps)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

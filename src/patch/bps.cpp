@@ -44,6 +44,7 @@ constexpr size_t prefix_size = 4;
 constexpr int most_hash_bits = 20;  // a table of 4 MB; small inputs get a smaller one
 constexpr int chain_depth = 32;
 constexpr size_t good_enough = 1024;  // a copy this long ends the search at once
+constexpr int literal_skip_shift = 6;  // one more byte skipped for each 64 literals in a row
 
 uint32_t prefix_hash(const uint8_t* p, int bits)
 {
@@ -234,7 +235,10 @@ struct bps_writer {
                 }
             } else if (best.gain < 2) {
                 target_chains.add(target, target_size, p);
-                ++p;
+                // Data that matches nothing (new or noisy bytes) is searched
+                // ever more sparsely; a copy found again is stretched back
+                // over the literals, so little is lost.
+                p += 1 + ((p - literal_start) >> literal_skip_shift);
                 continue;
             } else {
                 target_chains.add(target, target_size, p);
