@@ -44,7 +44,8 @@ constexpr size_t prefix_size = 4;
 constexpr int most_hash_bits = 20;  // a table of 4 MB; small inputs get a smaller one
 constexpr int chain_depth = 32;
 constexpr size_t good_enough = 1024;  // a copy this long ends the search at once
-constexpr int literal_skip_shift = 6;  // one more byte skipped for each 64 literals in a row
+constexpr int literal_skip_shift = 6;
+constexpr size_t source_stride = 2;  // every other source position: a copy found one byte late is stretched back
 
 uint32_t prefix_hash(const uint8_t* p, int bits)
 {
@@ -217,7 +218,7 @@ struct bps_writer {
         // One hash for both tables, so that a position is hashed once.
         int bits = hash_bits_for(std::max(source_size, target_size));
         source_chains.prepare(source_size, bits);
-        for (size_t i = 0; i < source_size; ++i)
+        for (size_t i = 0; i < source_size; i += source_stride)
             source_chains.add(source, source_size, i);
         target_chains.prepare(target_size, bits);
         size_t literal_start = 0;
