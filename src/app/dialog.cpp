@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialog_menu.h"
 #include "app/globals.h"
 #include "base/messages.h"
 #include "project/project_file.h"
@@ -112,17 +113,22 @@ void extract_command(dialog_platform& ui)
         }
         accept_rom(ui);
     }
-    if (extract_graphics(snes_rom) == 0)
+    if (dialog_extraction(ui) == 0)
         enable_insertion(ui);
     else
         show_shared_message(ui);
 }
 
-void insert_command(dialog_platform& ui)
+void read_insertion_fields(dialog_platform& ui)
 {
     read_edit_field(ui, control_position, insert_settings.compressed_data_position);
     read_edit_field(ui, control_max_size, insert_settings.max_compressed_size);
-    if (insert_graphics(insert_settings, insert_options{}, nullptr) == 0)
+}
+
+void insert_command(dialog_platform& ui)
+{
+    read_insertion_fields(ui);
+    if (dialog_insertion(ui, std::string()) == 0)
         ui.message_box(text_compress_success, text_message_caption);
     else
         show_shared_message(ui);
