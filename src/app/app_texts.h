@@ -77,3 +77,8 @@ constexpr const char text_about[] =
     "Ferramentas gráficas de Grendix & Molta (SNES).\n\n"
     "Licença MIT. Copyright (c) 2026 the gmtools authors.\n"
     "Pode ser usado, copiado, modificado e distribuído livremente, sem garantia alguma.";
+
+// ---- the box whose text can be copied ----
+
+constexpr const char text_text_box_copy[] = "Copiar";
+constexpr const char text_text_box_close[] = "Fechar";
