@@ -110,13 +110,12 @@ int win32_menu_platform::run_job(const std::function<int()>& job)
     if (thread == nullptr)
         return job();  // no thread to be had: the job runs here, the window waits
     HCURSOR before = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
-    // The window keeps painting; keys and clicks are dropped until the job ends.
+    // The window keeps painting; keys, clicks and commands are dropped until
+    // the job ends. What waits in the queue is taken first, so a quick job
+    // meets it too.
     bool quit = false;
     WPARAM quit_code = 0;
     for (;;) {
-        DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT);
-        if (woke != WAIT_OBJECT_0 + 1)
-            break;
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -129,6 +128,8 @@ int win32_menu_platform::run_job(const std::function<int()>& job)
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }
+        if (MsgWaitForMultipleObjectsEx(1, &thread, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0 + 1)
+            break;
     }
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
