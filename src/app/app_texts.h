@@ -1,7 +1,14 @@
-// The dialog's own texts beyond its buttons and boxes: the menu bar, the
-// status line, the picture options, the save chooser and "Sobre".
+// The dialog's own texts (the buttons' and labels' are the resource script's,
+// src/win32/gmtools.rc): its boxes and chooser, the menu bar, the status line,
+// the picture options, the save chooser and "Sobre".
 // Sources are UTF-8; the Windows build turns the literals into Windows-1252.
 #pragma once
+
+constexpr const char text_message_caption[] = "Atenção!";
+constexpr const char text_chooser_title[] = "Selecione um arquivo";
+constexpr const char text_chooser_filter_name[] = "SNES ROM (*.smc,*.sfc)";
+constexpr const char text_chooser_filter_patterns[] = "*.smc;*.sfc";
+constexpr const char text_compress_success[] = "Arquivos comprimidos com sucesso!";
 
 // ---- the menu bar ('&' marks the key that picks the item) ----
 

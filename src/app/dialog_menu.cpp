@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
+#include "project/project_texts.h"
 
 dialog_session session;
 
