@@ -143,12 +143,12 @@ bool win32_menu_platform::control_enabled(int id) { return IsWindowEnabled(GetDl
 
 void win32_menu_platform::enable_menu_item(int id, bool enabled)
 {
-    EnableMenuItem(GetMenu(dialog_), static_cast<UINT>(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(GetMenu(dialog_), static_cast<UINT>(id), static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)));
 }
 
 void win32_menu_platform::check_menu_item(int id, bool checked)
 {
-    CheckMenuItem(GetMenu(dialog_), static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(GetMenu(dialog_), static_cast<UINT>(id), static_cast<UINT>(MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)));
 }
 
 void win32_menu_platform::set_status_text(const char* text)
@@ -162,7 +162,7 @@ void win32_menu_platform::set_status_text(const char* text)
 
 void win32_menu_platform::icon_box(const char* text, const char* caption, box_icon icon)
 {
-    win32_calls.message_box(dialog_, text, caption, MB_OK | (icon == box_icon_error ? MB_ICONERROR : MB_ICONINFORMATION));
+    win32_calls.message_box(dialog_, text, caption, static_cast<UINT>(MB_OK | (icon == box_icon_error ? MB_ICONERROR : MB_ICONINFORMATION)));
 }
 
 void win32_menu_platform::text_box(const char* text, const char* caption)

@@ -328,21 +328,53 @@ TEST(DialogMenuWindow, ExportThroughThePictureOptionsThenTheCatalogue)
     EXPECT_TRUE(file_exists(run.work + "\\catalogo.html"));
 }
 
-TEST(DialogMenuWindow, CommandsWaitingWhileAJobRunsAreDropped)
+// What a timer of the window's thread sees while a job runs.
+struct job_probe {
+    int ticks_while_busy = 0;
+    bool wait_cursor = true;
+};
+job_probe probe;
+
+void CALLBACK probe_job(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!session.busy)
+        return;
+    ++probe.ticks_while_busy;
+    if (GetCursor() != LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)))
+        probe.wait_cursor = false;
+}
+
+TEST(DialogMenuWindow, ALongJobKeepsTheWindowServedAndDropsCommandsMeanwhile)
 {
     live_menu run;
     run.open_with_project();
+    run.choose(menu_optimal);
+    probe = job_probe{};
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, probe_job);
     // Queued before the job starts, so the job's own message loop meets them.
     PostMessageA(run.dialog, WM_COMMAND, MAKEWPARAM(menu_about, 0), 0);
     PostMessageA(run.dialog, WM_COMMAND, MAKEWPARAM(IDC_COMPRESS, BN_CLICKED), 0);
-    run.choose(menu_import_png);
-    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    PostMessageA(run.dialog, WM_CLOSE, 0, 0);
+    run.click(IDC_COMPRESS);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(run.box().text, "Arquivos comprimidos com sucesso!");
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&message);
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_TRUE(IsWindow(run.dialog) && IsWindowVisible(run.dialog));
     EXPECT_FALSE(session.busy);
-    EXPECT_NE(status_text_shown().find("\n0 arquivos gravados em " + run.work + "\\arquivos."), std::string::npos) << status_text_shown();
+    EXPECT_GT(probe.ticks_while_busy, 0);  // the thread's messages were served during the job
+    EXPECT_TRUE(probe.wait_cursor);
+
+    // A quick job meets what waits in the queue too.
+    PostMessageA(run.dialog, WM_COMMAND, MAKEWPARAM(menu_about, 0), 0);
+    run.choose(menu_import_png);
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_NE(status_text_shown().find("\n0 arquivos gravados em " + run.work + "\\arquivos."), std::string::npos)
+        << status_text_shown();
 
     run.choose(menu_about);
     box_call about = run.box();
