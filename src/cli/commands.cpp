@@ -117,9 +117,10 @@ int run_insert(const parsed_command& args)
         failed();
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
-        if (report.packed_all && used > maximum)
-            print_text(stderr, options.method == lz_optimal ? text_cli_insert_missing_optimal : text_cli_insert_missing,
-                         used - maximum, used - maximum);
+        if (report.packed_all && used > maximum && options.method == lz_optimal)
+            print_text(stderr, text_cli_insert_missing_optimal, used - maximum, used - maximum);
+        else if (report.packed_all && used > maximum)
+            print_text(stderr, text_cli_insert_missing, used - maximum, used - maximum);
         return gmtool_failed;
     }
     if (!options.dry_run) {
