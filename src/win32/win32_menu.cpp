@@ -21,15 +21,46 @@ constexpr int status_margin_units = 6;
 
 std::string status_text;
 
+// Texts inside are in the build's execution character set (Windows-1252
+// literals); the window calls here are the wide ones, which take UTF-16, and
+// a message box takes the ANSI code page. These convert at that edge.
+constexpr UINT inside_code_page = 1252;
+
+std::wstring wide(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    int length = MultiByteToWideChar(inside_code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(inside_code_page, 0, text.data(), static_cast<int>(text.size()), &out[0], length);
+    return out;
+}
+
+std::string narrow(const std::wstring& text, UINT code_page = inside_code_page)
+{
+    if (text.empty())
+        return std::string();
+    int length = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), &out[0], length, nullptr,
+                            nullptr);
+    return out;
+}
+
+std::string ansi(const char* text) { return narrow(wide(text), CP_ACP); }
+
 // A path chooser's buffer: far more than an ANSI path can hold.
 constexpr DWORD chooser_buffer_size = 4096;
 
-std::string chooser_filter(const char* name, const char* patterns)
+std::wstring chooser_filter(const char* name, const char* patterns)
 {
-    std::string filter = name;
-    filter += '\0';
-    filter += patterns;
-    filter += '\0';
+    std::wstring filter = wide(name);
+    filter += L'\0';
+    filter += wide(patterns);
+    filter += L'\0';
     return filter;  // the string's own zero is the last one
 }
 
@@ -59,11 +90,13 @@ DWORD WINAPI job_thread(LPVOID parameter)
 std::string window_text(HWND dialog, int id)
 {
     HWND control = GetDlgItem(dialog, id);
-    int length = GetWindowTextLengthA(control);
-    std::vector<char> buffer(static_cast<size_t>(length) + 1, '\0');
-    GetWindowTextA(control, buffer.data(), length + 1);
-    return std::string(buffer.data());
+    int length = GetWindowTextLengthW(control);
+    std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, buffer.data(), length + 1);
+    return narrow(buffer.data());
 }
+
+void set_text(HWND dialog, int id, const std::string& text) { SetDlgItemTextW(dialog, id, wide(text).c_str()); }
 
 std::string with_crlf(const char* text)
 {
@@ -83,20 +116,32 @@ void show_palette_fields(HWND dialog)
     EnableWindow(GetDlgItem(dialog, IDC_PIC_ADDRESS), IsDlgButtonChecked(dialog, IDC_PIC_FROM_ROM) == BST_CHECKED);
 }
 
+bool choose_existing_file(HWND owner, const char* title, const char* filter_name, const char* filter_patterns,
+                          std::string& path)
+{
+    std::vector<wchar_t> buffer(chooser_buffer_size, L'\0');
+    std::wstring filter = chooser_filter(filter_name, filter_patterns);
+    std::wstring caption = wide(title);
+    OPENFILENAMEW chooser = {};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = owner;
+    chooser.lpstrFilter = filter.c_str();
+    chooser.lpstrFile = buffer.data();
+    chooser.nMaxFile = chooser_buffer_size;
+    chooser.lpstrTitle = caption.c_str();
+    chooser.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (win32_menu_calls.get_open_file_name(&chooser) == FALSE)
+        return false;
+    path = narrow(buffer.data());
+    return true;
+}
+
 void browse_palette(HWND dialog)
 {
-    std::vector<char> path(chooser_buffer_size, '\0');
-    std::string filter = chooser_filter(text_palette_chooser_filter_name, text_palette_chooser_filter_patterns);
-    OPENFILENAMEA chooser = {};
-    chooser.lStructSize = sizeof chooser;
-    chooser.hwndOwner = dialog;
-    chooser.lpstrFilter = filter.c_str();
-    chooser.lpstrFile = path.data();
-    chooser.nMaxFile = chooser_buffer_size;
-    chooser.lpstrTitle = text_palette_chooser_title;
-    chooser.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (win32_calls.get_open_file_name(&chooser) != FALSE)
-        SetDlgItemTextA(dialog, IDC_PIC_FILE, path.data());
+    std::string path;
+    if (choose_existing_file(dialog, text_palette_chooser_title, text_palette_chooser_filter_name,
+                             text_palette_chooser_filter_patterns, path))
+        set_text(dialog, IDC_PIC_FILE, path);
 }
 
 }  // namespace
@@ -162,7 +207,7 @@ void win32_menu_platform::set_status_text(const char* text)
 
 void win32_menu_platform::icon_box(const char* text, const char* caption, box_icon icon)
 {
-    win32_calls.message_box(dialog_, text, caption, static_cast<UINT>(MB_OK | (icon == box_icon_error ? MB_ICONERROR : MB_ICONINFORMATION)));
+    win32_calls.message_box(dialog_, ansi(text).c_str(), ansi(caption).c_str(), static_cast<UINT>(MB_OK | (icon == box_icon_error ? MB_ICONERROR : MB_ICONINFORMATION)));
 }
 
 void win32_menu_platform::text_box(const char* text, const char* caption)
@@ -174,40 +219,29 @@ void win32_menu_platform::text_box(const char* text, const char* caption)
 
 bool win32_menu_platform::choose_open_path(const file_chooser_request& request, std::string& path)
 {
-    std::vector<char> buffer(chooser_buffer_size, '\0');
-    std::string filter = chooser_filter(request.filter_name, request.filter_patterns);
-    OPENFILENAMEA chooser = {};
-    chooser.lStructSize = sizeof chooser;
-    chooser.hwndOwner = dialog_;
-    chooser.lpstrFilter = filter.c_str();
-    chooser.lpstrFile = buffer.data();
-    chooser.nMaxFile = chooser_buffer_size;
-    chooser.lpstrTitle = request.title;
-    chooser.Flags = OFN_HIDEREADONLY | (request.file_must_exist ? OFN_FILEMUSTEXIST : 0);
-    if (win32_calls.get_open_file_name(&chooser) == FALSE)
-        return false;
-    path = buffer.data();
-    return true;
+    return choose_existing_file(dialog_, request.title, request.filter_name, request.filter_patterns, path);
 }
 
 bool win32_menu_platform::choose_save_path(const save_chooser_request& request, std::string& path)
 {
-    std::vector<char> buffer(chooser_buffer_size, '\0');
-    request.proposed_name.copy(buffer.data(), buffer.size() - 1);
-    std::string filter = chooser_filter(request.filter_name, request.filter_patterns);
-    OPENFILENAMEA chooser = {};
+    std::vector<wchar_t> buffer(chooser_buffer_size, L'\0');
+    wide(request.proposed_name).copy(buffer.data(), buffer.size() - 1);
+    std::wstring filter = chooser_filter(request.filter_name, request.filter_patterns);
+    std::wstring title = wide(request.title), folder = wide(request.initial_folder);
+    std::wstring extension = wide(request.default_extension);
+    OPENFILENAMEW chooser = {};
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = dialog_;
     chooser.lpstrFilter = filter.c_str();
     chooser.lpstrFile = buffer.data();
     chooser.nMaxFile = chooser_buffer_size;
-    chooser.lpstrTitle = request.title;
-    chooser.lpstrInitialDir = request.initial_folder.empty() ? nullptr : request.initial_folder.c_str();
-    chooser.lpstrDefExt = request.default_extension;
+    chooser.lpstrTitle = title.c_str();
+    chooser.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    chooser.lpstrDefExt = extension.c_str();
     chooser.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (win32_menu_calls.get_save_file_name(&chooser) == FALSE)
         return false;
-    path = buffer.data();
+    path = narrow(buffer.data());
     return true;
 }
 
@@ -224,7 +258,8 @@ bool win32_menu_platform::ask_picture_options(picture_dialog_values& values)
 
 bool win32_menu_platform::open_document(const char* path)
 {
-    HINSTANCE result = win32_menu_calls.shell_execute(dialog_, "open", path, nullptr, nullptr, SW_SHOWNORMAL);
+    std::wstring file = wide(path);
+    HINSTANCE result = win32_menu_calls.shell_execute(dialog_, L"open", file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;  // the call's own rule for success
 }
 
@@ -249,11 +284,11 @@ void menu_window_start(HWND dialog)
         const menu_popup_layout& entry = layout.popups[p];
         for (int i = 0; i < entry.count; ++i) {
             if (entry.items[i].id == 0)
-                AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+                AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
             else
-                AppendMenuA(popup, MF_STRING, static_cast<UINT_PTR>(entry.items[i].id), entry.items[i].text);
+                AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(entry.items[i].id), wide(entry.items[i].text).c_str());
         }
-        AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), entry.text);
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), wide(entry.text).c_str());
     }
     SetMenu(dialog, bar);
 
@@ -299,8 +334,8 @@ bool menu_window_message(HWND dialog, UINT message, WPARAM, LPARAM)
         HGDIOBJ font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        std::string shown = with_crlf(status_text.c_str());
-        DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
+        std::wstring shown = wide(with_crlf(status_text.c_str()));
+        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text,
                   DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL | DT_END_ELLIPSIS);
         SelectObject(dc, font);
         EndPaint(dialog, &paint);
@@ -326,7 +361,7 @@ INT_PTR CALLBACK picture_options_procedure(HWND dialog, UINT message, WPARAM wpa
     case WM_INITDIALOG: {
         SetWindowLongPtrA(dialog, DWLP_USER, lparam);
         values = reinterpret_cast<picture_dialog_values*>(lparam);
-        SetWindowTextA(dialog, text_pictures_title);
+        SetWindowTextW(dialog, wide(text_pictures_title).c_str());
         const struct {
             int id;
             const char* text;
@@ -338,15 +373,15 @@ INT_PTR CALLBACK picture_options_procedure(HWND dialog, UINT message, WPARAM wpa
             {IDOK, text_pictures_export},                   {IDCANCEL, text_pictures_cancel},
         };
         for (const auto& label : labels)
-            SetDlgItemTextA(dialog, label.id, label.text);
+            set_text(dialog, label.id, label.text);
         HWND depth = GetDlgItem(dialog, IDC_PIC_DEPTH);
         for (const char* choice : text_pictures_depth_choices)
-            SendMessageA(depth, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice));
+            SendMessageW(depth, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(choice).c_str()));
         SendMessageA(depth, CB_SETCURSEL, values->bpp == 2 ? 0 : values->bpp == 8 ? 2 : 1, 0);
-        SetDlgItemTextA(dialog, IDC_PIC_WIDTH, values->width.c_str());
-        SetDlgItemTextA(dialog, IDC_PIC_FILE, values->palette_file.c_str());
-        SetDlgItemTextA(dialog, IDC_PIC_ADDRESS, values->palette_address.c_str());
-        SetDlgItemTextA(dialog, IDC_PIC_ROW, values->palette_row.c_str());
+        set_text(dialog, IDC_PIC_WIDTH, values->width);
+        set_text(dialog, IDC_PIC_FILE, values->palette_file);
+        set_text(dialog, IDC_PIC_ADDRESS, values->palette_address);
+        set_text(dialog, IDC_PIC_ROW, values->palette_row);
         int checked = values->palette == palette_from_file  ? IDC_PIC_FROM_FILE
                       : values->palette == palette_from_rom ? IDC_PIC_FROM_ROM
                                                             : IDC_PIC_GREY;
@@ -398,10 +433,10 @@ INT_PTR CALLBACK text_box_procedure(HWND dialog, UINT message, WPARAM wparam, LP
     switch (message) {
     case WM_INITDIALOG: {
         const auto* content = reinterpret_cast<const text_box_content*>(lparam);
-        SetWindowTextA(dialog, content->caption);
-        SetDlgItemTextA(dialog, IDC_TEXT_BOX_TEXT, with_crlf(content->text).c_str());
-        SetDlgItemTextA(dialog, IDC_TEXT_BOX_COPY, text_text_box_copy);
-        SetDlgItemTextA(dialog, IDOK, text_text_box_close);
+        SetWindowTextW(dialog, wide(content->caption).c_str());
+        set_text(dialog, IDC_TEXT_BOX_TEXT, with_crlf(content->text));
+        set_text(dialog, IDC_TEXT_BOX_COPY, text_text_box_copy);
+        set_text(dialog, IDOK, text_text_box_close);
         return TRUE;
     }
     case WM_COMMAND:
@@ -409,8 +444,8 @@ INT_PTR CALLBACK text_box_procedure(HWND dialog, UINT message, WPARAM wparam, LP
         case IDC_TEXT_BOX_COPY: {
             // The whole text, selected and copied as the edit field itself copies it.
             HWND text = GetDlgItem(dialog, IDC_TEXT_BOX_TEXT);
-            SendMessageA(text, EM_SETSEL, 0, -1);
-            SendMessageA(text, WM_COPY, 0, 0);
+            SendMessageW(text, EM_SETSEL, 0, -1);
+            SendMessageW(text, WM_COPY, 0, 0);
             SetFocus(text);
             return TRUE;
         }

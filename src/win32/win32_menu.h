@@ -14,11 +14,13 @@
 #include "app/dialog_menu.h"
 #include "win32/win32_dialog.h"
 
-// The calls that block on the user or leave the program. Tests point them
-// elsewhere; the program itself never changes them.
+// The calls that block on the user or leave the program, the wide ones (a
+// file named outside the ANSI code page can be chosen only through them).
+// Tests point them elsewhere; the program itself never changes them.
 struct win32_menu_blocking_calls {
-    BOOL(WINAPI* get_save_file_name)(LPOPENFILENAMEA) = GetSaveFileNameA;
-    HINSTANCE(WINAPI* shell_execute)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT) = ShellExecuteA;
+    BOOL(WINAPI* get_open_file_name)(LPOPENFILENAMEW) = GetOpenFileNameW;
+    BOOL(WINAPI* get_save_file_name)(LPOPENFILENAMEW) = GetSaveFileNameW;
+    HINSTANCE(WINAPI* shell_execute)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT) = ShellExecuteW;
 };
 extern win32_menu_blocking_calls win32_menu_calls;
 

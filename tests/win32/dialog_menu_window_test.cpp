@@ -49,27 +49,38 @@ int WINAPI fake_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     return IDOK;
 }
 
-BOOL WINAPI fake_open(LPOPENFILENAMEA) { return FALSE; }
-
-BOOL WINAPI fake_save(LPOPENFILENAMEA request)
+// The wide calls' texts, for comparing with the plain ASCII this test expects.
+std::string ascii(const wchar_t* text)
 {
-    save_call call{request->lpstrFile, request->lpstrInitialDir ? request->lpstrInitialDir : "",
-                   request->lpstrDefExt ? request->lpstrDefExt : "", request->lpstrTitle ? request->lpstrTitle : "",
-                   {}, request->Flags};
-    for (const char* p = request->lpstrFilter; p && *p; p += std::strlen(p) + 1)
-        call.filter.push_back(p);
+    std::string out;
+    for (const wchar_t* p = text; p && *p; ++p)
+        out += *p < 0x80 ? static_cast<char>(*p) : '?';
+    return out;
+}
+
+BOOL WINAPI fake_open(LPOPENFILENAMEW) { return FALSE; }
+
+BOOL WINAPI fake_save(LPOPENFILENAMEW request)
+{
+    save_call call{ascii(request->lpstrFile), ascii(request->lpstrInitialDir), ascii(request->lpstrDefExt),
+                   ascii(request->lpstrTitle), {}, request->Flags};
+    for (const wchar_t* p = request->lpstrFilter; p && *p; p += wcslen(p) + 1)
+        call.filter.push_back(ascii(p));
     saves.push_back(call);
     std::optional<std::string> answer = save_answers.front();
     save_answers.pop_front();
     if (!answer)
         return FALSE;
-    std::strcpy(request->lpstrFile, answer->c_str());
+    size_t i = 0;
+    for (; i < answer->size(); ++i)
+        request->lpstrFile[i] = static_cast<wchar_t>((*answer)[i]);
+    request->lpstrFile[i] = L'\0';
     return TRUE;
 }
 
-HINSTANCE WINAPI fake_execute(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT)
+HINSTANCE WINAPI fake_execute(HWND, LPCWSTR verb, LPCWSTR file, LPCWSTR, LPCWSTR, INT)
 {
-    executed.push_back(std::string(verb ? verb : "") + " " + (file ? file : ""));
+    executed.push_back(ascii(verb) + " " + ascii(file));
     return reinterpret_cast<HINSTANCE>(static_cast<INT_PTR>(42));
 }
 
@@ -91,7 +102,7 @@ struct live_menu {
         save_answers.clear();
         executed.clear();
         win32_calls.message_box = fake_box;
-        win32_calls.get_open_file_name = fake_open;
+        win32_menu_calls.get_open_file_name = fake_open;
         win32_menu_calls.get_save_file_name = fake_save;
         win32_menu_calls.shell_execute = fake_execute;
     }
@@ -153,29 +164,29 @@ struct live_menu {
     }
 };
 
-std::string menu_text(HMENU menu, UINT position)
+std::wstring menu_text(HMENU menu, UINT position)
 {
-    char text[128] = {};
-    GetMenuStringA(menu, position, text, sizeof text, MF_BYPOSITION);
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
     return text;
 }
 
-TEST(DialogMenuWindow, MenuBarTextsInWindows1252AndRoomForTheStatusLine)
+TEST(DialogMenuWindow, MenuBarTextsAndRoomForTheStatusLine)
 {
     live_menu run;
     run.open();
     HMENU bar = GetMenu(run.dialog);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(GetMenuItemCount(bar), 4);
-    const char* popups[] = {"&Arquivo", "&Imagens", "&Op\xE7\xF5" "es", "Aj&uda"};
+    const wchar_t* popups[] = {L"&Arquivo", L"&Imagens", L"&Op\u00e7\u00f5es", L"Aj&uda"};
     for (UINT p = 0; p < 4; ++p)
         EXPECT_EQ(menu_text(bar, p), popups[p]);
     HMENU file = GetSubMenu(bar, 0);
-    EXPECT_EQ(menu_text(file, 0), "&Salvar ROM como\x85");
+    EXPECT_EQ(menu_text(file, 0), L"&Salvar ROM como\u2026");
     EXPECT_EQ(GetMenuItemID(file, 0), static_cast<UINT>(menu_save_as));
     EXPECT_EQ(GetMenuItemID(file, 2), static_cast<UINT>(menu_exit));
-    EXPECT_EQ(menu_text(GetSubMenu(bar, 1), 3), "Abrir &cat\xE1logo");
-    EXPECT_EQ(menu_text(GetSubMenu(bar, 2), 0), "Compress\xE3o \xF3&tima");
+    EXPECT_EQ(menu_text(GetSubMenu(bar, 1), 3), L"Abrir &cat\u00e1logo");
+    EXPECT_EQ(menu_text(GetSubMenu(bar, 2), 0), L"Compress\u00e3o \u00f3&tima");
 
     // The controls keep their places; the status line lies below the lowest of them.
     RECT client, button;
@@ -216,7 +227,7 @@ TEST(DialogMenuWindow, InsertionShowsTheFiguresAndSaveAsWritesANewFile)
     live_menu run;
     std::string rom_path = run.open_with_project();
     bytes original = read_file(rom_path);
-    EXPECT_EQ(status_text_shown(), "ROM: game.sfc (sem cabe\xE7" "alho de copiadora)");
+    EXPECT_EQ(status_text_shown(), "ROM: game.sfc (sem cabeçalho de copiadora)");
 
     run.click(IDC_COMPRESS);
     box_call box = run.box();
