@@ -79,12 +79,17 @@ dialog="$(wait_for_window "$dialog_name" 30)" || fail "the dialog did not appear
 sleep 0.5
 shoot "$dialog" "$artifacts/dialog.png"
 
+# The menu bar lies between the caption and the controls: the client area
+# starts about 19 pixels lower than the caption alone would put it.
+menu_bar=19
+
 # Opens the chooser with a click on "Selecionar ROM" (dialog units 11,8 65x14:
-# its middle lies about 68,46 pixels into the window), types a path, presses Enter.
+# its middle lies about 68,46 pixels into the window below the menu bar), types
+# a path, presses Enter.
 choose() {
     local chooser=""
     for attempt in 1 2; do
-        xdotool mousemove --window "$dialog" 68 46 click 1
+        xdotool mousemove --window "$dialog" 68 $((46 + menu_bar)) click 1
         if chooser="$(wait_for_window "$chooser_name" 10)"; then
             break
         fi
