@@ -47,6 +47,7 @@ const menu_item_layout picture_items[] = {
 const menu_item_layout option_items[] = {
     {menu_optimal, text_menu_optimal},
     {menu_fix_checksum, text_menu_fix_checksum},
+    {menu_keep_backup, text_menu_keep_backup},
 };
 const menu_item_layout help_items[] = {
     {menu_about, text_menu_about},
@@ -392,6 +393,7 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path)
     options.method = session.optimal ? lz_optimal : lz_fast;
     options.fix_checksum = session.fix_checksum;
     options.output_path = output_path;
+    options.backup = session.keep_backup;
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {

@@ -101,7 +101,7 @@ struct dialog_session {
     bool optimal = false;
     bool fix_checksum = false;
     bool only_changed = false;
-    bool keep_backup = false;
+    bool keep_backup = insert_options{}.backup;  // as insertion itself keeps it
     picture_dialog_values pictures;
     std::string job_line;      // the status line's second part: what the last job did
     std::string header_path;   // the ROM whose copier header header_state tells

@@ -136,7 +136,7 @@ struct fake_menu : menu_platform {
     }
 };
 
-const std::set<int> always_items = {menu_exit, menu_optimal, menu_fix_checksum, menu_about};
+const std::set<int> always_items = {menu_exit, menu_optimal, menu_fix_checksum, menu_keep_backup, menu_about};
 const std::set<int> project_items = {menu_save_as, menu_export_png, menu_import_png, menu_open_catalogue};
 
 // A run in a fresh folder: "work" (the working folder) and "roms" beside it.
@@ -204,7 +204,9 @@ TEST(DialogMenuBar, PopupsItemsAndAccelerators)
         {"&Arquivo", {{menu_save_as, "&Salvar ROM como…"}, {0, ""}, {menu_exit, "Sai&r"}}},
         {"&Imagens", {{menu_export_png, "&Exportar PNG"}, {menu_import_png, "&Importar PNG"}, {0, ""},
                       {menu_open_catalogue, "Abrir &catálogo"}}},
-        {"&Opções", {{menu_optimal, "Compressão ó&tima"}, {menu_fix_checksum, "Corrigir &checksum"}}},
+        {"&Opções",
+         {{menu_optimal, "Compressão ó&tima"}, {menu_fix_checksum, "Corrigir &checksum"},
+          {menu_keep_backup, "Manter cópia de &segurança"}}},
         {"Aj&uda", {{menu_about, "&Sobre"}}},
     };
     menu_bar_layout bar = dialog_menu_bar();
@@ -316,6 +318,24 @@ TEST(DialogMenuOptions, TheButtonsInsertionTakesThem)
     EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
     EXPECT_LE(used(), fast);
     EXPECT_EQ(run.ui.jobs, 3);  // extraction and two insertions, each as a long job
+}
+
+TEST(DialogMenuOptions, BackupCheckedAtStartAndLeftOutWhenUnchecked)
+{
+    menu_run run;
+    std::string rom_path = run.extracted_game();
+    EXPECT_TRUE(run.ui.items_checked.at(menu_keep_backup));
+    const bytes original = read_file(rom_path);
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    EXPECT_EQ(read_file(rom_path + ".bak"), original);
+
+    fs::remove(rom_path + ".bak");
+    run.command(menu_keep_backup);
+    EXPECT_FALSE(run.ui.items_checked.at(menu_keep_backup));
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    EXPECT_FALSE(fs::exists(rom_path + ".bak"));
 }
 
 TEST(DialogMenuStatus, RomHeaderAndWhatTheLastJobDid)
@@ -598,7 +618,7 @@ TEST(DialogMenuCommands, AboutExitAndOtherIds)
     EXPECT_EQ(box.text.substr(0, 9 + std::strlen(gm_version)), std::string("gmtools ") + gm_version + "\n");
     EXPECT_NE(box.text.find("Licença MIT."), std::string::npos);
 
-    for (int id : {0, 1, 2, 999, 1005, 40000, 40006, 40023, 40024, 40032})
+    for (int id : {0, 1, 2, 999, 1005, 40000, 40006, 40023, 40025, 40032})
         EXPECT_FALSE(menu_command(run.ui, id)) << id;
     EXPECT_TRUE(run.ui.boxes.empty());
     EXPECT_EQ(run.ui.ended, -1);
