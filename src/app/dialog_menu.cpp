@@ -411,10 +411,9 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path)
     return result;
 }
 
-int dialog_extraction(dialog_platform& ui)
+int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report)
 {
-    extract_report report;
-    int result = run_busy(ui, [&] { return extract_graphics(snes_rom, extract_options{}, &report); });
+    int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
     if (result == 0)
         session.job_line = text_of(text_status_extracted, report.graphics_written,
                                    in_working_folder(graphics_folder).c_str());

@@ -128,8 +128,8 @@ std::string status_line();
 // fields already in insert_settings, the session's options, output_path empty
 // to patch the project's ROM. Notes the outcome for the status line. Returns 0 or 1.
 int dialog_insertion(dialog_platform& ui, const std::string& output_path);
-// The extraction of the dialog's button; notes the count for the status line.
-int dialog_extraction(dialog_platform& ui);
+// An extraction of the dialog's button; notes the count for the status line.
+int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report);
 
 // The proposed name of "Salvar ROM como…": "NAME (traduzida).sfc" for a ROM
 // path ".../NAME.ext" (either separator).

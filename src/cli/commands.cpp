@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/app_texts.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
@@ -21,8 +21,6 @@
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -91,10 +89,7 @@ int run_extract(const parsed_command& args)
     rom_image rom;
     if (open_game_rom(rom, positional[0]) != 0)
         return failed();
-    std::error_code ec;
-    fs::path absolute = fs::absolute(positional[0], ec);
-    if (!ec)
-        set_path(rom, absolute.string().c_str());
+    set_path(rom, absolute_path(positional[0]).c_str());
     extract_report report;
     if (extract_graphics(rom, options, &report) != 0) {
         failed();
@@ -102,9 +97,8 @@ int run_extract(const parsed_command& args)
             emit_text(stderr, text_cli_force_hint);
         return gmtool_failed;
     }
-    fs::path folder = fs::absolute(graphics_folder, ec);
-    fs::path project = fs::absolute(project_file_name, ec);
-    print_text(stdout, text_cli_extracted, report.graphics_written, folder.string().c_str(), project.string().c_str());
+    print_text(stdout, text_cli_extracted, report.graphics_written, absolute_path(graphics_folder).c_str(),
+               absolute_path(project_file_name).c_str());
     return gmtool_ok;
 }
 

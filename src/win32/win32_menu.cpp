@@ -6,6 +6,7 @@
 #include "app/app_texts.h"
 #include "app/dialog.h"
 #include "base/messages.h"
+#include "base/windows_text.h"
 #include "win32/resource.h"
 
 win32_menu_blocking_calls win32_menu_calls;
@@ -21,36 +22,13 @@ constexpr int status_margin_units = 6;
 
 std::string status_text;
 
-// Texts inside are in the build's execution character set (Windows-1252
-// literals); the window calls here are the wide ones, which take UTF-16, and
-// a message box takes the ANSI code page. These convert at that edge.
-constexpr UINT inside_code_page = 1252;
+// Texts inside are UTF-8; the window calls here are the wide ones, and a
+// message box takes the ANSI code page (base/windows_text.h converts).
+std::wstring wide(const std::string& text) { return utf16_for_display(text.c_str()); }
 
-std::wstring wide(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    int length = MultiByteToWideChar(inside_code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(inside_code_page, 0, text.data(), static_cast<int>(text.size()), &out[0], length);
-    return out;
-}
+std::string narrow(const std::wstring& text) { return utf8_from_utf16(text); }
 
-std::string narrow(const std::wstring& text, UINT code_page = inside_code_page)
-{
-    if (text.empty())
-        return std::string();
-    int length = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                     nullptr, nullptr);
-    std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-        WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), &out[0], length, nullptr,
-                            nullptr);
-    return out;
-}
-
-std::string ansi(const char* text) { return narrow(wide(text), CP_ACP); }
+std::string ansi(const char* text) { return code_page_from_utf8(text, CP_ACP); }
 
 // A path chooser's buffer: far more than an ANSI path can hold.
 constexpr DWORD chooser_buffer_size = 4096;

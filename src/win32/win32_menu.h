@@ -32,6 +32,7 @@ public:
     void set_control_text(int id, const char* text) override { base_.set_control_text(id, text); }
     void get_control_text(int id, char* text, int capacity) override { base_.get_control_text(id, text, capacity); }
     void message_box(const char* text, const char* caption) override { base_.message_box(text, caption); }
+    bool ask_yes_no(const char* text, const char* caption) override { return base_.ask_yes_no(text, caption); }
     bool choose_file(const file_chooser_request& request, char* path, int capacity) override
     {
         return base_.choose_file(request, path, capacity);

@@ -68,6 +68,9 @@ constexpr const char text_palette_outside_rom[] = "Paleta em %06x fora da ROM: a
 constexpr const char text_output_is_rom[] = "Nada foi gravado: a saída seria a própria ROM lida: [%s].";
 constexpr const char text_output_is_input[] = "Nada foi gravado: a saída seria o próprio arquivo de entrada: [%s].";
 constexpr const char text_output_not_regular[] = "Nada foi gravado: a saída não é um arquivo comum: [%s].";
+constexpr const char text_rom_path_not_utf8[] =
+    "Nada foi gravado: o caminho da ROM não é UTF-8 válido, e data.xml guarda só UTF-8: [%s]. "
+    "Renomeie o arquivo ou a pasta.";
 constexpr const char text_graphics_folder_blocked[] = "Nada foi gravado: [%s] existe e não é uma pasta.";
 // How many, then the first few names.
 constexpr const char text_edited_graphic[] =

@@ -57,6 +57,11 @@ struct fake_menu : menu_platform {
         std::memcpy(text, value.c_str(), value.size() + 1);
     }
     void message_box(const char* text, const char* caption) override { boxes.push_back({text, caption, 0}); }
+    bool ask_yes_no(const char* text, const char* caption) override
+    {
+        boxes.push_back({text, caption, 0});
+        return true;
+    }
     bool choose_file(const file_chooser_request&, char* path, int capacity) override
     {
         std::string answer;
