@@ -45,6 +45,14 @@ members() {
     *.deb) dpkg-deb -R "$1" "$2" ;;
     esac
 }
+# listing ARCHIVE: its members with their modes, owners, times and order.
+listing() {
+    case "$1" in
+    *.zip) TZ=UTC unzip -Z -T "$1" ;;
+    *.tar.gz) TZ=UTC tar -tvzf "$1" ;;
+    *.deb) TZ=UTC dpkg-deb -c "$1" && dpkg-deb -I "$1" ;;
+    esac
+}
 differing=""
 for f in $(cd "$dist" && ls); do
     [ -f "$copy/dist/$f" ] || fail "the rebuild has no $f"
@@ -56,7 +64,10 @@ for f in $(cd "$dist" && ls); do
     if [ "$f" != SHA256SUMS ]; then
         members "$dist/$f" "$scratch/first/$f"
         members "$copy/dist/$f" "$scratch/second/$f"
-        echo "   $f differs; members: $(diff -rq "$scratch/first/$f" "$scratch/second/$f" | tr '\n' ' ' || true)"
+        echo "   $f differs; members whose bytes differ: $(diff -rq "$scratch/first/$f" "$scratch/second/$f" | tr '\n' ' ' || true)"
+        diff <(listing "$dist/$f") <(listing "$copy/dist/$f") >"$scratch/listing.diff" || true
+        echo "   the listings (first <, rebuild >):"
+        sed -n '1,20s/^/   /p' "$scratch/listing.diff"
     fi
 done
 [ "$(cd "$dist" && ls)" = "$(cd "$copy/dist" && ls)" ] ||
