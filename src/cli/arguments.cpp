@@ -3,13 +3,15 @@
 #include <cctype>
 #include <cstdio>
 
+#include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_output.h"
+#include "cli/options.h"
 
 int usage(const std::string& reason)
 {
     emit_text(stderr, reason.c_str());
-    emit_text(stderr, text_cli_usage);
+    emit_text(stderr, usage_text().c_str());
     return gmtool_usage;
 }
 

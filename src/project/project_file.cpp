@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "base/messages.h"
+#include "project/project_texts.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "rom/internal_header.h"
+#include "workflows/workflows_texts.h"
 
 namespace {
 

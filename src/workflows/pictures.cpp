@@ -11,6 +11,7 @@
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
 
 namespace fs = std::filesystem;
 

@@ -4,6 +4,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
 
 namespace {
 
