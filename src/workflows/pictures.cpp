@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 
+#include "base/counts.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "gfx/catalogue.h"
@@ -132,6 +133,8 @@ int resolve_palette(const picture_palette_choice& choice, int bpp, const std::st
         if (read_input(choice.file, bytes, uint64_t{1} << 24) != 0)
             return 1;
         int status = palette_from_snes(bytes.data(), bytes.size(), bpp, choice.row, out);
+        if (status == palette_odd_length && takes_singular(bytes.size()))
+            return report_failure(text_palette_odd_length_one, choice.file.c_str(), static_cast<long>(bytes.size()));
         if (status == palette_odd_length)
             return report_failure(text_palette_odd_length, choice.file.c_str(), static_cast<long>(bytes.size()));
         if (status != palette_ok)
