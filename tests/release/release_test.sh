@@ -293,6 +293,13 @@ for f in $(cd "$inside" && find . -type f); do
 done
 [ "$("$inside/bin/gmtool" --version)" = "gmtool $version" ] || fail "the tarball's gmtool --version"
 
+check "no build folder named in the programs"
+for f in "$folder/gmtools.exe" "$folder/gmtool.exe" "$gmtool"; do
+    if grep -qaF -e "$root" -e "build/release" "$f"; then
+        fail "${f#"$scratch/"} names the build folder $root"
+    fi
+done
+
 echo "sizes (bytes):"
 for f in "$zip" "$tarball" "$deb"; do
     printf '  %-40s %9s\n' "$f" "$(stat -c %s "$dist/$f")"
