@@ -36,6 +36,11 @@ size_t format_truncated(char* out, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;
+size_t vformat_truncated(char* out, size_t capacity, const char* format, va_list args)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 0)))
+#endif
+    ;
 
 // ---- inputs and files ----
 
@@ -43,18 +48,20 @@ constexpr const char text_graphic_unreadable[] = "Erro de leitura de [%s].";
 constexpr const char text_graphic_write_failed[] = "Erro de escrita de %s.";
 constexpr const char text_no_memory[] = "Memória insuficiente.";
 
-// The message of a failed whole-file read or write: a format with one %s for
-// the path (or none, for no memory).
+// report_failure with the text of a failed whole-file read or write, naming
+// path (all but the one for no memory). Returns 1.
 enum file_status : int;
-const char* file_status_text(file_status status);
-// report_failure with the status's text for path. Returns 1.
 int report_file_failure(file_status status, const char* path);
 
 // Diagnostic lines for standard output. They go through one writer so that a
 // front end can put them out its own way (gmtool on a Windows console); by
 // default they are written to stdout as they are.
 // vsnprintf into a text of any length (empty when the format cannot be used).
-std::string format_whole(const char* format, va_list args);
+std::string format_whole(const char* format, va_list args)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 0)))
+#endif
+    ;
 
 void print_diagnostic(const char* format, ...)
 #if defined(__GNUC__)

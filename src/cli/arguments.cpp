@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 
 #include "cli/cli_texts.h"
@@ -20,6 +21,16 @@ int failed()
     const char* message = take_pending_message();
     print_text(stderr, "%s\n", *message ? message : text_unexpected_failure);
     return gmtool_failed;
+}
+
+std::string formatted(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vformat_truncated(text, sizeof text, format, args);
+    va_end(args);
+    return text;
 }
 
 bool parse_number(const char* text, int base, uint64_t limit, uint64_t& value)

@@ -5,8 +5,8 @@
 
 #include "base/counts.h"
 #include "base/messages.h"
-#include "gfx/png_image.h"
 #include "gfx/gfx_texts.h"
+#include "gfx/png_image.h"
 
 namespace {
 
