@@ -14,13 +14,9 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
-<<<<<<< HEAD
-#include "cli/console_output.h"
-#include "cli/counted_lines.h"
-=======
->>>>>>> main
 #include "cli/cli_texts.h"
 #include "cli/console_output.h"
+#include "cli/counted_lines.h"
 #include "cli/options.h"
 #include "cli/runners.h"
 #include "codec/lz.h"
@@ -118,15 +114,8 @@ int run_insert(const parsed_command& args)
         failed();
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
-<<<<<<< HEAD
         if (report.packed_all && used > maximum)
             emit_text(stderr, insert_missing_line(used - maximum, options.method == lz_optimal).c_str());
-=======
-        if (report.packed_all && used > maximum && options.method == lz_optimal)
-            print_text(stderr, text_cli_insert_missing_optimal, used - maximum, used - maximum);
-        else if (report.packed_all && used > maximum)
-            print_text(stderr, text_cli_insert_missing, used - maximum, used - maximum);
->>>>>>> main
         return gmtool_failed;
     }
     if (!options.dry_run) {
