@@ -53,6 +53,17 @@ void warn_overruled(const insert_report& report, const insert_settings_record& g
                      report.effective_maximum);
 }
 
+// Each record whose size field --resize rewrites: said on standard error.
+void warn_resized(const insert_report& report)
+{
+    for (const insert_placement& placement : report.placements) {
+        if (!placement.resized)
+            continue;
+        emit_text(stderr, resized_line(placement.entry_address, placement.unpacked_size, placement.declared_size,
+                                       placement.file_name).c_str());
+    }
+}
+
 int unknown_command(const char* word)
 {
     const char* nearest = nearest_command(word);
@@ -105,13 +116,23 @@ int run_insert(const parsed_command& args)
         options.method = lz_optimal;
     options.dry_run = args.given("--dry-run");
     options.fix_checksum = args.given("--fix-checksum");
+    if (args.given("--rom"))
+        options.rom_path = args.text("--rom");
+    options.backup = !args.given("--no-backup");
+    options.resize = args.given("--resize");
     insert_report report;
     int result = insert_graphics(settings, options, &report);
     warn_overruled(report, settings, position_given, maximum_given);
+    if (result == 0)
+        warn_resized(report);
     if (options.dry_run && report.packed_all)
         print_dry_run(report, result);
     if (result != 0) {
         failed();
+        if (report.failure == insert_rom_missing)
+            emit_text(stderr, text_cli_rom_hint);
+        if (report.failure == insert_length_refused)
+            emit_text(stderr, text_cli_resize_hint);
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
         if (report.packed_all && used > maximum)
@@ -121,7 +142,9 @@ int run_insert(const parsed_command& args)
     if (!options.dry_run) {
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
-        emit_text(stdout, insert_done_line(report.written_path, used, report.effective_maximum).c_str());
+        emit_text(stdout, insert_done_line(report.written_path, report.backup_path, used, report.effective_maximum).c_str());
+        if (!report.checksum_matches)
+            emit_text(stderr, text_cli_checksum_hint);
     }
     return gmtool_ok;
 }

@@ -60,12 +60,25 @@ std::string force_hint_line(size_t edited_files)
     return agreeing(edited_files, text_cli_force_hint_one, text_cli_force_hint);
 }
 
-std::string insert_done_line(const std::string& rom, uint32_t used, uint32_t maximum)
+std::string insert_done_line(const std::string& rom, const std::string& backup, uint32_t used, uint32_t maximum)
 {
     uint32_t left = maximum - used;
-    return line(text_cli_insert_done, rom.c_str(), agreeing(used, text_cli_used_one, text_cli_used), used, used,
-                maximum, maximum, bytes_word(maximum), agreeing(left, text_cli_left_one, text_cli_left), left, left,
-                bytes_word(left));
+    const char* used_word = agreeing(used, text_cli_used_one, text_cli_used);
+    const char* left_word = agreeing(left, text_cli_left_one, text_cli_left);
+    if (backup.empty())
+        return line(text_cli_insert_done, rom.c_str(), used_word, used, used, maximum, maximum, bytes_word(maximum),
+                    left_word, left, left, bytes_word(left));
+    return line(text_cli_insert_done_backup, rom.c_str(), backup.c_str(), used_word, used, used, maximum, maximum,
+                bytes_word(maximum), left_word, left, left, bytes_word(left));
+}
+
+std::string resized_line(uint32_t record, uint32_t size, uint32_t declared, const std::string& file)
+{
+    if (size > declared)
+        return takes_singular(size) ? line(text_cli_resized_larger_one, record, size, declared, file.c_str())
+                                    : line(text_cli_resized_larger, record, size, declared, file.c_str());
+    return takes_singular(size) ? line(text_cli_resized_smaller_one, record, size, declared, file.c_str())
+                                : line(text_cli_resized_smaller, record, size, declared, file.c_str());
 }
 
 std::string insert_missing_line(unsigned long long missing, bool optimal)
