@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/app_texts.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
@@ -18,12 +18,11 @@
 #include "cli/console_output.h"
 #include "cli/counted_lines.h"
 #include "cli/options.h"
+#include "cli/patch_commands.h"
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -84,10 +83,7 @@ int run_extract(const parsed_command& args)
     rom_image rom;
     if (open_game_rom(rom, positional[0]) != 0)
         return failed();
-    std::error_code ec;
-    fs::path absolute = fs::absolute(positional[0], ec);
-    if (!ec)
-        set_path(rom, absolute.string().c_str());
+    set_path(rom, absolute_path(positional[0]).c_str());
     extract_report report;
     if (extract_graphics(rom, options, &report) != 0) {
         failed();
@@ -95,9 +91,9 @@ int run_extract(const parsed_command& args)
             emit_text(stderr, force_hint_line(report.edited_files.size()).c_str());
         return gmtool_failed;
     }
-    fs::path folder = fs::absolute(graphics_folder, ec);
-    fs::path project = fs::absolute(project_file_name, ec);
-    emit_text(stdout, extracted_line(report.graphics_written, folder.string(), project.string()).c_str());
+    emit_text(stdout,
+              extracted_line(report.graphics_written, absolute_path(graphics_folder), absolute_path(project_file_name))
+                  .c_str());
     return gmtool_ok;
 }
 
@@ -112,6 +108,10 @@ int run_insert(const parsed_command& args)
     settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
     if (args.given("--output"))
         options.output_path = args.text("--output");
+    if (args.given("--patch")) {
+        options.patch_path = args.text("--patch");
+        patch_format_of_name(options.patch_path.c_str(), options.patch_format);
+    }
     if (args.given("--optimal"))
         options.method = lz_optimal;
     options.dry_run = args.given("--dry-run");
@@ -139,7 +139,16 @@ int run_insert(const parsed_command& args)
             emit_text(stderr, insert_missing_line(used - maximum, options.method == lz_optimal).c_str());
         return gmtool_failed;
     }
-    if (!options.dry_run) {
+    if (!options.dry_run && !options.patch_path.empty()) {
+        print_text(stdout, "%s\n", text_compress_success);
+        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+                   options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
+                   report.rom_path.c_str());
+        if (!options.output_path.empty()) {
+            uint32_t used = static_cast<uint32_t>(report.used);
+            emit_text(stdout, insert_done_line(report.written_path, "", used, report.effective_maximum).c_str());
+        }
+    } else if (!options.dry_run) {
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         emit_text(stdout, insert_done_line(report.written_path, report.backup_path, used, report.effective_maximum).c_str());
