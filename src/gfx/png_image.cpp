@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <utility>
 #include <new>
 
 #include <png.h>
@@ -243,8 +245,6 @@ int encode_indexed_png(const indexed_picture& picture, int bpp, const palette& c
 
 namespace {
 
-// Sixteen times the largest graphic a table record can give (65597 bytes at 2bpp).
-constexpr uint64_t most_pixels = uint64_t{1} << 22;
 constexpr png_uint_32 most_ancillary_chunks = 1000;
 
 // libpng allocates a chunk's declared length before it reads the bytes, and
@@ -261,8 +261,50 @@ png_voidp bounded_malloc(png_structp, png_alloc_size_t size)
 
 void bounded_free(png_structp, png_voidp memory) { std::free(memory); }
 
+// Compressed image data libpng may read after the last row: the end of the
+// stream and its checksum need a few bytes; more is data no row holds, which
+// libpng would inflate to its end (deflate makes about 1000 bytes of each).
+constexpr size_t most_data_past_last_row = size_t{64} << 10;
+
+// Where the chunks of the file lie, walked from their lengths alone: the
+// image data's bytes, and the text chunks that carry the export's record.
+struct chunk_map {
+    std::vector<std::pair<size_t, size_t>> image_data;  // [begin, end) of each IDAT's data
+    std::string record_chunk;                           // type of the first chunk keyed picture_record_keyword
+};
+
+uint32_t big_endian32(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+chunk_map map_chunks(const uint8_t* data, size_t size)
+{
+    chunk_map map;
+    const size_t keyword_size = sizeof picture_record_keyword;  // with its zero
+    size_t at = 8;
+    while (at <= size && size - at >= 12) {
+        size_t length = big_endian32(data + at);
+        std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+        size_t begin = at + 8;
+        size_t end = length <= size - begin ? begin + length : size;
+        if (type == "IDAT")
+            map.image_data.emplace_back(begin, end);
+        else if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && map.record_chunk.empty() &&
+                 end - begin >= keyword_size && std::memcmp(data + begin, picture_record_keyword, keyword_size) == 0)
+            map.record_chunk = type;
+        if (end - begin < length || size - end < 4)
+            break;
+        at = end + 4;
+    }
+    return map;
+}
+
 struct png_reading {
     png_errors errors;
+    chunk_map chunks;
+    bool rows_read = false;        // every row is in
+    size_t data_past_last_row = 0; // image data read since
     png_structp png = nullptr;
     png_infop info = nullptr;
     const uint8_t* data = nullptr;
@@ -279,6 +321,14 @@ void on_png_read(png_structp png, png_bytep data, png_size_t length)
     auto* reading = static_cast<png_reading*>(png_get_io_ptr(png));
     if (length > reading->size - reading->at)
         png_error(png, "unexpected end of file");
+    if (reading->rows_read) {
+        size_t begin = reading->at, end = reading->at + length;
+        for (const auto& range : reading->chunks.image_data)
+            if (range.first < end && begin < range.second)
+                reading->data_past_last_row += std::min(end, range.second) - std::max(begin, range.first);
+        if (reading->data_past_last_row > most_data_past_last_row)
+            png_error(png, "image data past the last row");
+    }
     std::memcpy(data, reading->data + reading->at, length);
     reading->at += length;
 }
@@ -338,7 +388,7 @@ int run_read(png_reading& r)
     decoded_png& out = *r.out;
     out.width = png_get_image_width(r.png, r.info);
     out.height = png_get_image_height(r.png, r.info);
-    if (static_cast<uint64_t>(out.width) * out.height > most_pixels) {
+    if (static_cast<uint64_t>(out.width) * out.height > largest_picture_pixels) {
         r.too_large = true;
         return 1;
     }
@@ -366,6 +416,7 @@ int run_read(png_reading& r)
     for (uint32_t y = 0; y < out.height; ++y)
         r.rows[y] = r.image.data() + row_bytes * y;
     png_read_image(r.png, r.rows.data());
+    r.rows_read = true;
     png_read_end(r.png, r.info);
     png_textp texts = nullptr;
     int text_count = 0;
@@ -390,6 +441,7 @@ int decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& 
     r.data = data;
     r.size = size;
     r.out = &decoded;
+    r.chunks = map_chunks(data, size);
     r.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &r.errors, on_png_error, on_png_warning, nullptr,
                                      bounded_malloc, bounded_free);
     if (r.png)
@@ -407,12 +459,17 @@ int decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& 
         result = 1;
     }
     png_destroy_read_struct(&r.png, &r.info, nullptr);
-    if (r.too_large)
+    if (r.too_large) {
+        out.width = decoded.width;
+        out.height = decoded.height;
         return png_too_large;
+    }
     if (result != 0) {
         fault = r.errors.message;
         return png_damaged;
     }
+    if (!decoded.has_record)
+        decoded.lost_record_chunk = r.chunks.record_chunk;
     out = std::move(decoded);
     return png_read_ok;
 }

@@ -48,8 +48,8 @@ int unpack_table(rom_image& rom, std::vector<unpacked_graphic>& graphics)
     return 0;
 }
 
-// An output of extraction may be missing or a regular file that is not the ROM.
-// Returns 0, or 1 with the failure reported.
+// An output of extraction may be missing or a regular file that is not the ROM
+// and that may be replaced. Returns 0, or 1 with the failure reported.
 int check_output(const std::string& path, const file_identity& rom_identity)
 {
     path_kind kind = kind_of_path(path.c_str());
@@ -60,6 +60,8 @@ int check_output(const std::string& path, const file_identity& rom_identity)
     file_identity identity;
     if (identify_file(path.c_str(), identity) == file_ok && same_file(identity, rom_identity))
         return report_failure(text_output_is_rom, path.c_str());
+    if (check_replaceable(path) == replace_read_only)
+        return report_failure(text_output_read_only, path.c_str());
     return 0;
 }
 
@@ -95,14 +97,17 @@ int report_edited(const std::vector<std::string>& edited)
     return report_failure(text_edited_graphics, static_cast<int>(edited.size()), names.c_str());
 }
 
-int write_graphic(const std::string& path, const lz_unpacked& unpacked)
+// Replaces path whole: a kill or a full disk leaves its old bytes or all the new ones.
+int write_graphic(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    file_status written = write_regular_file(path.c_str(), unpacked.bytes.data(), unpacked.bytes.size());
-    if (written == file_ok)
+    replace_status replaced = replace_file_atomically(path, bytes.data(), bytes.size());
+    if (replaced == replace_done)
         return 0;
-    if (written == file_not_regular)
+    if (replaced == replace_not_regular)
         return report_failure(text_output_not_regular, path.c_str());
-    if (written != file_write_failed)  // it could not be created
+    if (replaced == replace_read_only)
+        return report_failure(text_output_read_only, path.c_str());
+    if (replaced == replace_no_temporary)
         print_diagnostic(text_write_failed_line, path.c_str());
     return report_failure(text_graphic_write_failed, path.c_str());
 }
@@ -137,12 +142,16 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
     std::error_code ec;
     fs::create_directory(graphics_folder, ec);  // an existing folder is fine; a failure shows at the write
     for (const unpacked_graphic& graphic : graphics) {
-        if (write_graphic(graphic.path, graphic.unpacked) != 0)
+        if (write_graphic(graphic.path, graphic.unpacked.bytes) != 0)
             return 1;
         ++report.graphics_written;
         project_add_file(project, graphic.record, graphic.pointer, static_cast<uint32_t>(graphic.unpacked.consumed));
     }
-    return project_write(project, project_file_name);
+    std::string text = project_text(project);
+    if (replace_file_atomically(project_file_name, reinterpret_cast<const uint8_t*>(text.data()), text.size()) !=
+        replace_done)
+        return report_failure(text_project_write_failed);
+    return 0;
 }
 
 }  // namespace

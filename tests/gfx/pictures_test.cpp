@@ -181,11 +181,11 @@ TEST(PicturesWorkflow, RefusedPictureChangesNothing)
     taller.height = 16;
     taller.samples.resize(128 * 16 * 3, 0);
     png_fixture foreign;  // made elsewhere: no record
-    foreign.width = 16;
+    foreign.width = 128;
     foreign.height = 8;
     foreign.plte.assign(8, png_color{0, 0, 0});
-    foreign.samples.assign(128, 0);
-    foreign.samples[16 + 3] = 4;
+    foreign.samples.assign(1024, 0);
+    foreign.samples[128 + 3] = 4;
 
     // With a depth given, only the victim is named (the depth would not fit the others).
     struct refusal {
@@ -237,7 +237,7 @@ TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
     make_project();
     write_text("imagens", "a file, not a folder");
     EXPECT_EQ(export_pictures(picture_export_options(), nullptr), 1);
-    EXPECT_EQ(std::string(error_text), "Erro ao criar a pasta imagens.");
+    EXPECT_EQ(std::string(error_text), "Nada foi gravado: [imagens] existe e não é uma pasta.");
     fs::remove("imagens");
     ASSERT_EQ(export_pictures(picture_export_options(), nullptr), 0) << error_text;
 
@@ -260,13 +260,13 @@ TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
     EXPECT_TRUE(fs::is_directory("arquivos/.grafico_c1e39b.bin.gmtools-tmp"));  // not ours to remove
     fs::remove("arquivos/.grafico_c1e39b.bin.gmtools-tmp");
 
-    // The rename cannot replace a folder: its temporary file goes again.
+    // A folder where a graphic file goes is found before anything is written.
     fs::remove("arquivos/grafico_c1e3a0.bin");
     fs::create_directory("arquivos/grafico_c1e3a0.bin");
     EXPECT_EQ(import_pictures(picture_import_options(), nullptr), 1);
-    EXPECT_EQ(std::string(error_text), "Erro de escrita de arquivos/grafico_c1e3a0.bin.");
+    EXPECT_EQ(std::string(error_text), "Nada foi gravado: a saída não é um arquivo comum: [arquivos/grafico_c1e3a0.bin].");
     EXPECT_FALSE(fs::exists("arquivos/.grafico_c1e3a0.bin.gmtools-tmp"));
-    EXPECT_EQ(read_file("arquivos/grafico_c1e39b.bin"), original["grafico_c1e39b.bin"]);
+    EXPECT_EQ(read_file("arquivos/grafico_c1e39b.bin"), bytes{0x77});
     fs::remove("arquivos/grafico_c1e3a0.bin");
     ASSERT_EQ(import_pictures(picture_import_options(), nullptr), 0) << error_text;
     EXPECT_EQ(folder_contents("arquivos"), original);
