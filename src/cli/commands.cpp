@@ -35,7 +35,7 @@ int run_extract(const arguments& args)
     for (const char* word : args.words) {
         if (std::strcmp(word, "--force") == 0)
             options.keep_edited_files = false;
-        else if (word[0] == '-' && word[1] == '-')
+        else if (word[0] == '-' && word[1] != '\0')
             return usage(formatted(text_cli_bad_argument, word));
         else
             positional.push_back(word);
@@ -162,7 +162,7 @@ int split_pack_arguments(const arguments& args, std::vector<const char*>& positi
                 return usage(formatted(text_cli_bad_argument, word));
             chosen = true;
             method = word[2] == 'r' ? lz_reference : lz_optimal;
-        } else if (word[0] == '-' && word[1] == '-') {
+        } else if (word[0] == '-' && word[1] != '\0') {
             return usage(formatted(text_cli_bad_argument, word));
         } else {
             positional.push_back(word);

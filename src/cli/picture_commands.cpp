@@ -7,6 +7,7 @@
 
 #include "base/messages.h"
 #include "cli/arguments.h"
+#include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_output.h"
 #include "workflows/pictures.h"
@@ -18,6 +19,8 @@ struct picture_arguments {
     bool allow_palette = false;
     bool allow_bpp = false;
     bool allow_names = false;
+    bool allow_force = false;
+    bool force = false;
     int bpp = 0;
     int tiles_per_row = 16;
     picture_palette_choice palette;
@@ -34,6 +37,10 @@ int parse_picture_arguments(const std::vector<const char*>& words, picture_argum
                            (args.allow_palette && (std::strcmp(word, "--palette") == 0 ||
                                                    std::strcmp(word, "--palette-rom") == 0 ||
                                                    std::strcmp(word, "--palette-row") == 0));
+        if (args.allow_force && std::strcmp(word, "--force") == 0) {
+            args.force = true;
+            continue;
+        }
         if (!takes_value) {
             if (word[0] == '-' || !args.allow_names)
                 return usage(formatted(text_cli_bad_argument, word));
@@ -73,12 +80,21 @@ int parse_picture_arguments(const std::vector<const char*>& words, picture_argum
     return 0;
 }
 
+// A job that failed after writing some files says how many.
+int picture_job_failed(const pictures_report& report)
+{
+    failed();
+    if (report.written > 0)
+        print_text(stderr, text_cli_written_before_failure, report.written);
+    return gmtool_failed;
+}
+
 }  // namespace
 
 int run_png_command(const std::vector<const char*>& words)
 {
     picture_arguments args;
-    args.allow_bpp = args.allow_width = args.allow_palette = args.allow_names = true;
+    args.allow_bpp = args.allow_width = args.allow_palette = args.allow_names = args.allow_force = true;
     if (parse_picture_arguments(words, args) != 0)
         return gmtool_usage;
     picture_export_options options;
@@ -86,9 +102,14 @@ int run_png_command(const std::vector<const char*>& words)
     options.tiles_per_row = args.tiles_per_row;
     options.palette = args.palette;
     options.graphics = args.names;
+    options.keep_edited_pictures = !args.force;
     pictures_report report;
-    if (export_pictures(options, &report) != 0)
-        return failed();
+    if (export_pictures(options, &report) != 0) {
+        picture_job_failed(report);
+        if (!report.edited_files.empty())
+            emit_text(stderr, text_cli_force_pictures_hint);
+        return gmtool_failed;
+    }
     print_text(stdout, text_cli_pictures_written, report.written, report.place.c_str());
     return gmtool_ok;
 }
@@ -104,7 +125,9 @@ int run_bin_command(const std::vector<const char*>& words)
     options.graphics = args.names;
     pictures_report report;
     if (import_pictures(options, &report) != 0)
-        return failed();
+        return picture_job_failed(report);
+    for (const std::string& path : report.unchecked_colours)
+        print_text(stderr, text_cli_colour_order_unchecked, path.c_str());
     print_text(stdout, text_cli_graphics_written, report.written, report.place.c_str());
     return gmtool_ok;
 }
@@ -118,6 +141,8 @@ int run_catalog_command(const std::vector<const char*>& words)
     pictures_report report;
     if (write_catalogue(args.palette, &report) != 0)
         return failed();
+    for (const std::string& path : report.without_preview)
+        print_text(stderr, text_cli_without_preview, path.c_str());
     print_text(stdout, text_cli_catalog_written, report.written, report.place.c_str());
     return gmtool_ok;
 }

@@ -72,6 +72,6 @@ enum png_read_status {
 
 // Decodes a whole PNG from memory. Returns a png_read_status; out is complete
 // only on png_read_ok (png_too_large sets its width and height). Image data
-// that goes on for more than a few kilobytes past the last row is refused as
-// damaged rather than inflated to its end. Never reads outside data.
+// that goes on past the last row is not inflated: reading stops there. Never
+// reads outside data.
 int decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -97,21 +98,6 @@ int report_edited(const std::vector<std::string>& edited)
     return report_failure(text_edited_graphics, static_cast<int>(edited.size()), names.c_str());
 }
 
-// Replaces path whole: a kill or a full disk leaves its old bytes or all the new ones.
-int write_graphic(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    replace_status replaced = replace_file_atomically(path, bytes.data(), bytes.size());
-    if (replaced == replace_done)
-        return 0;
-    if (replaced == replace_not_regular)
-        return report_failure(text_output_not_regular, path.c_str());
-    if (replaced == replace_read_only)
-        return report_failure(text_output_read_only, path.c_str());
-    if (replaced == replace_no_temporary)
-        print_diagnostic(text_write_failed_line, path.c_str());
-    return report_failure(text_graphic_write_failed, path.c_str());
-}
-
 int extract_checked(rom_image& rom, const extract_options& options, extract_report& report)
 {
     std::vector<unpacked_graphic> graphics;
@@ -139,19 +125,34 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
 
     project_builder project;
     project_begin(project, rom.path.c_str());
-    std::error_code ec;
-    fs::create_directory(graphics_folder, ec);  // an existing folder is fine; a failure shows at the write
+    std::vector<file_replacement> files;
+    files.reserve(graphics.size() + 1);
     for (const unpacked_graphic& graphic : graphics) {
-        if (write_graphic(graphic.path, graphic.unpacked.bytes) != 0)
-            return 1;
-        ++report.graphics_written;
         project_add_file(project, graphic.record, graphic.pointer, static_cast<uint32_t>(graphic.unpacked.consumed));
+        files.push_back(file_replacement{graphic.path, graphic.unpacked.bytes.data(), graphic.unpacked.bytes.size()});
     }
     std::string text = project_text(project);
-    if (replace_file_atomically(project_file_name, reinterpret_cast<const uint8_t*>(text.data()), text.size()) !=
-        replace_done)
+    files.push_back(file_replacement{project_file_name, reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+
+    std::error_code ec;
+    fs::create_directory(graphics_folder, ec);  // an existing folder is fine; a failure shows at the write
+    // Every file is written whole beside its place before the first takes it:
+    // a kill or a full disk leaves each file as it was or wholly new.
+    size_t replaced = 0, failed = 0;
+    replace_status status = replace_files_atomically(files, &replaced, &failed);
+    report.graphics_written = static_cast<int>(std::min(replaced, graphics.size()));
+    if (status == replace_done)
+        return 0;
+    const std::string& path = files[failed].path;
+    if (status == replace_not_regular)
+        return report_failure(text_output_not_regular, path.c_str());
+    if (status == replace_read_only)
+        return report_failure(text_output_read_only, path.c_str());
+    if (failed == graphics.size())
         return report_failure(text_project_write_failed);
-    return 0;
+    if (status == replace_no_temporary)
+        print_diagnostic(text_write_failed_line, path.c_str());
+    return report_failure(text_graphic_write_failed, path.c_str());
 }
 
 }  // namespace

@@ -97,14 +97,6 @@ int make_folder(const char* folder)
     return 0;
 }
 
-// Replaces path whole, so that it holds either its old bytes or all the new ones.
-int replace_file(const std::string& path, const uint8_t* bytes, size_t count)
-{
-    if (replace_file_atomically(path, bytes, count) != replace_done)
-        return report_failure(text_graphic_write_failed, path.c_str());
-    return 0;
-}
-
 // The files a job reads besides its own inputs: data.xml and the project's ROM.
 std::vector<file_identity> project_files(const project_reading& reading)
 {
@@ -159,25 +151,43 @@ struct planned_output {
 int check_outputs(const std::vector<planned_output>& outputs, const std::string& rom_path,
                   const std::vector<file_identity>& inputs)
 {
-    for (const planned_output& output : outputs)
+    std::vector<std::pair<file_identity, const std::string*>> existing;
+    for (const planned_output& output : outputs) {
         if (check_output(output.path, rom_path, inputs) != 0)
             return 1;
+        file_identity identity;
+        if (identify_file(output.path.c_str(), identity) == file_ok) {
+            for (const auto& other : existing)
+                if (same_file(identity, other.first))
+                    return report_failure(text_outputs_same_file, other.second->c_str(), output.path.c_str());
+            existing.emplace_back(identity, &output.path);
+        }
+    }
     return 0;
 }
 
-// Replaces each output whole; report->written counts those replaced, also
-// when one fails. Returns 0, or 1 with the failure reported.
+// Replaces the outputs, each whole, none before all are written beside
+// their places; report->written counts those replaced, also when one fails.
+// Returns 0, or 1 with the failure reported.
 int write_outputs(const std::vector<planned_output>& outputs, const char* folder, pictures_report* report)
 {
-    if (folder && !outputs.empty() && make_folder(folder) != 0)
+    if (outputs.empty())
+        return 0;
+    if (folder && make_folder(folder) != 0)
         return 1;
-    for (const planned_output& output : outputs) {
-        if (replace_file(output.path, output.bytes.data(), output.bytes.size()) != 0)
-            return 1;
-        if (report)
-            ++report->written;
-    }
-    return 0;
+    std::vector<file_replacement> files;
+    files.reserve(outputs.size());
+    for (const planned_output& output : outputs)
+        files.push_back(file_replacement{output.path, output.bytes.data(), output.bytes.size()});
+    size_t replaced = 0, failed = 0;
+    replace_status status = replace_files_atomically(files, &replaced, &failed);
+    if (report)
+        report->written = static_cast<int>(replaced);
+    if (status == replace_done)
+        return 0;
+    if (status == replace_not_regular)
+        return report_failure(text_output_not_regular, outputs[failed].path.c_str());
+    return report_failure(text_graphic_write_failed, outputs[failed].path.c_str());
 }
 
 // Names of the first few files and how many more, for a message.

@@ -15,3 +15,4 @@ constexpr const char text_picture_too_many_pixels[] =
     "(no máximo %lu).";
 constexpr const char text_picture_size_not_file[] =
     "[%s]: a imagem tem %ux%u pixels; o arquivo gráfico atual, de %lu bytes a %d bpp, pede %ux%u com essa largura.";
+constexpr const char text_outputs_same_file[] = "Nada foi gravado: as saídas [%s] e [%s] são o mesmo arquivo.";

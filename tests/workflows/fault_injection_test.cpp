@@ -49,13 +49,6 @@ int extract_here() { return extract_rom_file("rom.sfc"); }
 
 int insert_default() { return insert_graphics(insert_settings_record{}, insert_options{}, nullptr); }
 
-void expect_files(const game_rom& game, int count)
-{
-    for (int k = 0; k < count; ++k)
-        EXPECT_EQ(read_file(graphic_file_path(game.graphics[k].record)), game.graphics[k].unpacked) << k;
-    EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[count + 1].record)));  // none after the failed one
-}
-
 // A working folder with the game's ROM and an old data.xml, before extraction.
 struct rom_before_extraction {
     scratch_folder folder;
@@ -111,7 +104,8 @@ TEST(ExtractFaults, ShortGraphicWriteIsReported)
     child_outcome outcome = run_in_child(extract_here, file_size_limit(100));
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.message, std::string("Erro de escrita de ") + graphic_file_path(game.graphics[4].record) + ".");
-    expect_files(game, 4);
+    // No file takes its place before every one is written whole.
+    EXPECT_EQ(names_in_folder("arquivos"), std::vector<std::string>{});
     EXPECT_EQ(read_text("data.xml"), "old");
 }
 
