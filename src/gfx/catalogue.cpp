@@ -187,7 +187,7 @@ const char page_script[] =
     "var wanted=params.get('ver');"
     "if(wanted){rows.forEach(function(r){if(r.getAttribute('data-registro')===wanted.toLowerCase()){"
     "var img=r.querySelector('img[data-bpp=\"4\"]');"
-    "if(img.complete)open(img);else img.addEventListener('load',function(){open(img);});}});}"
+    "if(!img)return;if(img.complete)open(img);else img.addEventListener('load',function(){open(img);});}});}"
     "})();";
 
 }  // namespace
