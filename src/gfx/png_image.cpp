@@ -318,7 +318,7 @@ void store_pixels(png_reading& r, int channels, int depth)
     for (uint32_t y = 0; y < out.height; ++y) {
         const uint8_t* row = r.rows[y];
         for (uint32_t x = 0; x < out.width; ++x) {
-            const uint8_t* pixel = row + static_cast<size_t>(x) * channels * sample_bytes;
+            const uint8_t* pixel = row + static_cast<size_t>(x) * static_cast<size_t>(channels) * sample_bytes;
             uint64_t value = 0;
             if (out.kind == png_indexed) {
                 value = pixel[0];
@@ -326,7 +326,7 @@ void store_pixels(png_reading& r, int channels, int depth)
                 // Grey (and grey + alpha) repeats its one sample; alpha is not a colour here.
                 const uint8_t* samples[3];
                 for (int c = 0; c < 3; ++c)
-                    samples[c] = pixel + (channels >= 3 ? c : 0) * sample_bytes;
+                    samples[c] = pixel + (channels >= 3 ? static_cast<size_t>(c) : 0) * sample_bytes;
                 if (depth == 16) {
                     int narrow[3];
                     bool exact = true;
@@ -431,7 +431,7 @@ int run_read(png_reading& r)
 
 }  // namespace
 
-int decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault)
+png_read_status decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault)
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return png_not_png;

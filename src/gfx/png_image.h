@@ -74,4 +74,4 @@ enum png_read_status {
 // only on png_read_ok (png_too_large sets its width and height). Image data
 // that goes on past the last row is not inflated: reading stops there. Never
 // reads outside data.
-int decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault);
+png_read_status decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault);

@@ -7,6 +7,7 @@
 #include "project/project_file.h"
 #include "workflows/insert_plan.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "gfx/graphic_picture.h"
 #include "project/project_file.h"
 #include "rom/internal_header.h"
+#include "rom/rom_file.h"
+#include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
@@ -183,11 +185,22 @@ int write_outputs(const std::vector<planned_output>& outputs, const char* folder
     replace_status status = replace_files_atomically(files, &replaced, &failed);
     if (report)
         report->written = static_cast<int>(replaced);
-    if (status == replace_done)
+    const std::string& path = outputs[failed].path;
+    switch (status) {
+    case replace_done:
         return 0;
-    if (status == replace_not_regular)
-        return report_failure(text_output_not_regular, outputs[failed].path.c_str());
-    return report_failure(text_graphic_write_failed, outputs[failed].path.c_str());
+    case replace_read_only:
+        return report_failure(text_file_read_only, path.c_str());
+    case replace_not_regular:
+        return report_failure(text_output_not_regular, path.c_str());
+    case replace_no_temporary:
+        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(path)).c_str());
+    case replace_write_failed:
+        return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(path)).c_str());
+    case replace_rename_failed:
+        break;
+    }
+    return report_failure(text_replace_failed, path.c_str());
 }
 
 // Names of the first few files and how many more, for a message.
@@ -265,34 +278,32 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
     case import_colour_ambiguous:
         return report_failure(text_picture_colour_ambiguous, file, p.x, p.y, colour.c_str());
     case import_past_last_tile: return report_failure(text_picture_past_last_tile, file, p.x, p.y);
-    default: return report_failure(text_picture_damaged, file, "?");
+    case import_ok: break;
     }
+    return report_failure(text_picture_damaged, file, "?");
 }
 
 }  // namespace
 
 namespace {
 
-// The project's ROM read for its palette, with insertion's messages.
-int read_palette_rom(const std::string& path, std::vector<uint8_t>& bytes, std::vector<file_identity>& inputs)
+// The project's ROM read for its palette, with insertion's messages (and
+// without its line about a copier header).
+int read_palette_rom(const std::string& path, rom_file& rom)
 {
-    path_kind kind = kind_of_path(path.c_str());
-    if (kind == path_absent)
+    switch (read_rom_file_quietly(path, rom)) {
+    case rom_read_ok:
+        return 0;
+    case rom_absent:
         return report_failure(text_rom_not_found, path.c_str());
-    if (kind != path_regular)
+    case rom_not_regular:
         return report_failure(text_file_not_regular, path.c_str());
-    file_identity identity;
-    file_status read = read_regular_file(path.c_str(), largest_rom_file, bytes, &identity);
-    if (read == file_over_limit)
+    case rom_too_large:
         return report_failure(text_rom_too_large, path.c_str(), static_cast<unsigned>(largest_rom_file));
-    if (read == file_not_regular)
-        return report_failure(text_file_not_regular, path.c_str());
-    if (read == file_no_memory)
-        return report_failure(text_no_memory);
-    if (read != file_ok)
-        return report_failure(text_rom_unreadable, path.c_str());
-    inputs.push_back(identity);
-    return 0;
+    case rom_unreadable:
+        break;
+    }
+    return report_failure(text_rom_unreadable, path.c_str());
 }
 
 int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const std::string& rom_path, palette& out,
@@ -306,23 +317,26 @@ int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const
     if (choice.source == palette_from_file) {
         if (read_input(choice.file, bytes, inputs, uint64_t{1} << 24) != 0)
             return 1;
-        int status = palette_from_snes(bytes.data(), bytes.size(), bpp, choice.row, out);
-        if (status == palette_odd_length)
+        switch (palette_from_snes(bytes.data(), bytes.size(), bpp, choice.row, out)) {
+        case palette_ok:
+            return 0;
+        case palette_odd_length:
             return report_failure(text_palette_odd_length, choice.file.c_str(), static_cast<long>(bytes.size()));
-        if (status != palette_ok)
-            return report_failure(text_palette_too_short, choice.file.c_str(), choice.row, 1 << bpp,
-                                  static_cast<long>(snes_palette_bytes_needed(bpp, choice.row)),
-                                  static_cast<long>(bytes.size()));
-        return 0;
+        case palette_too_short:
+            break;
+        }
+        return report_failure(text_palette_too_short, choice.file.c_str(), choice.row, 1 << bpp,
+                              static_cast<long>(snes_palette_bytes_needed(bpp, choice.row)),
+                              static_cast<long>(bytes.size()));
     }
-    if (read_palette_rom(rom_path, bytes, inputs) != 0)
+    rom_file rom;
+    if (read_palette_rom(rom_path, rom) != 0)
         return 1;
-    size_t header = size_has_copier_header(bytes.size()) ? copier_header_size : 0;
-    size_t offset = hirom_to_offset(choice.rom_address) + header;
+    size_t offset = hirom_to_offset(choice.rom_address);
     size_t needed = snes_palette_bytes_needed(bpp, choice.row);
-    if (offset > bytes.size() || bytes.size() - offset < needed)
+    if (offset > rom.image_size() || rom.image_size() - offset < needed)
         return report_failure(text_palette_outside_rom, choice.rom_address, choice.row, 1 << bpp);
-    palette_from_snes(bytes.data() + offset, needed, bpp, choice.row, out);
+    palette_from_snes(rom.image() + offset, needed, bpp, choice.row, out);
     return 0;
 }
 

@@ -256,7 +256,9 @@ TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
     pictures_report report;
     clear_failure();
     EXPECT_EQ(import_pictures(picture_import_options(), &report), 1);
-    EXPECT_EQ(std::string(error_text), "Erro de escrita de arquivos/grafico_c1e39b.bin.");
+    EXPECT_EQ(std::string(error_text), "Não foi possível criar o arquivo temporário "
+                                       "[arquivos/.grafico_c1e39b.bin.gmtools-tmp] na pasta do arquivo a gravar; "
+                                       "nada foi gravado.");
     EXPECT_EQ(report.written, 0);
     for (const auto& file : edited)
         EXPECT_EQ(read_file("arquivos/" + file.first), file.second) << file.first;
@@ -405,17 +407,17 @@ std::map<std::string, std::string> folder_state()
 
 enum picture_job { job_png, job_bin, job_catalog };
 
-int run_job(picture_job job, const picture_palette_choice& palette = {}, pictures_report* report = nullptr)
+int run_job(picture_job job, const picture_palette_choice& choice = {}, pictures_report* report = nullptr)
 {
     clear_failure();
     if (job == job_png) {
         picture_export_options out;
-        out.palette = palette;
+        out.palette = choice;
         return export_pictures(out, report);
     }
     if (job == job_bin)
         return import_pictures(picture_import_options(), report);
-    return write_catalogue(palette, report);
+    return write_catalogue(choice, report);
 }
 
 // The text of data.xml with the file element of record `pointer` changed by edit.
@@ -535,12 +537,12 @@ TEST(PicturesWorkflow, OutputsThatAreTheRomOrAnInputAreRefused)
             if (fs::is_regular_file(entry.symlink_status()) && entry.path().filename() != "grafico_c1ea80.bin")
                 write_file(entry.path().string(), bytes{0x5A});
         const std::map<std::string, std::string> before = folder_state();
-        picture_palette_choice palette;
+        picture_palette_choice choice;
         if (c.palette_file) {
-            palette.source = palette_from_file;
-            palette.file = "pal.bin";
+            choice.source = palette_from_file;
+            choice.file = "pal.bin";
         }
-        EXPECT_EQ(run_job(c.job, palette), 1);
+        EXPECT_EQ(run_job(c.job, choice), 1);
         EXPECT_EQ(std::string(error_text), c.message);
         EXPECT_TRUE(folder_state() == before);
     }
@@ -918,11 +920,11 @@ TEST(PicturesWorkflow, DamagedOversizedAndUnreadablePictures)
         SCOPED_TRACE(r.what);
         fs::remove(rom);
         r.setup();
-        picture_palette_choice palette;
-        palette.source = palette_from_rom;
-        palette.rom_address = palette_address;
+        picture_palette_choice choice;
+        choice.source = palette_from_rom;
+        choice.rom_address = palette_address;
         for (picture_job job : {job_png, job_catalog}) {
-            EXPECT_EQ(run_job(job, palette), 1);
+            EXPECT_EQ(run_job(job, choice), 1);
             EXPECT_EQ(std::string(error_text), r.message);
         }
     }

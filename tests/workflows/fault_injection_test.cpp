@@ -76,7 +76,7 @@ TEST(ExtractFaults, ReadOnlyOutputStopsBeforeAnythingIsWritten)
         SCOPED_TRACE(r.message);
         rom_before_extraction t;
         fs::create_directory("arquivos");
-        const std::string read_only = r.graphic < 0 ? "data.xml" : graphic_file_path(t.game.graphics[r.graphic].record);
+        const std::string read_only = r.graphic < 0 ? "data.xml" : graphic_file_path(t.game.graphics[static_cast<size_t>(r.graphic)].record);
         if (r.graphic >= 0)
             write_file(read_only, {1, 2, 3});
         open_up_except({read_only});
