@@ -168,10 +168,9 @@ int parse_command(const command_row& command, const std::vector<const char*>& wo
     std::vector<int> groups_used;
     for (size_t i = 0; i < words.size(); ++i) {
         const char* word = words[i];
-        // A command without options takes every word as an operand; for the
-        // others a word that starts with a dash is an option (a mistyped one is
-        // named as it is), a lone dash an operand.
-        bool option = command.option_count > 0 && word[0] == '-' && word[1] != '\0';
+        // A command without options takes every word as an operand.
+        bool option = command.option_count > 0 && word[0] == '-' &&
+                      (command.words == operand_words::graphics || word[1] == '-');
         if (!option) {
             if (most == 0)
                 return usage(formatted(text_cli_bad_argument, word));
@@ -201,8 +200,14 @@ int parse_command(const command_row& command, const std::vector<const char*>& wo
     }
     if (parsed.operands.size() < required)
         return usage(text_cli_missing_arguments);
-    if (parsed.operands.size() > most)
+    if (parsed.operands.size() > most) {
+        // One word too many, and one of them begins with a dash ("extract -f
+        // rom.sfc"): that is the mistyped option, not the word after it.
+        for (const char* operand : parsed.operands)
+            if (operand[0] == '-' && operand[1] != '\0' && command.option_count > 0)
+                return usage(formatted(text_cli_bad_argument, operand));
         return usage(formatted(text_cli_bad_argument, parsed.operands[most]));
+    }
     return 0;
 }
 
