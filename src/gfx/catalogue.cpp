@@ -19,6 +19,7 @@ constexpr const char page_charset[] = "utf-8";
 // Previews are made often and viewed once: quick compression is enough.
 constexpr int preview_compression = 3;
 
+#if !defined(_WIN32)
 // Length of the UTF-8 sequence that starts text[at], or 0 when none does
 // (a stray byte, an overlong or cut-off sequence, a surrogate, past U+10FFFF).
 size_t utf8_sequence(const std::string& text, size_t at)
@@ -39,6 +40,8 @@ size_t utf8_sequence(const std::string& text, size_t at)
         return 0;
     return length;
 }
+
+#endif
 
 // Text as HTML character data or an attribute's value. Bytes that are no
 // UTF-8 show as U+FFFD, so the page stays well-formed in its charset.

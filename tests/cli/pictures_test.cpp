@@ -241,6 +241,7 @@ TEST(CliPictures, SingleDashOptionsAreNamed)
         {{"extract", "-f", "rom.sfc"}, "Argumento inesperado: [-f].\n"},
         {{"pack", "-o", "in.bin", "out.bin"}, "Argumento inesperado: [-o].\n"},
         {{"png", "-force"}, "Argumento inesperado: [-force].\n"},
+        {{"bin", "--" + std::string(600, 'b')}, "Argumento inesperado: [--" + std::string(600, 'b') + "].\n"},
     };
     for (const auto& c : cases) {
         process_result run = gmtool(c.first);
