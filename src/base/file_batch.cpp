@@ -75,7 +75,8 @@ replace_status write_temporary(const std::string& file, const std::string& tempo
     struct stat old;
     bool existed = stat(file.c_str(), &old) == 0;
     stop_for_test();
-    // A leftover of a killed run is removed, never opened.
+    // Leftovers of killed runs, and one of this run's own, are removed, never opened.
+    remove_replacement_leftovers(file);
     if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
         return replace_no_temporary;
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);

@@ -64,6 +64,8 @@ struct rom_before_extraction {
 // output extraction refuses.
 TEST(ExtractFaults, ReadOnlyOutputStopsBeforeAnythingIsWritten)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     struct read_only_case {
         int graphic;  // the read-only graphic file, or -1 for data.xml
         std::string message;
@@ -122,6 +124,8 @@ struct extracted {
 
 TEST(InsertFaults, ReadOnlyRomIsNotTouched)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     extracted t;
     open_up_except({"rom.sfc"});
     child_outcome outcome = run_in_child(insert_default, as_nobody);
@@ -138,13 +142,16 @@ TEST(InsertFaults, WriteFailingMidwayLeavesTheRomAsItWas)
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", "2fff00"));
     child_outcome outcome = run_in_child(insert_default, file_size_limit(t.original.size()));
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.message, "Erro de escrita do arquivo temporário [.rom.sfc.gmtools-tmp]; nada foi alterado.");
+    EXPECT_EQ(without_process_ids(outcome.message),
+              "Erro de escrita do arquivo temporário [.rom.sfc.PID.gmtools-tmp]; nada foi alterado.");
     EXPECT_EQ(read_file("rom.sfc"), t.original);
-    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+    EXPECT_EQ(temporary_files_in(), std::vector<std::string>{});
 }
 
 TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     extracted t;
     struct row {
         const char* name;
@@ -157,7 +164,7 @@ TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
         {"read-only ROM, dry run", {"rom.sfc"}, false, true,
          "A ROM [rom.sfc] não pode ser gravada: o arquivo é somente leitura."},
         {"read-only folder", {}, true, false,
-         "Não foi possível criar o arquivo temporário [.rom.sfc.gmtools-tmp] na pasta do arquivo a gravar; nada foi "
+         "Não foi possível criar o arquivo temporário [.rom.sfc.PID.gmtools-tmp] na pasta do arquivo a gravar; nada foi "
          "gravado."},
     };
     for (const row& r : rows) {
@@ -176,9 +183,9 @@ TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
             as_nobody);
         fs::permissions(".", fs::perms::all);
         EXPECT_EQ(outcome.result, 1);
-        EXPECT_EQ(outcome.message, r.message);
+        EXPECT_EQ(without_process_ids(outcome.message), r.message);
         EXPECT_EQ(read_file("rom.sfc"), t.original);
-        EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+        EXPECT_EQ(temporary_files_in(), std::vector<std::string>{});
     }
 }
 
@@ -186,6 +193,8 @@ TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
 // and a link in the ROM's place stays a link to the file that is patched.
 TEST(InsertFaults, ReplacementKeepsModeOwnerAndLinks)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     extracted t;
     ASSERT_EQ(insert_default(), 0);
     const bytes patched = read_file("rom.sfc");
