@@ -9,17 +9,12 @@
 
 namespace {
 
-// The texts are the build's own bytes: Windows-1252 on Windows, UTF-8 elsewhere.
-#if defined(_WIN32)
-constexpr const char page_charset[] = "windows-1252";
-#else
+// The texts are UTF-8 on every platform.
 constexpr const char page_charset[] = "utf-8";
-#endif
 
 // Previews are made often and viewed once: quick compression is enough.
 constexpr int preview_compression = 3;
 
-#if !defined(_WIN32)
 // Length of the UTF-8 sequence that starts text[at], or 0 when none does
 // (a stray byte, an overlong or cut-off sequence, a surrogate, past U+10FFFF).
 size_t utf8_sequence(const std::string& text, size_t at)
@@ -41,8 +36,6 @@ size_t utf8_sequence(const std::string& text, size_t at)
     return length;
 }
 
-#endif
-
 // Text as HTML character data or an attribute's value. Bytes that are no
 // UTF-8 show as U+FFFD, so the page stays well-formed in its charset.
 void append_escaped(std::string& out, const std::string& text)
@@ -56,16 +49,12 @@ void append_escaped(std::string& out, const std::string& text)
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
         default:
-#if defined(_WIN32)
-            out += c;  // a Windows-1252 page: every byte is a character
-#else
             if (size_t length = utf8_sequence(text, at)) {
                 out.append(text, at, length);
                 at += length;
                 continue;
             }
             out += "&#xFFFD;";
-#endif
         }
         ++at;
     }
