@@ -446,3 +446,5 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
     return replace_done;
 #endif
 }
+
+void remove_replacement_leftovers(const std::string& file) { remove_leftovers(file); }

@@ -143,3 +143,24 @@ replace_status check_replaceable(const std::string& path);
 // it at every such point. Unset, it does nothing.
 replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count,
                                        const std::vector<uint8_t>* expected_old = nullptr);
+
+// Removes what killed runs left of replacing file (a resolved path), as a
+// replacement does first.
+void remove_replacement_leftovers(const std::string& file);
+
+// Several files replaced as one job: every temporary file is written and
+// reaches the disk (one flush for all where the system allows) before the
+// first rename, so a failure before the renames changes none of the files,
+// and a kill leaves each file whole, old or new. Each path is checked as
+// check_replaceable does first. replaced, when given, counts the renames
+// done (a failing rename leaves the files before it replaced). The test hook
+// of replace_file_atomically stops here too. On a failure, failed (when
+// given) is the index of the file it concerns. Two paths that lead to one
+// file are refused (replace_not_regular) before anything is written.
+struct file_replacement {
+    std::string path;
+    const uint8_t* bytes = nullptr;
+    size_t count = 0;
+};
+replace_status replace_files_atomically(const std::vector<file_replacement>& files, size_t* replaced,
+                                        size_t* failed);

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "base/files.h"
@@ -53,11 +54,71 @@ size_t format_truncated(char* out, size_t capacity, const char* format, ...)
     return len;
 }
 
+namespace {
+
+// The message as it was formatted, whatever its length: what the fronts show.
+std::string whole_message;
+bool whole_message_kept = false;
+
+bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// text made at most `limit` bytes by cutting out its middle: of the longest
+// bracketed part (a path, as the texts write them) when cutting that is
+// enough, otherwise of the whole text. The start and the end, where the
+// texts say what went wrong, stay; no UTF-8 sequence is split.
+std::string shortened_in_the_middle(const std::string& text, size_t limit)
+{
+    static const char mark[] = "...";
+    const size_t mark_size = sizeof mark - 1;
+    if (text.size() <= limit)
+        return text;
+    size_t excess = text.size() - limit + mark_size;
+    size_t begin = 0, end = text.size();  // the part to cut from
+    size_t longest = 0;
+    for (size_t open = text.find('['); open != std::string::npos; open = text.find('[', open + 1)) {
+        size_t close = text.find(']', open + 1);
+        if (close == std::string::npos)
+            break;
+        if (close - open - 1 > longest) {
+            longest = close - open - 1;
+            begin = open + 1;
+            end = close;
+        }
+    }
+    if (end - begin < excess + 8) {
+        begin = 0;
+        end = text.size();
+    }
+    size_t kept = (end - begin) - excess;
+    size_t head = begin + kept / 2;
+    size_t tail = head + excess;
+    while (head > begin && continues_character(text[head]))
+        --head;
+    while (tail < end && continues_character(text[tail]))
+        ++tail;
+    return text.substr(0, head) + mark + text.substr(tail);
+}
+
+}  // namespace
+
 int report_failure(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    vformat_truncated(error_text, sizeof error_text, format, args);
+    va_list again;
+    va_copy(again, args);
+    whole_message_kept = false;
+    try {
+        std::string text = format_whole(format, args);
+        // error_text keeps its 255 bytes; the whole text is what the fronts take.
+        std::string fitted = shortened_in_the_middle(text, sizeof error_text - 1);
+        std::memcpy(error_text, fitted.c_str(), fitted.size() + 1);
+        whole_message.swap(text);
+        whole_message_kept = true;
+    } catch (const std::bad_alloc&) {  // no room for a copy: error_text alone, cut at its end
+        vformat_truncated(error_text, sizeof error_text, format, again);
+    }
+    va_end(again);
     va_end(args);
     error_pending = true;
     return 1;
@@ -68,12 +129,14 @@ const char* take_pending_message()
     if (!error_pending)
         return "";
     error_pending = false;
-    return error_text;
+    return whole_message_kept ? whole_message.c_str() : error_text;
 }
 
 void clear_failure()
 {
     error_text[0] = '\0';
+    whole_message.clear();
+    whole_message_kept = false;
     error_pending = false;
 }
 

@@ -13,8 +13,10 @@
 extern char error_text[256];   // at most 255 characters, zero-terminated
 extern bool error_pending;     // error_text holds a message not shown yet
 
-// Formats into error_text (safely truncated to 255 bytes, never splitting a
-// UTF-8 sequence) and sets error_pending. Always returns 1,
+// Formats the message whole and sets error_pending. error_text gets it too,
+// within its 255 bytes: a longer message loses the middle of its longest
+// bracketed part (a path), or else of the whole text, marked by "...", so
+// that what went wrong stays; no UTF-8 sequence is split. Always returns 1,
 // so a failing operation can `return report_failure(...)`.
 int report_failure(const char* format, ...)
 #if defined(__GNUC__)
@@ -22,8 +24,8 @@ int report_failure(const char* format, ...)
 #endif
     ;
 
-// Takes the pending message: error_text when error_pending is set (and clears
-// the flag), otherwise an empty text.
+// Takes the pending message, whole (error_text only when there was no memory
+// for the whole one), and clears the flag; an empty text when none is pending.
 const char* take_pending_message();
 
 // Clears error_text and error_pending.

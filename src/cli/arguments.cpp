@@ -25,10 +25,9 @@ int failed()
 
 std::string formatted(const char* format, ...)
 {
-    char text[512];
     va_list args;
     va_start(args, format);
-    vformat_truncated(text, sizeof text, format, args);
+    std::string text = format_whole(format, args);
     va_end(args);
     return text;
 }

@@ -152,3 +152,16 @@ constexpr const char text_cli_resize_hint[] =
 constexpr const char text_cli_rom_hint[] = "Use --rom CAMINHO para indicar onde está a ROM.\n";
 constexpr const char text_cli_checksum_hint[] =
     "Aviso: o checksum do cabeçalho interno não confere mais; use --fix-checksum para corrigi-lo.\n";
+
+// ---- pictures ----
+
+constexpr const char text_cli_option_png_force[] =
+    "sobrescreve as imagens que diferem da exportação (editadas e ainda não importadas)";
+constexpr const char text_cli_force_pictures_hint[] = "Use --force para sobrescrevê-las.\n";
+constexpr const char text_cli_colour_order_unchecked[] =
+    "Aviso: [%s] não traz os dados da exportação: os valores dos pixels foram tomados como números de cor, "
+    "sem conferir a ordem das cores.\n";
+constexpr const char text_cli_without_preview[] =
+    "Aviso: [%s] é grande demais para a prévia; o catálogo o lista sem ela.\n";
+constexpr const char text_cli_written_before_failure_one[] = "%d arquivo já tinha sido gravado antes do erro.\n";
+constexpr const char text_cli_written_before_failure[] = "%d arquivos já tinham sido gravados antes do erro.\n";

@@ -53,7 +53,9 @@ const option_row palette_rom_option = {"--palette-rom", "ENDERECO", option_value
 const option_row palette_row_option = {"--palette-row", "N", option_value::decimal, text_cli_option_palette_row,
                                        0, 255};
 
-const option_row png_options[] = {bpp_option, width_option, palette_option, palette_rom_option, palette_row_option};
+const option_row png_force_option = {"--force", nullptr, option_value::flag, text_cli_option_png_force};
+const option_row png_options[] = {png_force_option, bpp_option,         width_option,
+                                  palette_option,   palette_rom_option, palette_row_option};
 const option_row bin_options[] = {bpp_option};
 const option_row catalog_options[] = {palette_option, palette_rom_option, palette_row_option};
 

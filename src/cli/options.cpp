@@ -200,8 +200,14 @@ int parse_command(const command_row& command, const std::vector<const char*>& wo
     }
     if (parsed.operands.size() < required)
         return usage(text_cli_missing_arguments);
-    if (parsed.operands.size() > most)
+    if (parsed.operands.size() > most) {
+        // One word too many, and one of them begins with a dash ("extract -f
+        // rom.sfc"): that is the mistyped option, not the word after it.
+        for (const char* operand : parsed.operands)
+            if (operand[0] == '-' && operand[1] != '\0' && command.option_count > 0)
+                return usage(formatted(text_cli_bad_argument, operand));
         return usage(formatted(text_cli_bad_argument, parsed.operands[most]));
+    }
     return 0;
 }
 

@@ -16,17 +16,48 @@ constexpr const char page_charset[] = "utf-8";
 // Previews are made often and viewed once: quick compression is enough.
 constexpr int preview_compression = 3;
 
+// Length of the UTF-8 sequence that starts text[at], or 0 when none does
+// (a stray byte, an overlong or cut-off sequence, a surrogate, past U+10FFFF).
+size_t utf8_sequence(const std::string& text, size_t at)
+{
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() - at < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    unsigned char second = byte(at + 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+        (lead == 0xF4 && second >= 0x90))
+        return 0;
+    return length;
+}
+
+// Text as HTML character data or an attribute's value. Bytes that are no
+// UTF-8 show as U+FFFD, so the page stays well-formed in its charset.
 void append_escaped(std::string& out, const std::string& text)
 {
-    for (char c : text) {
+    for (size_t at = 0; at < text.size();) {
+        char c = text[at];
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
-        default: out += c;
+        default:
+            if (size_t length = utf8_sequence(text, at)) {
+                out.append(text, at, length);
+                at += length;
+                continue;
+            }
+            out += "&#xFFFD;";
         }
+        ++at;
     }
 }
 
@@ -86,6 +117,12 @@ int append_preview(std::string& page, const catalogue_graphic& graphic, int bpp,
     // A small graphic gets no empty cells beside it.
     layout.tiles_per_row = static_cast<int>(
         std::max<size_t>(1, std::min<size_t>(layout.tiles, catalogue_tiles_per_row)));
+    if (!catalogue_preview_fits(graphic.size)) {
+        page += "<td class=\"sem-previa\">";
+        page += text_catalog_no_preview;
+        page += "</td>";
+        return 0;
+    }
     tiles_to_picture(graphic.bytes, layout, picture);
     if (encode_indexed_png(picture, bpp, colours, std::string(), preview_compression, png, fault) != 0)
         return 1;
@@ -143,10 +180,19 @@ const char page_script[] =
     "var wanted=params.get('ver');"
     "if(wanted){rows.forEach(function(r){if(r.getAttribute('data-registro')===wanted.toLowerCase()){"
     "var img=r.querySelector('img[data-bpp=\"4\"]');"
-    "if(img.complete)open(img);else img.addEventListener('load',function(){open(img);});}});}"
+    "if(!img)return;if(img.complete)open(img);else img.addEventListener('load',function(){open(img);});}});}"
     "})();";
 
 }  // namespace
+
+bool catalogue_preview_fits(size_t size)
+{
+    // The 2bpp preview is the larger one.
+    uint64_t tiles = size / tile_bytes(2);
+    uint64_t per_row = std::max<uint64_t>(1, std::min<uint64_t>(tiles, catalogue_tiles_per_row));
+    uint64_t rows = std::max<uint64_t>(1, (tiles + per_row - 1) / per_row);
+    return per_row * tile_side * rows * tile_side <= largest_picture_pixels;
+}
 
 int catalogue_page(const std::vector<catalogue_graphic>& graphics, const palette& two_bpp,
                    const palette& four_bpp, std::string& page, std::string& fault)

@@ -25,6 +25,10 @@ struct catalogue_graphic {
 // Tiles a row in the previews (fewer for a graphic of fewer tiles).
 constexpr int catalogue_tiles_per_row = 16;
 
+// True when both previews of a graphic of size bytes stay within
+// largest_picture_pixels; a larger graphic is listed without them.
+bool catalogue_preview_fits(size_t size);
+
 // Builds the page into page: previews are PNGs in data: URIs, drawn with
 // two_bpp (4 colours) and four_bpp (16 colours). The page fetches nothing:
 // its style and script are inline. Reads a filter from the address's fragment

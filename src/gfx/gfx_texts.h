@@ -12,3 +12,4 @@ constexpr const char text_catalog_rom_address_column[] = "Endereço na ROM";
 constexpr const char text_catalog_unpacked_column[] = "Descomprimido";
 constexpr const char text_catalog_packed_column[] = "Comprimido";
 constexpr const char text_catalog_unknown[] = "?";
+constexpr const char text_catalog_no_preview[] = "grande demais para a prévia";

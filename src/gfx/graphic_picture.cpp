@@ -4,9 +4,28 @@
 #include <cstdio>
 #include <unordered_map>
 
+bool picture_fits(size_t size, int bpp, int tiles_per_row, uint32_t& width, uint32_t& height)
+{
+    tile_layout layout;
+    layout.bpp = bpp;
+    layout.tiles_per_row = tiles_per_row;
+    layout.tiles = size / tile_bytes(bpp);
+    uint64_t rows = (std::max<uint64_t>(layout.tiles, 1) + static_cast<uint64_t>(tiles_per_row) - 1) /
+                    static_cast<uint64_t>(tiles_per_row);
+    uint64_t tall = rows * tile_side;
+    width = layout_width(layout);
+    height = tall > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(tall);
+    return uint64_t{width} * tall <= largest_picture_pixels;
+}
+
 int png_from_graphic(const uint8_t* bytes, size_t size, const std::string& graphic, int bpp, int tiles_per_row,
                      const palette& colours, std::vector<uint8_t>& png, std::string& fault)
 {
+    uint32_t width = 0, height = 0;
+    if (!picture_fits(size, bpp, tiles_per_row, width, height)) {
+        fault = "too many pixels";
+        return 1;
+    }
     tile_layout layout;
     layout.bpp = bpp;
     layout.tiles_per_row = tiles_per_row;
@@ -69,7 +88,8 @@ graphic_import_status fail_at(graphic_import_problem& problem, graphic_import_st
 }  // namespace
 
 graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
-                     std::vector<uint8_t>& bytes, graphic_import_problem& problem)
+                                       std::vector<uint8_t>& bytes, graphic_import_problem& problem,
+                                       const std::vector<uint8_t>* existing)
 {
     problem = graphic_import_problem();
     problem.given_bpp = given_bpp;
@@ -106,6 +126,10 @@ graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const st
         layout.tiles = record.length / tile_bytes(record.bpp);
         length = record.length;
     } else {
+        if (!image.lost_record_chunk.empty()) {
+            problem.fault = image.lost_record_chunk;
+            return problem.status = import_record_damaged;
+        }
         if (given_bpp == 0)
             return problem.status = import_needs_depth;
         if (image.width % tile_side != 0 || image.height % tile_side != 0) {
@@ -117,13 +141,23 @@ graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const st
         layout.tiles_per_row = static_cast<int>(image.width / tile_side);
         layout.tiles = static_cast<size_t>(image.width / tile_side) * (image.height / tile_side);
         length = layout.tiles * tile_bytes(given_bpp);
+        if (existing && layout.tiles_per_row > 0) {
+            // The file keeps its length and the bytes past its last whole tile.
+            length = existing->size();
+            layout.tiles = length / tile_bytes(given_bpp);
+            record.tail.assign(existing->begin() + static_cast<long>(layout.tiles * tile_bytes(given_bpp)),
+                               existing->end());
+        }
         record.colours = grey_ramp(given_bpp);
+        problem.without_record = true;
     }
     uint32_t width = layout_width(layout);
     uint32_t height = layout_height(layout);
     if (image.width != width || image.height != height) {
         problem.expected_width = width;
         problem.expected_height = height;
+        problem.without_record = !image.has_record;
+        problem.expected_length = length;
         problem.found_width = image.width;
         problem.found_height = image.height;
         return problem.status = import_size_differs;

@@ -12,9 +12,14 @@
 #include "gfx/png_image.h"
 #include "gfx/tiles.h"
 
+// The picture of size bytes at bpp, tiles_per_row tiles a row: its sides,
+// and whether it stays within largest_picture_pixels, the most import takes.
+bool picture_fits(size_t size, int bpp, int tiles_per_row, uint32_t& width, uint32_t& height);
+
 // Encodes bytes as layout's tiles (bpp, tiles_per_row; tiles counted from
 // size) with colours (2^bpp), recording graphic's name, the exact length and
-// the bytes past the last whole tile. Returns 0, or 1 with fault set.
+// the bytes past the last whole tile. Returns 0, or 1 with fault set (also
+// for a picture that does not fit).
 int png_from_graphic(const uint8_t* bytes, size_t size, const std::string& graphic, int bpp, int tiles_per_row,
                      const palette& colours, std::vector<uint8_t>& png, std::string& fault);
 
@@ -25,6 +30,7 @@ enum graphic_import_status {
     import_too_large,              // found_width x found_height
     import_needs_depth,            // no record and no depth given
     import_bad_record,             // the record chunk does not read back
+    import_record_damaged,         // a chunk keyed for the record was dropped as damaged (fault: its type)
     import_other_graphic,          // the record names another graphic (other)
     import_depth_differs,          // the depth given is not the record's (expected_bpp = record's)
     import_size_differs,           // found_* against expected_*
@@ -44,18 +50,26 @@ struct graphic_import_problem {
     uint32_t expected_width = 0, expected_height = 0, found_width = 0, found_height = 0;
     std::string other;   // graphic the record names
     std::string fault;   // libpng's message
+    // No record: pixel values were taken as colour numbers (on import_ok), or
+    // the size expected is that of expected_length bytes (import_size_differs).
+    bool without_record = false;
+    size_t expected_length = 0;
 };
 
 // Rebuilds a graphic's bytes from a PNG. graphic is the name the PNG must be
 // of (its record's graphic, when it has one); given_bpp is 0 or the depth the
-// user gave, needed when the PNG has no record (then its length is its
-// tiles, at width / 8 tiles a row, read against the grey ramp or its own
-// indices). With a record, each pixel is read by its index while the image's
+// user gave, needed when the PNG has no record: then it is read against the
+// grey ramp or its own indices, at width / 8 tiles a row, and its length is
+// that of existing (the graphic file as it is, when there is one: the picture
+// must have the size its whole tiles give, its bytes past the last whole tile
+// are kept, and the cells past its last tile must be colour 0), else all the
+// picture's tiles. With a record, each pixel is read by its index while the image's
 // palette holds the exported colour there, otherwise by its colour, matched
 // to the exported palette. Returns import_ok with bytes set, or another
 // graphic_import_status with problem filled (bytes untouched).
 graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
-                     std::vector<uint8_t>& bytes, graphic_import_problem& problem);
+                                       std::vector<uint8_t>& bytes, graphic_import_problem& problem,
+                                       const std::vector<uint8_t>* existing = nullptr);
 
 // "RRGGBB", or "RRRRGGGGBBBB" for a wide colour: a pixel value of a problem.
 std::string colour_value_text(uint64_t value);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <utility>
 #include <new>
 
 #include <png.h>
@@ -243,8 +245,6 @@ int encode_indexed_png(const indexed_picture& picture, int bpp, const palette& c
 
 namespace {
 
-// Sixteen times the largest graphic a table record can give (65597 bytes at 2bpp).
-constexpr uint64_t most_pixels = uint64_t{1} << 22;
 constexpr png_uint_32 most_ancillary_chunks = 1000;
 
 // libpng allocates a chunk's declared length before it reads the bytes, and
@@ -261,8 +261,41 @@ png_voidp bounded_malloc(png_structp, png_alloc_size_t size)
 
 void bounded_free(png_structp, png_voidp memory) { std::free(memory); }
 
+// The chunks of the file walked from their lengths alone, for the text
+// chunk that carries the export's record: libpng drops a damaged one quietly.
+struct chunk_map {
+    std::string record_chunk;  // type of the first chunk keyed picture_record_keyword
+};
+
+uint32_t big_endian32(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+chunk_map map_chunks(const uint8_t* data, size_t size)
+{
+    chunk_map map;
+    const size_t keyword_size = sizeof picture_record_keyword;  // with its zero
+    size_t at = 8;
+    while (at <= size && size - at >= 12) {
+        size_t length = big_endian32(data + at);
+        std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+        size_t begin = at + 8;
+        size_t end = length <= size - begin ? begin + length : size;
+        if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && map.record_chunk.empty() &&
+                 end - begin >= keyword_size && std::memcmp(data + begin, picture_record_keyword, keyword_size) == 0)
+            map.record_chunk = type;
+        if (end - begin < length || size - end < 4)
+            break;
+        at = end + 4;
+    }
+    return map;
+}
+
 struct png_reading {
     png_errors errors;
+    chunk_map chunks;
+    bool ended = false;  // the reader came to IEND
     png_structp png = nullptr;
     png_infop info = nullptr;
     const uint8_t* data = nullptr;
@@ -273,15 +306,6 @@ struct png_reading {
     decoded_png* out = nullptr;
     bool too_large = false;
 };
-
-void on_png_read(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* reading = static_cast<png_reading*>(png_get_io_ptr(png));
-    if (length > reading->size - reading->at)
-        png_error(png, "unexpected end of file");
-    std::memcpy(data, reading->data + reading->at, length);
-    reading->at += length;
-}
 
 // A 16-bit sample pair as the 8-bit value it widens, or -1.
 int narrow_sample(const uint8_t* sample) { return sample[0] == sample[1] ? sample[0] : -1; }
@@ -328,45 +352,71 @@ void store_pixels(png_reading& r, int channels, int depth)
     }
 }
 
-int run_read(png_reading& r)
+// The reader is libpng's progressive one, fed the whole file: unlike the
+// sequential reader, it stops inflating the image data at the last row
+// instead of inflating whatever follows to its end.
+void on_png_info(png_structp png, png_infop info)
 {
-    if (setjmp(png_jmpbuf(r.png)))
-        return 1;
-    png_set_read_fn(r.png, &r, on_png_read);
-    png_set_chunk_cache_max(r.png, most_ancillary_chunks);
-    png_read_info(r.png, r.info);
-    decoded_png& out = *r.out;
-    out.width = png_get_image_width(r.png, r.info);
-    out.height = png_get_image_height(r.png, r.info);
-    if (static_cast<uint64_t>(out.width) * out.height > most_pixels) {
-        r.too_large = true;
-        return 1;
+    auto* r = static_cast<png_reading*>(png_get_progressive_ptr(png));
+    decoded_png& out = *r->out;
+    out.width = png_get_image_width(png, info);
+    out.height = png_get_image_height(png, info);
+    if (static_cast<uint64_t>(out.width) * out.height > largest_picture_pixels) {
+        r->too_large = true;
+        png_error(png, "too many pixels");
     }
-    out.bit_depth = png_get_bit_depth(r.png, r.info);
-    int colour_type = png_get_color_type(r.png, r.info);
+    out.bit_depth = png_get_bit_depth(png, info);
+    int colour_type = png_get_color_type(png, info);
     if (colour_type == PNG_COLOR_TYPE_PALETTE) {
         out.kind = png_indexed;
         png_colorp plte = nullptr;
         int count = 0;
-        if (png_get_PLTE(r.png, r.info, &plte, &count) & PNG_INFO_PLTE)
+        if (png_get_PLTE(png, info, &plte, &count) & PNG_INFO_PLTE)
             for (int i = 0; i < count; ++i)
                 out.image_palette.push_back(rgb_colour{plte[i].red, plte[i].green, plte[i].blue});
         if (out.bit_depth < 8)
-            png_set_packing(r.png);
+            png_set_packing(png);
     } else {
         out.kind = (colour_type & PNG_COLOR_MASK_COLOR) ? png_truecolour : png_greyscale;
         if (out.bit_depth < 8)
-            png_set_expand_gray_1_2_4_to_8(r.png);
+            png_set_expand_gray_1_2_4_to_8(png);
     }
-    png_set_interlace_handling(r.png);
-    png_read_update_info(r.png, r.info);
-    size_t row_bytes = png_get_rowbytes(r.png, r.info);
-    r.image.resize(row_bytes * out.height);
-    r.rows.resize(out.height);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    size_t row_bytes = png_get_rowbytes(png, info);
+    // No exception may pass through libpng's frames.
+    try {
+        r->image.resize(row_bytes * out.height);
+        r->rows.resize(out.height);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
     for (uint32_t y = 0; y < out.height; ++y)
-        r.rows[y] = r.image.data() + row_bytes * y;
-    png_read_image(r.png, r.rows.data());
-    png_read_end(r.png, r.info);
+        r->rows[y] = r->image.data() + row_bytes * y;
+}
+
+void on_png_row(png_structp png, png_bytep row, png_uint_32 number, int)
+{
+    auto* r = static_cast<png_reading*>(png_get_progressive_ptr(png));
+    if (row && number < r->rows.size())
+        png_progressive_combine_row(png, r->rows[number], row);
+}
+
+void on_png_end(png_structp png, png_infop)
+{
+    static_cast<png_reading*>(png_get_progressive_ptr(png))->ended = true;
+}
+
+int run_read(png_reading& r)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return 1;
+    png_set_chunk_cache_max(r.png, most_ancillary_chunks);
+    png_set_progressive_read_fn(r.png, &r, on_png_info, on_png_row, on_png_end);
+    png_process_data(r.png, r.info, const_cast<png_bytep>(r.data), r.size);
+    if (!r.ended)
+        png_error(r.png, "unexpected end of file");
+    decoded_png& out = *r.out;
     png_textp texts = nullptr;
     int text_count = 0;
     png_get_text(r.png, r.info, &texts, &text_count);
@@ -390,6 +440,7 @@ png_read_status decode_png(const uint8_t* data, size_t size, decoded_png& out, s
     r.data = data;
     r.size = size;
     r.out = &decoded;
+    r.chunks = map_chunks(data, size);
     r.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &r.errors, on_png_error, on_png_warning, nullptr,
                                      bounded_malloc, bounded_free);
     if (r.png)
@@ -407,12 +458,17 @@ png_read_status decode_png(const uint8_t* data, size_t size, decoded_png& out, s
         result = 1;
     }
     png_destroy_read_struct(&r.png, &r.info, nullptr);
-    if (r.too_large)
+    if (r.too_large) {
+        out.width = decoded.width;
+        out.height = decoded.height;
         return png_too_large;
+    }
     if (result != 0) {
         fault = r.errors.message;
         return png_damaged;
     }
+    if (!decoded.has_record)
+        decoded.lost_record_chunk = r.chunks.record_chunk;
     out = std::move(decoded);
     return png_read_ok;
 }

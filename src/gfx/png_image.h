@@ -54,15 +54,24 @@ struct decoded_png {
     palette image_palette;            // PLTE of an indexed PNG (may be shorter than 2^depth)
     bool has_record = false;          // a tEXt/zTXt/iTXt chunk with picture_record_keyword
     std::string record_text;
+    // The type of a chunk keyed picture_record_keyword that libpng dropped
+    // (a wrong CRC, a compressed text past its limits): a damaged record.
+    std::string lost_record_chunk;
 };
+
+// The most pixels a picture may have, on the way out and back in: sixteen
+// times the largest graphic a table record can give (65597 bytes at 2bpp).
+constexpr uint64_t largest_picture_pixels = uint64_t{1} << 22;
 
 enum png_read_status {
     png_read_ok = 0,
     png_not_png = 1,     // no PNG signature
     png_damaged = 2,     // libpng refused it (fault holds its message)
-    png_too_large = 3,   // more than 2^22 pixels (libpng itself refuses sides past 1000000)
+    png_too_large = 3,   // more than largest_picture_pixels (libpng itself refuses sides past 1000000)
 };
 
 // Decodes a whole PNG from memory. Returns a png_read_status; out is complete
-// only on png_read_ok. Never reads outside data.
+// only on png_read_ok (png_too_large sets its width and height). Image data
+// that goes on past the last row is not inflated: reading stops there. Never
+// reads outside data.
 png_read_status decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault);

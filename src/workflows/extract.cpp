@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -7,6 +8,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "project/project_file.h"
+#include "project/project_texts.h"
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
 #include "rom/rom_texts.h"
@@ -52,8 +54,8 @@ int unpack_table(rom_image& rom, std::vector<unpacked_graphic>& graphics)
     return 0;
 }
 
-// An output of extraction may be missing or a regular file that is not the ROM.
-// Returns 0, or 1 with the failure reported.
+// An output of extraction may be missing or a regular file that is not the ROM
+// and that may be replaced. Returns 0, or 1 with the failure reported.
 int check_output(const std::string& path, const file_identity& rom_identity)
 {
     path_kind kind = kind_of_path(path.c_str());
@@ -64,6 +66,8 @@ int check_output(const std::string& path, const file_identity& rom_identity)
     file_identity identity;
     if (identify_file(path.c_str(), identity) == file_ok && same_file(identity, rom_identity))
         return report_failure(text_output_is_rom, path.c_str());
+    if (check_replaceable(path) == replace_read_only)
+        return report_failure(text_output_read_only, path.c_str());
     return 0;
 }
 
@@ -99,18 +103,6 @@ int report_edited(const std::vector<std::string>& edited)
     return report_failure(text_edited_graphics, static_cast<int>(edited.size()), names.c_str());
 }
 
-int write_graphic(const std::string& path, const lz_unpacked& unpacked)
-{
-    file_status written = write_regular_file(path.c_str(), unpacked.bytes.data(), unpacked.bytes.size());
-    if (written == file_ok)
-        return 0;
-    if (written == file_not_regular)
-        return report_failure(text_output_not_regular, path.c_str());
-    if (written != file_write_failed)  // it could not be created
-        print_diagnostic(text_write_failed_line, path.c_str());
-    return report_failure(text_graphic_write_failed, path.c_str());
-}
-
 int extract_checked(rom_image& rom, const extract_options& options, extract_report& report)
 {
     std::vector<unpacked_graphic> graphics;
@@ -138,15 +130,34 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
 
     project_builder project;
     project_begin(project, rom.path.c_str());
+    std::vector<file_replacement> files;
+    files.reserve(graphics.size() + 1);
+    for (const unpacked_graphic& graphic : graphics) {
+        project_add_file(project, graphic.record, graphic.pointer, static_cast<uint32_t>(graphic.unpacked.consumed));
+        files.push_back(file_replacement{graphic.path, graphic.unpacked.bytes.data(), graphic.unpacked.bytes.size()});
+    }
+    std::string text = project_text(project);
+    files.push_back(file_replacement{project_file_name, reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+
     std::error_code ec;
     fs::create_directory(graphics_folder, ec);  // an existing folder is fine; a failure shows at the write
-    for (const unpacked_graphic& graphic : graphics) {
-        if (write_graphic(graphic.path, graphic.unpacked) != 0)
-            return 1;
-        ++report.graphics_written;
-        project_add_file(project, graphic.record, graphic.pointer, static_cast<uint32_t>(graphic.unpacked.consumed));
-    }
-    return project_write(project, project_file_name);
+    // Every file is written whole beside its place before the first takes it:
+    // a kill or a full disk leaves each file as it was or wholly new.
+    size_t replaced = 0, failed = 0;
+    replace_status status = replace_files_atomically(files, &replaced, &failed);
+    report.graphics_written = static_cast<int>(std::min(replaced, graphics.size()));
+    if (status == replace_done)
+        return 0;
+    const std::string& path = files[failed].path;
+    if (status == replace_not_regular)
+        return report_failure(text_output_not_regular, path.c_str());
+    if (status == replace_read_only)
+        return report_failure(text_output_read_only, path.c_str());
+    if (failed == graphics.size())
+        return report_failure(text_project_write_failed);
+    if (status == replace_no_temporary)
+        print_diagnostic(text_write_failed_line, path.c_str());
+    return report_failure(text_graphic_write_failed, path.c_str());
 }
 
 }  // namespace

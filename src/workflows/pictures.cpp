@@ -1,5 +1,6 @@
 #include "workflows/pictures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -41,9 +42,19 @@ int select_entries(const std::vector<std::string>& names, project_reading& readi
 {
     if (read_insertion_project(project_file_name, reading) != 0)
         return 1;
+    // A key names a file in arquivos and in imagens: one that could leave them is refused.
     for (const project_entry& entry : reading.entries)
-        if (!entry.has_address)
+        if (!entry.has_address || !is_graphic_key(entry.pointer_text))
             return report_failure(text_bad_pointer_text, entry.pointer_text.c_str());
+    // As insertion does: a record listed twice would be worked on twice.
+    std::vector<uint32_t> addresses;
+    addresses.reserve(reading.entries.size());
+    for (const project_entry& entry : reading.entries)
+        addresses.push_back(entry.address);
+    std::sort(addresses.begin(), addresses.end());
+    auto twice = std::adjacent_find(addresses.begin(), addresses.end());
+    if (twice != addresses.end())
+        return report_failure(text_record_twice, *twice);
     std::vector<bool> wanted(reading.entries.size(), names.empty());
     for (const std::string& name : names) {
         uint32_t address = 0;
@@ -68,10 +79,16 @@ constexpr uint64_t largest_picture_input = uint64_t{1} << 28;
 
 // Reads a whole input of a picture job (it may be empty). Returns 0, or 1 with
 // the failure reported.
-int read_input(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit = largest_picture_input)
+// Its identity joins inputs, so that no output of the job replaces it.
+int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector<file_identity>& inputs,
+               uint64_t limit = largest_picture_input)
 {
-    file_status read = read_regular_file(path.c_str(), limit, bytes);
-    return read == file_ok ? 0 : report_file_failure(read, path.c_str());
+    file_identity identity;
+    file_status read = read_regular_file(path.c_str(), limit, bytes, &identity);
+    if (read != file_ok)
+        return report_file_failure(read, path.c_str());
+    inputs.push_back(identity);
+    return 0;
 }
 
 int make_folder(const char* folder)
@@ -83,17 +100,100 @@ int make_folder(const char* folder)
     return 0;
 }
 
-// Replaces path whole, so that it holds either its old bytes or all the new
-// ones; a refusal says why, as insertion's do.
-int replace_file(const std::string& path, const uint8_t* bytes, size_t count)
+// The files a job reads besides its own inputs: data.xml and the project's ROM.
+std::vector<file_identity> project_files(const project_reading& reading)
 {
-    switch (replace_file_atomically(path, bytes, count)) {
+    std::vector<file_identity> files;
+    for (const std::string& path : {std::string(project_file_name), reading.rom_path}) {
+        file_identity identity;
+        if (identify_file(path.c_str(), identity) == file_ok)
+            files.push_back(identity);
+    }
+    return files;
+}
+
+// The folder the outputs go to may be missing or a folder.
+int check_folder(const char* folder)
+{
+    path_kind kind = kind_of_path(folder);
+    if (kind != path_absent && kind != path_folder)
+        return report_failure(text_graphics_folder_blocked, folder);
+    return 0;
+}
+
+// An output may be missing, or a regular file that may be replaced and is
+// neither the project's ROM nor a file the job reads (links and hard links
+// resolved: the identity is the file's). Returns 0, or 1 with the failure reported.
+int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
+{
+    path_kind kind = kind_of_path(path.c_str());
+    if (kind == path_absent)
+        return 0;
+    if (kind != path_regular)
+        return report_failure(text_output_not_regular, path.c_str());
+    file_identity identity;
+    if (identify_file(path.c_str(), identity) == file_ok) {
+        file_identity rom;
+        if (identify_file(rom_path.c_str(), rom) == file_ok && same_file(identity, rom))
+            return report_failure(text_output_is_rom, path.c_str());
+        for (const file_identity& input : inputs)
+            if (same_file(identity, input))
+                return report_failure(text_output_is_input, path.c_str());
+    }
+    if (check_replaceable(path) == replace_read_only)
+        return report_failure(text_output_read_only, path.c_str());
+    return 0;
+}
+
+struct planned_output {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+// Checks every output (folder, when given: where they go, created once all pass).
+int check_outputs(const std::vector<planned_output>& outputs, const std::string& rom_path,
+                  const std::vector<file_identity>& inputs)
+{
+    std::vector<std::pair<file_identity, const std::string*>> existing;
+    for (const planned_output& output : outputs) {
+        if (check_output(output.path, rom_path, inputs) != 0)
+            return 1;
+        file_identity identity;
+        if (identify_file(output.path.c_str(), identity) == file_ok) {
+            for (const auto& other : existing)
+                if (same_file(identity, other.first))
+                    return report_failure(text_outputs_same_file, other.second->c_str(), output.path.c_str());
+            existing.emplace_back(identity, &output.path);
+        }
+    }
+    return 0;
+}
+
+// Replaces the outputs, each whole, none before all are written beside
+// their places; report->written counts those replaced, also when one fails.
+// Returns 0, or 1 with the failure reported.
+int write_outputs(const std::vector<planned_output>& outputs, const char* folder, pictures_report* report)
+{
+    if (outputs.empty())
+        return 0;
+    if (folder && make_folder(folder) != 0)
+        return 1;
+    std::vector<file_replacement> files;
+    files.reserve(outputs.size());
+    for (const planned_output& output : outputs)
+        files.push_back(file_replacement{output.path, output.bytes.data(), output.bytes.size()});
+    size_t replaced = 0, failed = 0;
+    replace_status status = replace_files_atomically(files, &replaced, &failed);
+    if (report)
+        report->written = static_cast<int>(replaced);
+    const std::string& path = outputs[failed].path;
+    switch (status) {
     case replace_done:
         return 0;
     case replace_read_only:
         return report_failure(text_file_read_only, path.c_str());
     case replace_not_regular:
-        return report_failure(text_file_kept_not_regular, path.c_str());
+        return report_failure(text_output_not_regular, path.c_str());
     case replace_no_temporary:
         return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(path)).c_str());
     case replace_write_failed:
@@ -103,6 +203,49 @@ int replace_file(const std::string& path, const uint8_t* bytes, size_t count)
         break;
     }
     return report_failure(text_replace_failed, path.c_str());
+}
+
+// Names of the first few files and how many more, for a message.
+std::string first_names(const std::vector<std::string>& paths)
+{
+    constexpr size_t listed = 3;
+    std::string names;
+    for (size_t i = 0; i < paths.size() && i < listed; ++i) {
+        if (i > 0)
+            names += ", ";
+        names += fs::path(paths[i]).filename().string();
+    }
+    if (paths.size() > listed) {
+        char more[32];
+        std::snprintf(more, sizeof more, " e mais %d", static_cast<int>(paths.size() - listed));
+        names += more;
+    }
+    return names;
+}
+
+// True when the PNG at path holds what the graphic's bytes are, so that
+// writing over it loses nothing: it comes back to those very bytes, or, made
+// elsewhere, has the pixels the export writes. A PNG that cannot be read
+// holds something else.
+bool picture_holds(const std::string& path, const std::string& name, const std::vector<uint8_t>& graphic,
+                   const std::vector<uint8_t>& new_png)
+{
+    std::vector<uint8_t> present;
+    if (read_regular_file(path.c_str(), largest_picture_input, present) != file_ok)
+        return false;
+    if (present == new_png)
+        return true;
+    std::vector<uint8_t> back;
+    graphic_import_problem problem;
+    if (graphic_from_png(present.data(), present.size(), name, 0, back, problem) == import_ok)
+        return back == graphic;
+    if (problem.status != import_needs_depth)
+        return false;
+    decoded_png written, found;
+    std::string fault;
+    return decode_png(new_png.data(), new_png.size(), written, fault) == png_read_ok &&
+           decode_png(present.data(), present.size(), found, fault) == png_read_ok && found.kind == png_indexed &&
+           found.width == written.width && found.height == written.height && found.values == written.values;
 }
 
 // The message of a refused PNG, naming it.
@@ -117,9 +260,14 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
     case import_too_large: return report_failure(text_picture_too_large, file, p.found_width, p.found_height);
     case import_needs_depth: return report_failure(text_picture_needs_depth, file);
     case import_bad_record: return report_failure(text_picture_bad_record, file);
+    case import_record_damaged: return report_failure(text_picture_record_damaged, file, p.fault.c_str());
     case import_other_graphic: return report_failure(text_picture_other_graphic, file, p.other.c_str());
     case import_depth_differs: return report_failure(text_picture_depth_differs, file, p.expected_bpp, p.given_bpp);
     case import_size_differs:
+        if (p.without_record)
+            return report_failure(text_picture_size_not_file, file, p.found_width, p.found_height,
+                                  static_cast<unsigned long>(p.expected_length), p.given_bpp, p.expected_width,
+                                  p.expected_height);
         return report_failure(text_picture_size_differs, file, p.found_width, p.found_height, p.expected_width,
                               p.expected_height);
     case import_not_tiles: return report_failure(text_picture_not_tiles, file, p.found_width, p.found_height);
@@ -139,7 +287,29 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
 
 }  // namespace
 
-int resolve_palette(const picture_palette_choice& choice, int bpp, const std::string& rom_path, palette& out)
+namespace {
+
+// The project's ROM read for its palette, with insertion's messages (and
+// without its line about a copier header).
+int read_palette_rom(const std::string& path, rom_file& rom)
+{
+    switch (read_rom_file_quietly(path, rom)) {
+    case rom_read_ok:
+        return 0;
+    case rom_absent:
+        return report_failure(text_rom_not_found, path.c_str());
+    case rom_not_regular:
+        return report_failure(text_file_not_regular, path.c_str());
+    case rom_too_large:
+        return report_failure(text_rom_too_large, path.c_str(), static_cast<unsigned>(largest_rom_file));
+    case rom_unreadable:
+        break;
+    }
+    return report_failure(text_rom_unreadable, path.c_str());
+}
+
+int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const std::string& rom_path, palette& out,
+                            std::vector<file_identity>& inputs)
 {
     if (choice.source == palette_grey) {
         out = grey_ramp(bpp);
@@ -147,7 +317,7 @@ int resolve_palette(const picture_palette_choice& choice, int bpp, const std::st
     }
     std::vector<uint8_t> bytes;
     if (choice.source == palette_from_file) {
-        if (read_input(choice.file, bytes, uint64_t{1} << 24) != 0)
+        if (read_input(choice.file, bytes, inputs, uint64_t{1} << 24) != 0)
             return 1;
         switch (palette_from_snes(bytes.data(), bytes.size(), bpp, choice.row, out)) {
         case palette_ok:
@@ -164,8 +334,8 @@ int resolve_palette(const picture_palette_choice& choice, int bpp, const std::st
                               static_cast<long>(bytes.size()));
     }
     rom_file rom;
-    if (read_rom_file_quietly(rom_path, rom) != rom_read_ok)
-        return report_failure(text_rom_not_found, rom_path.c_str());
+    if (read_palette_rom(rom_path, rom) != 0)
+        return 1;
     size_t offset = hirom_to_offset(choice.rom_address);
     size_t needed = snes_palette_bytes_needed(bpp, choice.row);
     if (offset > rom.image_size() || rom.image_size() - offset < needed)
@@ -174,89 +344,122 @@ int resolve_palette(const picture_palette_choice& choice, int bpp, const std::st
     return 0;
 }
 
-int export_pictures(const picture_export_options& options, pictures_report* report)
+int export_checked(const picture_export_options& options, pictures_report* report)
 {
     project_reading reading;
     std::vector<size_t> chosen;
     if (select_entries(options.graphics, reading, chosen) != 0)
         return 1;
+    std::vector<file_identity> inputs = project_files(reading);
     palette colours;
-    if (resolve_palette(options.palette, options.bpp, reading.rom_path, colours) != 0)
+    if (resolve_palette_reading(options.palette, options.bpp, reading.rom_path, colours, inputs) != 0)
         return 1;
     if (report)
         report->place = pictures_folder;
-    if (!chosen.empty() && make_folder(pictures_folder) != 0)
+    if (check_folder(pictures_folder) != 0)
         return 1;
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> png;
+    // Every picture is made, and every output checked, before the first is written.
+    std::vector<planned_output> outputs;
+    std::vector<std::vector<uint8_t>> sources;
+    outputs.reserve(chosen.size());
+    sources.reserve(chosen.size());
     for (size_t index : chosen) {
         const std::string& name = reading.entries[index].pointer_text;
         std::string source = graphic_file_path(name);
-        if (read_input(source, bytes) != 0)
+        std::vector<uint8_t> bytes;
+        if (read_input(source, bytes, inputs) != 0)
             return 1;
+        uint32_t width = 0, height = 0;
+        if (!picture_fits(bytes.size(), options.bpp, options.tiles_per_row, width, height))
+            return report_failure(text_picture_too_many_pixels, source.c_str(), static_cast<unsigned long>(bytes.size()),
+                                  options.bpp, options.tiles_per_row, width, height,
+                                  static_cast<unsigned long>(largest_picture_pixels));
+        planned_output output;
+        output.path = picture_file_path(name);
         std::string fault;
-        if (png_from_graphic(bytes.data(), bytes.size(), name, options.bpp, options.tiles_per_row, colours, png,
-                             fault) != 0)
+        if (png_from_graphic(bytes.data(), bytes.size(), name, options.bpp, options.tiles_per_row, colours,
+                             output.bytes, fault) != 0)
             return report_failure(text_picture_encode_failed, source.c_str(), fault.c_str());
-        if (replace_file(picture_file_path(name), png.data(), png.size()) != 0)
-            return 1;
-        if (report)
-            ++report->written;
+        outputs.push_back(std::move(output));
+        sources.push_back(std::move(bytes));
     }
-    return 0;
+    if (check_outputs(outputs, reading.rom_path, inputs) != 0)
+        return 1;
+    if (options.keep_edited_pictures) {
+        std::vector<std::string> edited;
+        for (size_t k = 0; k < outputs.size(); ++k)
+            if (kind_of_path(outputs[k].path.c_str()) == path_regular &&
+                !picture_holds(outputs[k].path, reading.entries[chosen[k]].pointer_text, sources[k], outputs[k].bytes))
+                edited.push_back(outputs[k].path);
+        if (!edited.empty()) {
+            std::string names = first_names(edited);
+            if (report)
+                report->edited_files = edited;
+            if (edited.size() == 1)
+                return report_failure(text_edited_picture, names.c_str());
+            return report_failure(text_edited_pictures, static_cast<int>(edited.size()), names.c_str());
+        }
+    }
+    return write_outputs(outputs, pictures_folder, report);
 }
 
-int import_pictures(const picture_import_options& options, pictures_report* report)
+int import_checked(const picture_import_options& options, pictures_report* report)
 {
     project_reading reading;
     std::vector<size_t> chosen;
     if (select_entries(options.graphics, reading, chosen) != 0)
         return 1;
+    std::vector<file_identity> inputs = project_files(reading);
     if (report)
         report->place = graphics_folder;
+    if (check_folder(graphics_folder) != 0)
+        return 1;
     // Everything is read and checked before the first graphic file is replaced.
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> rebuilt;
+    std::vector<planned_output> outputs;
     std::vector<uint8_t> png;
     for (size_t index : chosen) {
         const std::string& name = reading.entries[index].pointer_text;
         std::string source = picture_file_path(name);
-        std::error_code ec;
-        if (options.graphics.empty() && !fs::exists(source, ec))
+        if (options.graphics.empty() && kind_of_path(source.c_str()) == path_absent)
             continue;  // not exported, or not meant to come back
-        if (read_input(source, png) != 0)
+        if (read_input(source, png, inputs) != 0)
             return 1;
-        std::vector<uint8_t> bytes;
+        planned_output output;
+        output.path = graphic_file_path(name);
+        // A picture without the export's record keeps the file's length and tail.
+        std::vector<uint8_t> existing;
+        bool has_existing = options.bpp != 0 && kind_of_path(output.path.c_str()) == path_regular &&
+                            read_regular_file(output.path.c_str(), largest_picture_input, existing) == file_ok;
         graphic_import_problem problem;
-        if (graphic_from_png(png.data(), png.size(), name, options.bpp, bytes, problem) != import_ok)
+        if (graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes, problem,
+                             has_existing ? &existing : nullptr) != import_ok)
             return report_import_problem(source, problem);
-        rebuilt.emplace_back(graphic_file_path(name), std::move(bytes));
+        if (report && problem.without_record)
+            report->unchecked_colours.push_back(source);
+        outputs.push_back(std::move(output));
     }
-    if (!rebuilt.empty() && make_folder(graphics_folder) != 0)
+    if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
-    for (const auto& graphic : rebuilt) {
-        if (replace_file(graphic.first, graphic.second.data(), graphic.second.size()) != 0)
-            return 1;
-        if (report)
-            ++report->written;
-    }
-    return 0;
+    return write_outputs(outputs, graphics_folder, report);
 }
 
-int write_catalogue(const picture_palette_choice& palette_choice, pictures_report* report)
+int catalogue_checked(const picture_palette_choice& palette_choice, pictures_report* report)
 {
     project_reading reading;
     std::vector<size_t> chosen;
     if (select_entries({}, reading, chosen) != 0)
         return 1;
+    std::vector<file_identity> inputs = project_files(reading);
     palette two_bpp, four_bpp;
-    if (resolve_palette(palette_choice, 2, reading.rom_path, two_bpp) != 0 ||
-        resolve_palette(palette_choice, 4, reading.rom_path, four_bpp) != 0)
+    if (resolve_palette_reading(palette_choice, 2, reading.rom_path, two_bpp, inputs) != 0 ||
+        resolve_palette_reading(palette_choice, 4, reading.rom_path, four_bpp, inputs) != 0)
         return 1;
     std::vector<std::vector<uint8_t>> contents(chosen.size());
     std::vector<catalogue_graphic> graphics(chosen.size());
     for (size_t k = 0; k < chosen.size(); ++k) {
         const project_entry& entry = reading.entries[chosen[k]];
-        if (read_input(graphic_file_path(entry.pointer_text), contents[k]) != 0)
+        std::string path = graphic_file_path(entry.pointer_text);
+        if (read_input(path, contents[k], inputs) != 0)
             return 1;
         catalogue_graphic& graphic = graphics[k];
         graphic.file_name = graphic_file_name(entry.pointer_text);
@@ -268,20 +471,61 @@ int write_catalogue(const picture_palette_choice& palette_choice, pictures_repor
         graphic.packed_size = entry.size_data;
         graphic.bytes = contents[k].data();
         graphic.size = contents[k].size();
+        if (report && !catalogue_preview_fits(graphic.size))
+            report->without_preview.push_back(path);
     }
+    std::vector<planned_output> outputs(1);
+    outputs[0].path = catalogue_file_name;
     std::string page;
     std::string fault;
+    if (catalogue_page(graphics, two_bpp, four_bpp, page, fault) != 0)
+        return report_failure(text_picture_encode_failed, catalogue_file_name, fault.c_str());
+    outputs[0].bytes.assign(page.begin(), page.end());
+    if (report)
+        report->place = catalogue_file_name;
+    if (check_outputs(outputs, reading.rom_path, inputs) != 0 || write_outputs(outputs, nullptr, nullptr) != 0)
+        return 1;
+    if (report)
+        report->written = static_cast<int>(graphics.size());
+    return 0;
+}
+
+// A job whose buffers found no memory fails with the message for it.
+template <typename job>
+int without_exceptions(job run)
+{
     try {
-        if (catalogue_page(graphics, two_bpp, four_bpp, page, fault) != 0)
-            return report_failure(text_picture_encode_failed, catalogue_file_name, fault.c_str());
+        return run();
     } catch (const std::bad_alloc&) {
         return report_failure(text_no_memory);
     }
-    if (replace_file(catalogue_file_name, reinterpret_cast<const uint8_t*>(page.data()), page.size()) != 0)
-        return 1;
-    if (report) {
-        report->written = static_cast<int>(graphics.size());
-        report->place = catalogue_file_name;
-    }
-    return 0;
+}
+
+}  // namespace
+
+int resolve_palette(const picture_palette_choice& choice, int bpp, const std::string& rom_path, palette& out)
+{
+    std::vector<file_identity> inputs;
+    return without_exceptions([&] { return resolve_palette_reading(choice, bpp, rom_path, out, inputs); });
+}
+
+int export_pictures(const picture_export_options& options, pictures_report* report)
+{
+    if (report)
+        *report = pictures_report{};
+    return without_exceptions([&] { return export_checked(options, report); });
+}
+
+int import_pictures(const picture_import_options& options, pictures_report* report)
+{
+    if (report)
+        *report = pictures_report{};
+    return without_exceptions([&] { return import_checked(options, report); });
+}
+
+int write_catalogue(const picture_palette_choice& palette_choice, pictures_report* report)
+{
+    if (report)
+        *report = pictures_report{};
+    return without_exceptions([&] { return catalogue_checked(palette_choice, report); });
 }

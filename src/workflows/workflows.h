@@ -64,13 +64,14 @@ struct extract_report {
 // arquivos/grafico_%06x.bin and writes data.xml recording rom.path.
 // Every graphic is unpacked, and every output checked, before anything is
 // written: a damaged stream or a pointer outside the image, an output that is
-// the ROM file itself (links resolved) or is no regular file, an arquivos that
-// is no folder, or (keep_edited_files) edited graphic files stop it with
-// nothing written. Returns 0, or 1 with error_text set; a write that fails
-// midway leaves the graphic files before it written and data.xml as it was
-// (data.xml is written only after the last graphic; a graphic file that cannot
-// be created also gives "Erro de escrita de %s\n" on standard output).
-// Never reads outside the image.
+// the ROM file itself (links resolved), is no regular file or is read-only,
+// an arquivos that is no folder, or (keep_edited_files) edited graphic files
+// stop it with nothing written. Then every file is written whole beside its
+// place and flushed, and only then renamed into place (data.xml last), so a
+// failure while writing changes no file and a kill leaves each file old or
+// new, never cut (a temporary file that cannot be created also gives
+// "Erro de escrita de %s\n" on standard output). Returns 0, or 1 with
+// error_text set. Never reads outside the image.
 int extract_graphics(rom_image& rom, const extract_options& options, extract_report* report);
 int extract_graphics(rom_image& rom);
 

@@ -138,7 +138,7 @@ const char usage[] =
     "[--rom ROM] [--no-backup] [--resize] [--patch PATCH]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
-    "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "
+    "  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "
     "[GRAFICO...]\n"
     "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"

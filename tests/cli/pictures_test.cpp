@@ -2,7 +2,10 @@
 // scripts run them: outputs, exit statuses, and what lands on disk.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+
+#include <sys/wait.h>
 
 #include "support/child_process.h"
 #include "support/game_rom.h"
@@ -102,7 +105,7 @@ TEST(CliPictures, UsageErrorsRunNothing)
     }
     EXPECT_EQ(folder_listing(), before);
     process_result help = gmtool({"--help"});
-    EXPECT_NE(help.out.find("  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] "
+    EXPECT_NE(help.out.find("  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] "
                             "[--palette-row N] [GRAFICO...]\n"),
               std::string::npos);
     EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"), std::string::npos);
@@ -160,4 +163,155 @@ TEST(CliPictures, PaletteFromRomWithAndWithoutCopierHeader)
         pictures.push_back(read_file("imagens/grafico_c1e3af.png"));
     }
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+// What gmtool adds to the jobs' refusals: the hint for --force, the warnings
+// on standard error, and whole messages however long the path.
+TEST(CliPictures, EditedPicturesWarningsAndWholeMessages)
+{
+    scratch_folder folder;
+    game_rom game = extracted_project();
+    ASSERT_EQ(gmtool({"png"}).status, 0);
+    const bytes exported = read_file("imagens/grafico_c1e3a0.png");
+    write_file("imagens/grafico_c1e3a0.png", bytes{'x'});
+    process_result kept = gmtool({"png", "--bpp", "2"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err,
+              "Nada foi gravado: 1 imagem difere do que a exportação gravaria (editada e ainda não importada?): "
+              "grafico_c1e3a0.png.\nUse --force para sobrescrevê-las.\n");
+    EXPECT_EQ(kept.out, "");
+    EXPECT_EQ(read_file("imagens/grafico_c1e3a0.png"), bytes{'x'});
+    process_result forced = gmtool({"png", "--force", "c1e3a0"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.out, "1 imagens gravadas em imagens.\n");
+    EXPECT_EQ(read_file("imagens/grafico_c1e3a0.png"), exported);
+
+    // A picture made elsewhere: read, with a warning that its colour order went unchecked.
+    struct stripped_png {
+        bytes data;
+    } stripped{exported};
+    {
+        // The same picture without its text chunk: signature, then every chunk but tEXt.
+        bytes out(stripped.data.begin(), stripped.data.begin() + 8);
+        for (size_t at = 8; at + 12 <= stripped.data.size();) {
+            size_t length = (size_t{stripped.data[at]} << 24) | (size_t{stripped.data[at + 1]} << 16) |
+                            (size_t{stripped.data[at + 2]} << 8) | stripped.data[at + 3];
+            std::string type(stripped.data.begin() + static_cast<long>(at) + 4,
+                             stripped.data.begin() + static_cast<long>(at) + 8);
+            if (type != "tEXt")
+                out.insert(out.end(), stripped.data.begin() + static_cast<long>(at),
+                           stripped.data.begin() + static_cast<long>(at + 12 + length));
+            at += 12 + length;
+        }
+        write_file("imagens/grafico_c1e3a0.png", out);
+    }
+    process_result unchecked = gmtool({"bin", "--bpp", "4", "c1e3a0"});
+    EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+    EXPECT_EQ(unchecked.out, "1 arquivos gravados em arquivos.\n");
+    EXPECT_EQ(unchecked.err,
+              "Aviso: [imagens/grafico_c1e3a0.png] não traz os dados da exportação: os valores dos pixels foram "
+              "tomados como números de cor, sem conferir a ordem das cores.\n");
+    EXPECT_EQ(read_file("arquivos/grafico_c1e3a0.bin"), game.graphics[3].unpacked);
+
+    // The catalogue names the graphic too large for previews and writes the page.
+    write_file("arquivos/grafico_c1e391.bin", bytes((2u << 20), 1));
+    process_result catalog = gmtool({"catalog"});
+    EXPECT_EQ(catalog.status, 0) << catalog.err;
+    EXPECT_EQ(catalog.out, "Catálogo de 356 gráficos gravado em catalogo.html.\n");
+    EXPECT_EQ(catalog.err,
+              "Aviso: [arquivos/grafico_c1e391.bin] é grande demais para a prévia; o catálogo o lista sem ela.\n");
+
+    // A ROM path of 600 characters: the reason comes out after it, whole.
+    const std::string deep = fs::absolute(std::string(590, 'p')).string();
+    std::string text = read_text("data.xml");
+    const std::string rom = fs::absolute("rom.sfc").string();
+    text.replace(text.find(rom), rom.size(), deep);
+    write_text("data.xml", text);
+    process_result missing = gmtool({"png", "--palette-rom", "df0000"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Rom [" + deep + "] não encontrada.\n");
+}
+
+// A mistyped option with one dash is the word named, not the one after it.
+TEST(CliPictures, SingleDashOptionsAreNamed)
+{
+    scratch_folder folder;
+    extracted_project();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"extract", "-f", "rom.sfc"}, "Argumento inesperado: [-f].\n"},
+        {{"pack", "-o", "in.bin", "out.bin"}, "Argumento inesperado: [-o].\n"},
+        {{"png", "-force"}, "Argumento inesperado: [-force].\n"},
+        {{"bin", "--" + std::string(600, 'b')}, "Argumento inesperado: [--" + std::string(600, 'b') + "].\n"},
+    };
+    for (const auto& c : cases) {
+        process_result run = gmtool(c.first);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind(c.second + "Uso:\n", 0), 0u) << run.err;
+    }
+}
+
+// extract killed at each step of its writes, and at the last ones: every
+// file is then as it was or whole, so the next extract takes none of them
+// for an edit and succeeds.
+TEST(CliPictures, ExtractKilledAtItsWritesLeavesWholeFiles)
+{
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    write_file("rom.sfc", game.image);
+    process_result whole = gmtool({"extract", "rom.sfc"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string project = read_text("data.xml");
+
+    auto run_killed_at = [&](int kill_at) {
+        run_options options;
+        options.stop_before_write = true;
+        const std::string out = scratch_file_path(".out"), err = scratch_file_path(".err");
+        pid_t pid = start_process(GMTOOL_PATH, {"extract", "rom.sfc"}, out, err, options);
+        int stops = 0;
+        bool killed = false;
+        for (;;) {
+            int status = 0;
+            if (waitpid(pid, &status, WUNTRACED) < 0 || !WIFSTOPPED(status))
+                break;
+            if (stops++ == kill_at) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                killed = true;
+                break;
+            }
+            kill(pid, SIGCONT);
+        }
+        fs::remove(out);
+        fs::remove(err);
+        return killed ? -1 : stops;
+    };
+    fs::remove_all("arquivos");
+    write_text("data.xml", "old");
+    const int stops = run_killed_at(1 << 30);
+    ASSERT_GT(stops, 356);
+    std::vector<int> steps;
+    for (int k = 0; k < 4; ++k)
+        steps.push_back(k);
+    for (int k = stops / 2; k < stops / 2 + 2; ++k)
+        steps.push_back(k);
+    for (int k = stops - 8; k < stops; ++k)
+        steps.push_back(k);
+    for (int step : steps) {
+        SCOPED_TRACE("killed at stop " + std::to_string(step));
+        fs::remove_all("arquivos");
+        write_text("data.xml", "old");
+        ASSERT_EQ(run_killed_at(step), -1);
+        const std::string now = read_text("data.xml");
+        EXPECT_TRUE(now == "old" || now == project);
+        for (const game_graphic& g : game.graphics) {
+            char name[64];
+            std::snprintf(name, sizeof name, "arquivos/grafico_%06x.bin", g.record);
+            if (file_exists(name)) {
+                ASSERT_EQ(read_file(name), g.unpacked) << name;
+            }
+        }
+        process_result again = gmtool({"extract", "rom.sfc"});
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(read_text("data.xml"), project);
+    }
 }

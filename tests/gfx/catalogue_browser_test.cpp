@@ -155,3 +155,59 @@ TEST(GfxCatalogueBrowser, CountAgreesWithTheTotal)
         EXPECT_NE(run.out.find(c.shown), std::string::npos) << c.shown;
     }
 }
+
+// Names hold quotes, ampersands, angle brackets and bytes that are no UTF-8:
+// in the browser they stay text in the cells, the attributes, the filter and
+// the large view, and the page is well-formed in its charset. A graphic too
+// large for previews is listed without them, and its large view opens nothing.
+TEST(GfxCatalogueBrowser, NamesStayTextOnThePage)
+{
+    ASSERT_TRUE(program_exists("chromium")) << "chromium is missing: run scripts/setup";
+    scratch_folder folder;
+    const bytes small(64, 0x5A);
+    const bytes large((2u << 20) + 32, 0x11);
+    std::vector<catalogue_graphic> graphics(2);
+    graphics[0].file_name = "a\"b&c<d>e'f.bin";
+    graphics[0].record_text = "x<script>document.title='quebrado'</script>";
+    graphics[0].record_address = 0xC1E391;
+    graphics[0].bytes = small.data();
+    graphics[0].size = small.size();
+    graphics[1].file_name = "grafico_\xFF\xFE<img src=x id=injetado>.bin";
+    graphics[1].record_text = "\xC3";
+    graphics[1].record_address = 0xC1E396;
+    graphics[1].bytes = large.data();
+    graphics[1].size = large.size();
+    std::string page, fault;
+    ASSERT_EQ(catalogue_page(graphics, grey_ramp(2), grey_ramp(4), page, fault), 0) << fault;
+    EXPECT_EQ(page.find('\xFF'), std::string::npos);
+    EXPECT_EQ(page.find("\xC3\""), std::string::npos);
+    write_text("catalogo.html", page);
+    const std::string url = "file://" + fs::absolute("catalogo.html").string();
+
+    program_run view = chromium(url + "#ver=c1e391", {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_FALSE(view.timed_out);
+    ASSERT_EQ(view.status, 0);
+    const std::string& dom = view.out;
+    EXPECT_EQ(count_of(dom, "<tr data-arquivo="), 2u);
+    EXPECT_NE(dom.find("2 de 2 gráficos"), std::string::npos);
+    EXPECT_NE(dom.find("<title>Catálogo de gráficos</title>"), std::string::npos);
+    EXPECT_NE(dom.find("<td>a\"b&amp;c&lt;d&gt;e'f.bin</td>"), std::string::npos);
+    EXPECT_NE(dom.find("<tr data-arquivo=\"a&quot;b&amp;c&lt;d&gt;e'f.bin\""), std::string::npos);
+    EXPECT_NE(dom.find("<td>grafico_\xEF\xBF\xBD\xEF\xBF\xBD&lt;img src=x id=injetado&gt;.bin</td>"),
+              std::string::npos);
+    EXPECT_EQ(dom.find("id=\"injetado\""), std::string::npos);
+    EXPECT_EQ(dom.find("<script>document.title"), std::string::npos);
+    EXPECT_NE(dom.find("<span id=\"ampliada-titulo\">a\"b&amp;c&lt;d&gt;e'f.bin 4bpp</span>"), std::string::npos)
+        << dom.substr(dom.find("<div id=\"ampliada\""), 300);
+    EXPECT_EQ(count_of(dom, "<td class=\"sem-previa\">grande demais para a prévia</td>"), 2u);
+
+    // The filter takes the same characters as text.
+    program_run filtered = chromium(url + "#filtro=%26c%3Cd", {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_EQ(filtered.status, 0);
+    EXPECT_EQ(visible_rows(filtered.out), 1u);
+    EXPECT_NE(filtered.out.find("1 de 2 gráficos"), std::string::npos);
+    program_run no_preview = chromium(url + "#ver=c1e396", {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_EQ(no_preview.status, 0);
+    EXPECT_NE(no_preview.out.find("<div id=\"ampliada\" hidden=\"\">"), std::string::npos);
+    EXPECT_NE(no_preview.out.find("2 de 2 gráficos"), std::string::npos);
+}

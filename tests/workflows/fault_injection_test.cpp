@@ -49,13 +49,6 @@ int extract_here() { return extract_rom_file("rom.sfc"); }
 
 int insert_default() { return insert_graphics(insert_settings_record{}, insert_options{}, nullptr); }
 
-void expect_files(const game_rom& game, int count)
-{
-    for (int k = 0; k < count; ++k)
-        EXPECT_EQ(read_file(graphic_file_path(game.graphics[static_cast<size_t>(k)].record)), game.graphics[static_cast<size_t>(k)].unpacked) << k;
-    EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[static_cast<size_t>(count) + 1].record)));  // none after the failed one
-}
-
 // A working folder with the game's ROM and an old data.xml, before extraction.
 struct rom_before_extraction {
     scratch_folder folder;
@@ -67,42 +60,39 @@ struct rom_before_extraction {
     }
 };
 
-TEST(ExtractFaults, ReadOnlyGraphicFileStopsWithEarlierFilesWritten)
+// A read-only output is found before anything is written, like every other
+// output extraction refuses.
+TEST(ExtractFaults, ReadOnlyOutputStopsBeforeAnythingIsWritten)
 {
     if (!can_become_nobody())
         GTEST_SKIP() << no_nobody_reason;
-    rom_before_extraction t;
-    const game_rom& game = t.game;
-    fs::create_directory("arquivos");
-    const std::string fortieth = graphic_file_path(game.graphics[39].record);
-    write_file(fortieth, {1, 2, 3});
-    open_up_except({fortieth});
+    struct read_only_case {
+        int graphic;  // the read-only graphic file, or -1 for data.xml
+        std::string message;
+    };
+    const read_only_case cases[] = {
+        {39, "O arquivo de saída [arquivos/grafico_c1e454.bin] não pode ser gravado: é somente leitura."},
+        {-1, "O arquivo de saída [data.xml] não pode ser gravado: é somente leitura."},
+    };
+    for (const read_only_case& r : cases) {
+        SCOPED_TRACE(r.message);
+        rom_before_extraction t;
+        fs::create_directory("arquivos");
+        const std::string read_only = r.graphic < 0 ? "data.xml" : graphic_file_path(t.game.graphics[static_cast<size_t>(r.graphic)].record);
+        if (r.graphic >= 0)
+            write_file(read_only, {1, 2, 3});
+        open_up_except({read_only});
 
-    child_outcome outcome = run_in_child(extract_here, as_nobody);
-    EXPECT_EQ(outcome.result, 1);
-    // Besides the diagnostic line, a message: the dialog shows it instead of an empty box.
-    EXPECT_TRUE(outcome.pending);
-    EXPECT_EQ(outcome.message, "Erro de escrita de " + fortieth + ".");
-    expect_files(game, 39);
-    EXPECT_EQ(read_file(fortieth), (bytes{1, 2, 3}));
-    EXPECT_EQ(read_text("data.xml"), "old");
-}
-
-TEST(ExtractFaults, ReadOnlyProjectFileIsReported)
-{
-    if (!can_become_nobody())
-        GTEST_SKIP() << no_nobody_reason;
-    rom_before_extraction t;
-    const game_rom& game = t.game;
-    open_up_except({"data.xml"});
-
-    child_outcome outcome = run_in_child(extract_here, as_nobody);
-    EXPECT_EQ(outcome.result, 1);
-    EXPECT_TRUE(outcome.pending);
-    EXPECT_EQ(outcome.message, "Erro ao gravar data.xml.");
-    for (const game_graphic& graphic : game.graphics)
-        EXPECT_EQ(read_file(graphic_file_path(graphic.record)), graphic.unpacked);
-    EXPECT_EQ(read_text("data.xml"), "old");
+        child_outcome outcome = run_in_child(extract_here, as_nobody);
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_TRUE(outcome.pending);
+        EXPECT_EQ(outcome.message, r.message);
+        EXPECT_EQ(names_in_folder("arquivos").size(), r.graphic < 0 ? 0u : 1u);
+        if (r.graphic >= 0) {
+            EXPECT_EQ(read_file(read_only), (bytes{1, 2, 3}));
+        }
+        EXPECT_EQ(read_text("data.xml"), "old");
+    }
 }
 
 TEST(ExtractFaults, ShortGraphicWriteIsReported)
@@ -116,7 +106,8 @@ TEST(ExtractFaults, ShortGraphicWriteIsReported)
     child_outcome outcome = run_in_child(extract_here, file_size_limit(100));
     EXPECT_EQ(outcome.result, 1);
     EXPECT_EQ(outcome.message, std::string("Erro de escrita de ") + graphic_file_path(game.graphics[4].record) + ".");
-    expect_files(game, 4);
+    // No file takes its place before every one is written whole.
+    EXPECT_EQ(names_in_folder("arquivos"), std::vector<std::string>{});
     EXPECT_EQ(read_text("data.xml"), "old");
 }
 

@@ -289,9 +289,19 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
         EXPECT_GT(std::strlen(error_text), 0u);
         EXPECT_LE(std::strlen(error_text), 255u);
         if (!r.message.empty()) {
-            // A message longer than 255 bytes arrives cut, never overrun.
-            std::string expected = r.message.size() <= 255 ? r.message : r.message.substr(0, std::strlen(error_text));
-            EXPECT_EQ(std::string(error_text), expected);
+            std::string cut = error_text;
+            if (r.message.size() <= 255) {
+                EXPECT_EQ(cut, r.message);
+            } else {
+                // error_text keeps the start and the end, where the reason is; the
+                // bracketed path loses its middle. The fronts get it whole.
+                size_t open = r.message.find('[') + 20, close = r.message.rfind(']') - 20;
+                EXPECT_GE(cut.size(), 250u);
+                EXPECT_EQ(cut.substr(0, open), r.message.substr(0, open));
+                EXPECT_EQ(cut.substr(cut.size() - (r.message.size() - close)), r.message.substr(close));
+                EXPECT_NE(cut.find("..."), std::string::npos);
+            }
+            EXPECT_EQ(std::string(take_pending_message()), r.message);
         }
         EXPECT_EQ(printed, r.stdout_text);
         if (rom_present) {
