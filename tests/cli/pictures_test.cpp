@@ -183,7 +183,7 @@ TEST(CliPictures, EditedPicturesWarningsAndWholeMessages)
     EXPECT_EQ(read_file("imagens/grafico_c1e3a0.png"), bytes{'x'});
     process_result forced = gmtool({"png", "--force", "c1e3a0"});
     EXPECT_EQ(forced.status, 0) << forced.err;
-    EXPECT_EQ(forced.out, "1 imagens gravadas em imagens.\n");
+    EXPECT_EQ(forced.out, "1 imagem gravada em imagens.\n");
     EXPECT_EQ(read_file("imagens/grafico_c1e3a0.png"), exported);
 
     // A picture made elsewhere: read, with a warning that its colour order went unchecked.
@@ -207,7 +207,7 @@ TEST(CliPictures, EditedPicturesWarningsAndWholeMessages)
     }
     process_result unchecked = gmtool({"bin", "--bpp", "4", "c1e3a0"});
     EXPECT_EQ(unchecked.status, 0) << unchecked.err;
-    EXPECT_EQ(unchecked.out, "1 arquivos gravados em arquivos.\n");
+    EXPECT_EQ(unchecked.out, "1 arquivo gravado em arquivos.\n");
     EXPECT_EQ(unchecked.err,
               "Aviso: [imagens/grafico_c1e3a0.png] não traz os dados da exportação: os valores dos pixels foram "
               "tomados como números de cor, sem conferir a ordem das cores.\n");

@@ -915,7 +915,7 @@ TEST(PicturesWorkflow, DamagedOversizedAndUnreadablePictures)
              write_file(rom, bytes{});
              fs::resize_file(rom, (64u << 20) + 1);
          },
-         "Rom [" + rom + "] grande demais (mais de 67108864 bytes)."},
+         "ROM [" + rom + "] grande demais (mais de 67108864 bytes)."},
         {"missing", [] {}, "Rom [" + rom + "] não encontrada."},
     };
     for (const rom_case& r : roms) {
