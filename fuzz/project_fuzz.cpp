@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "fuzz_support.h"
 #include "project/project_file.h"
+#include "project/xml_depth.h"
 
 namespace {
 

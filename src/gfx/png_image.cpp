@@ -8,6 +8,8 @@
 
 #include <png.h>
 
+#include "base/hex.h"
+
 // libpng reports errors by longjmp. Each function below keeps everything that
 // lives across its setjmp in a record owned by the caller, so nothing local is
 // left indeterminate and no C++ destructor is skipped.
@@ -36,25 +38,14 @@ void append_hex_byte(std::string& text, unsigned byte)
     text += hex_digits[byte & 15];
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool read_hex_bytes(const std::string& text, std::vector<uint8_t>& out)
 {
     if (text.size() % 2 != 0)
         return false;
     out.clear();
     for (size_t i = 0; i < text.size(); i += 2) {
-        int high = hex_value(text[i]);
-        int low = hex_value(text[i + 1]);
+        int high = hex_digit_value(text[i]);
+        int low = hex_digit_value(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         out.push_back(static_cast<uint8_t>(high * 16 + low));
@@ -62,17 +53,9 @@ bool read_hex_bytes(const std::string& text, std::vector<uint8_t>& out)
     return true;
 }
 
-bool read_decimal(const std::string& text, unsigned long long limit, unsigned long long& value)
+bool read_decimal(const std::string& text, uint64_t limit, uint64_t& value)
 {
-    if (text.empty() || text.size() > 12)
-        return false;
-    value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value <= limit;
+    return read_whole_number(text.c_str(), 10, limit, value);
 }
 
 }  // namespace
@@ -123,7 +106,7 @@ bool read_picture_record(const std::string& text, picture_record& record)
     for (bool s : seen)
         if (!s)
             return false;
-    unsigned long long bpp = 0, per_row = 0, length = 0;
+    uint64_t bpp = 0, per_row = 0, length = 0;
     if (fields[0] != "1" || fields[1].empty() || !read_decimal(fields[2], 8, bpp) ||
         !valid_depth(static_cast<int>(bpp)) || !read_decimal(fields[3], 256, per_row) || per_row == 0 ||
         !read_decimal(fields[4], 0x1000000, length))
