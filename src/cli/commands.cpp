@@ -57,6 +57,21 @@ void warn_overruled(const insert_report& report, const insert_settings_record& g
                      report.effective_maximum);
 }
 
+// Each record whose size field --resize rewrites: said on standard error.
+void warn_resized(const insert_report& report)
+{
+    for (const insert_placement& placement : report.placements) {
+        if (!placement.resized)
+            continue;
+        if (placement.unpacked_size > placement.declared_size)
+            print_text(stderr, text_cli_resized_larger, placement.entry_address, placement.unpacked_size,
+                       placement.declared_size, placement.file_name.c_str());
+        else
+            print_text(stderr, text_cli_resized_smaller, placement.entry_address, placement.unpacked_size,
+                       placement.declared_size, placement.file_name.c_str());
+    }
+}
+
 int unknown_command(const char* word)
 {
     const char* nearest = nearest_command(word);
@@ -109,13 +124,23 @@ int run_insert(const parsed_command& args)
         options.method = lz_optimal;
     options.dry_run = args.given("--dry-run");
     options.fix_checksum = args.given("--fix-checksum");
+    if (args.given("--rom"))
+        options.rom_path = args.text("--rom");
+    options.backup = !args.given("--no-backup");
+    options.resize = args.given("--resize");
     insert_report report;
     int result = insert_graphics(settings, options, &report);
     warn_overruled(report, settings, position_given, maximum_given);
+    if (result == 0)
+        warn_resized(report);
     if (options.dry_run && report.packed_all)
         print_dry_run(report, result);
     if (result != 0) {
         failed();
+        if (report.failure == insert_rom_missing)
+            emit_text(stderr, text_cli_rom_hint);
+        if (report.failure == insert_length_refused)
+            emit_text(stderr, text_cli_resize_hint);
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
         if (report.packed_all && used > maximum && options.method == lz_optimal)
@@ -128,8 +153,14 @@ int run_insert(const parsed_command& args)
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         uint32_t left = report.effective_maximum - used;
-        print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
-                    report.effective_maximum, left, left);
+        if (report.backup_path.empty())
+            print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used,
+                       report.effective_maximum, report.effective_maximum, left, left);
+        else
+            print_text(stdout, text_cli_insert_done_backup, report.written_path.c_str(), report.backup_path.c_str(),
+                       used, used, report.effective_maximum, report.effective_maximum, left, left);
+        if (!report.checksum_matches)
+            emit_text(stderr, text_cli_checksum_hint);
     }
     return gmtool_ok;
 }

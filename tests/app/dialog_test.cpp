@@ -429,6 +429,33 @@ TEST(DialogInsert, SuccessAndFailureBoxesAfterExtraction)
     EXPECT_FALSE(error_pending);
 }
 
+// The dialog keeps the previous ROM as .bak too, and refuses a graphic file of
+// another length than its record declares (it offers no resizing).
+TEST(DialogInsert, BackupKeptAndLengthChangeRefused)
+{
+    dialog_run run;
+    std::string rom_path = run.start_and_choose(make_game_image());
+    const bytes original = read_file(rom_path);
+    ASSERT_TRUE(dialog_command(run.ui, control_extract));
+    EXPECT_TRUE(dialog_command(run.ui, control_compress));
+    EXPECT_EQ(run.only_box(), "Arquivos comprimidos com sucesso!");
+    EXPECT_EQ(read_file(rom_path + ".bak"), original);
+
+    const bytes patched = read_file(rom_path);
+    const uint32_t declared = get_le(original, 0x01E391 + 3, 2);
+    bytes longer = read_file(graphic_file_path(0xC1E391));
+    longer.resize(declared + 63, 0x11);
+    write_file(graphic_file_path(0xC1E391), longer);
+    run.ui.boxes.clear();
+    EXPECT_TRUE(dialog_command(run.ui, control_compress));
+    EXPECT_EQ(run.only_box(),
+              formatted("O arquivo [%s] tem %u bytes, mas o registro c1e391 declara %u (aceitos de %u a %u bytes): o "
+                        "jogo não veria o gráfico como está no arquivo. Nada foi gravado.",
+                        graphic_file_path(0xC1E391).c_str(), declared + 63, declared, declared, declared + 62));
+    EXPECT_EQ(read_file(rom_path), patched);
+    EXPECT_EQ(read_file(rom_path + ".bak"), original);
+}
+
 TEST(DialogCommands, OtherIdsAreNotHandledAndCloseEndsWithZero)
 {
     dialog_run run;

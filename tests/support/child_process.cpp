@@ -130,6 +130,16 @@ child_outcome run_in_child(const std::function<int()>& job, const child_limits& 
     return outcome;
 }
 
+pid_t gone_process_id()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
 bool can_become_nobody() { return geteuid() == 0; }
 
 #else

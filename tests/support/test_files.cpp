@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #if defined(_WIN32)
 #include <process.h>
@@ -132,4 +133,21 @@ std::string formatted(const char* format, ...)
     std::vsnprintf(&text[0], text.size() + 1, format, again);
     va_end(again);
     return text;
+}
+
+std::string without_process_ids(const std::string& text)
+{
+    static const std::regex process_id("\\.[0-9]+\\.gmtools-tmp");
+    return std::regex_replace(text, process_id, ".PID.gmtools-tmp");
+}
+
+std::vector<std::string> temporary_files_in(const std::string& folder)
+{
+    std::vector<std::string> found;
+    const std::string suffix = ".gmtools-tmp";
+    for (const std::string& name : names_in_folder(folder))
+        if (name.size() > suffix.size() && name[0] == '.' &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(name);
+    return found;
 }

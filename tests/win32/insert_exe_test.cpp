@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "support/child_process.h"
 #include "support/game_rom.h"
 
@@ -40,13 +41,15 @@ TEST(Win32GmtoolInsert, ReplacesTheRomThroughATemporaryFile)
     const bytes patched = read_file("rom.sfc");
     EXPECT_NE(patched, t.game.image);
     EXPECT_EQ(get_le(patched, 0x01E391, 3), 0x580000u);
-    EXPECT_EQ(names_in_folder(), names);  // no temporary file left
+    EXPECT_EQ(read_file("rom.sfc.bak"), t.game.image);
+    fs::remove("rom.sfc.bak");
+    EXPECT_EQ(names_in_folder(), names);  // no temporary file left, no lock file
 
     // A killed run's leftover, even a read-only one, is removed and never taken for the ROM.
     write_file("rom.sfc", t.game.image);
     write_file(".rom.sfc.gmtools-tmp", bytes(777, 0x5A));
     SetFileAttributesA(".rom.sfc.gmtools-tmp", FILE_ATTRIBUTE_READONLY);
-    process_result again = gmtool("insert");
+    process_result again = gmtool("insert --no-backup");
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(read_file("rom.sfc"), patched);
     EXPECT_EQ(names_in_folder(), names);
@@ -58,6 +61,28 @@ TEST(Win32GmtoolInsert, ReplacesTheRomThroughATemporaryFile)
     EXPECT_EQ(read_file("rom.sfc"), patched);
     EXPECT_NE(GetFileAttributesA("rom.sfc") & FILE_ATTRIBUTE_HIDDEN, 0u);
     SetFileAttributesA("rom.sfc", FILE_ATTRIBUTE_NORMAL);
+}
+
+// The lock is a file opened without sharing: while this process holds it,
+// gmtool.exe waits, then refuses; the ROM stays as it was.
+TEST(Win32GmtoolInsert, LockHeldByAnotherProcessIsWaitedForThenRefused)
+{
+    extracted_game t;
+    const std::string rom_path = (fs::current_path() / "rom.sfc").string();
+    {
+        file_lock held;
+        ASSERT_EQ(take_file_lock("rom.sfc", 0, held), lock_taken);
+        process_result refused = gmtool("insert");
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "A ROM [" + rom_path + "] est\xE1 sendo gravada por outra execu\xE7\xE3o (trava [" +
+                                   (fs::current_path() / ".rom.sfc.gmtools-lock").string() +
+                                   "]); nada foi gravado. Tente de novo quando ela terminar.\r\n");
+        EXPECT_EQ(read_file("rom.sfc"), t.game.image);
+    }
+    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-lock"));
+    process_result free = gmtool("insert");
+    EXPECT_EQ(free.status, 0) << free.err;
+    EXPECT_NE(read_file("rom.sfc"), t.game.image);
 }
 
 TEST(Win32GmtoolInsert, ReadOnlyRomIsRefused)
