@@ -3,6 +3,8 @@
 // implements it with the real calls; tests put a fake in its place.
 #pragma once
 
+#include <functional>
+
 // The open-file chooser as the dialog asks for it.
 struct file_chooser_request {
     const char* title;             // caption of the chooser
@@ -23,6 +25,9 @@ struct dialog_platform {
     virtual void get_control_text(int id, char* text, int capacity) = 0;
     // A modal box owned by the dialog, one OK button, no icon; returns when closed.
     virtual void message_box(const char* text, const char* caption) = 0;
+    // A modal box owned by the dialog with Yes and No (No the default, so a
+    // stray Enter changes nothing); true only when the user answered Yes.
+    virtual bool ask_yes_no(const char* text, const char* caption) = 0;
     // Shows the chooser owned by the dialog, starting with an empty name. True
     // with the chosen file's full path (at most capacity - 1 characters) in
     // path; false when the user cancelled. May change the current directory.
@@ -33,4 +38,7 @@ struct dialog_platform {
     virtual bool folder_exists(const char* path) = 0;
     // Ends the dialog; its runner returns result.
     virtual void end_dialog(int result) = 0;
+    // Runs a long job and returns its result. A platform may keep its window
+    // painting meanwhile and show that it is busy; it takes no input then.
+    virtual int run_job(const std::function<int()>& job) { return job(); }
 };

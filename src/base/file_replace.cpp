@@ -11,6 +11,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "base/windows_text.h"
 #else
 #include <csignal>
 #include <dirent.h>
@@ -36,6 +38,19 @@ size_t name_start(const std::string& path)
 #endif
     return at == std::string::npos ? 0 : at + 1;
 }
+
+#if defined(_WIN32)
+
+// The wide calls take the UTF-8 path as UTF-16; one that is not UTF-8 comes
+// back empty, which every call refuses.
+std::wstring wide(const std::string& path)
+{
+    std::wstring out;
+    utf16_from_utf8(path, out);
+    return out;
+}
+
+#endif
 
 constexpr const char temporary_suffix[] = ".gmtools-tmp";
 constexpr const char lock_suffix[] = ".gmtools-lock";
@@ -202,19 +217,20 @@ void remove_leftovers(const std::string& file)
     const std::string folder = file.substr(0, start);
     const std::string file_name = file.substr(start);
 #if defined(_WIN32)
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "." + file_name + "*" + temporary_suffix).c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(folder + "." + file_name + "*" + temporary_suffix).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        if (!is_removable_leftover(found.cFileName, file_name))
+        const std::string name = utf8_from_utf16(std::wstring(found.cFileName));
+        if (!is_removable_leftover(name, file_name))
             continue;
-        const std::string leftover = folder + found.cFileName;
-        SetFileAttributesA(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(leftover.c_str());
-    } while (FindNextFileA(search, &found));
+        const std::wstring leftover = wide(folder + name);
+        SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(leftover.c_str());
+    } while (FindNextFileW(search, &found));
     FindClose(search);
 #else
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
@@ -266,7 +282,7 @@ lock_status take_file_lock(const std::string& path, unsigned wait_milliseconds, 
     for (;;) {
         // No sharing at all: a second open fails until this handle is closed,
         // which the system does when the process dies (and deletes the file).
-        HANDLE file = CreateFileA(lock_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+        HANDLE file = CreateFileW(wide(lock_path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             lock.handle = reinterpret_cast<intptr_t>(file);
@@ -324,7 +340,7 @@ bool file_holds(const std::string& path, const std::vector<uint8_t>& bytes)
 replace_status check_replaceable(const std::string& path)
 {
 #if defined(_WIN32)
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return replace_done;  // a new file; creating the temporary one tells whether the folder takes it
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
@@ -358,9 +374,10 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
         return checked;
 #if defined(_WIN32)
     std::string temporary = temporary_file_path(path);
-    DWORD existing = GetFileAttributesA(path.c_str());
+    const std::wstring wide_temporary = wide(temporary);
+    DWORD existing = GetFileAttributesW(wide(path).c_str());
     remove_leftovers(path);
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    HANDLE file = CreateFileW(wide_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return replace_no_temporary;
@@ -377,18 +394,18 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
         // The attributes the old file carried (hidden, archive...) carry over.
         DWORD kept = existing & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        SetFileAttributesA(temporary.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(wide_temporary.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
     }
     if (!written) {
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(wide_temporary.c_str());
         return replace_write_failed;
     }
     if (!still_expected(path, expected_old)) {
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(wide_temporary.c_str());
         return replace_changed;
     }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
+    if (!MoveFileExW(wide_temporary.c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(wide_temporary.c_str());
         return replace_rename_failed;
     }
     return replace_done;

@@ -58,6 +58,10 @@ file_status write_regular_file(const char* path, const uint8_t* bytes, size_t co
 // True when path is longer than the platform's file calls take.
 bool path_too_long(const char* path);
 
+// path made absolute against the current directory (not resolved further);
+// path itself when that cannot be done.
+std::string absolute_path(const std::string& path);
+
 // ---- atomic replacement ----
 // Replacing a file's whole content so that, at every moment, the file holds
 // either its old bytes or the complete new ones: the new bytes go to a

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/app_texts.h"
+#include "base/files.h"
 #include "base/hex.h"
 #include "base/messages.h"
 #include "base/version.h"
@@ -18,12 +18,11 @@
 #include "cli/cli_texts.h"
 #include "cli/console_output.h"
 #include "cli/options.h"
+#include "cli/patch_commands.h"
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -92,10 +91,7 @@ int run_extract(const parsed_command& args)
     rom_image rom;
     if (open_game_rom(rom, positional[0]) != 0)
         return failed();
-    std::error_code ec;
-    fs::path absolute = fs::absolute(positional[0], ec);
-    if (!ec)
-        set_path(rom, absolute.string().c_str());
+    set_path(rom, absolute_path(positional[0]).c_str());
     extract_report report;
     if (extract_graphics(rom, options, &report) != 0) {
         failed();
@@ -103,9 +99,8 @@ int run_extract(const parsed_command& args)
             emit_text(stderr, text_cli_force_hint);
         return gmtool_failed;
     }
-    fs::path folder = fs::absolute(graphics_folder, ec);
-    fs::path project = fs::absolute(project_file_name, ec);
-    print_text(stdout, text_cli_extracted, report.graphics_written, folder.string().c_str(), project.string().c_str());
+    print_text(stdout, text_cli_extracted, report.graphics_written, absolute_path(graphics_folder).c_str(),
+               absolute_path(project_file_name).c_str());
     return gmtool_ok;
 }
 
@@ -120,6 +115,10 @@ int run_insert(const parsed_command& args)
     settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
     if (args.given("--output"))
         options.output_path = args.text("--output");
+    if (args.given("--patch")) {
+        options.patch_path = args.text("--patch");
+        patch_format_of_name(options.patch_path.c_str(), options.patch_format);
+    }
     if (args.given("--optimal"))
         options.method = lz_optimal;
     options.dry_run = args.given("--dry-run");
@@ -149,7 +148,18 @@ int run_insert(const parsed_command& args)
             print_text(stderr, text_cli_insert_missing, used - maximum, used - maximum);
         return gmtool_failed;
     }
-    if (!options.dry_run) {
+    if (!options.dry_run && !options.patch_path.empty()) {
+        print_text(stdout, "%s\n", text_compress_success);
+        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+                   options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
+                   report.rom_path.c_str());
+        if (!options.output_path.empty()) {
+            uint32_t used = static_cast<uint32_t>(report.used);
+            uint32_t left = report.effective_maximum - used;
+            print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used,
+                       report.effective_maximum, report.effective_maximum, left, left);
+        }
+    } else if (!options.dry_run) {
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         uint32_t left = report.effective_maximum - used;

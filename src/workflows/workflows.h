@@ -79,6 +79,10 @@ struct insert_options {
     bool dry_run = false;       // pack and check everything, write nothing
     bool fix_checksum = false;  // also set the internal header's checksum pair (not in a dry run)
     std::string output_path;    // write the patched ROM here and leave data.xml's ROM as it is (empty: patch it)
+    // Write, instead of the ROM, a patch from data.xml's ROM to the result
+    // (with output_path, the result as well). patch_format is a patch_format.
+    std::string patch_path;
+    int patch_format = 0;
     std::string rom_path;       // the ROM to read (and patch) instead of the one data.xml records (empty: that one)
     bool backup = true;         // a ROM patched in place keeps its previous bytes as ROM.bak
     bool resize = false;        // a graphic file of another length rewrites its record's size field
@@ -116,6 +120,8 @@ struct insert_report {
     bool position_from_project = false;  // data.xml's compressed_data_position overrode the caller's
     bool maximum_from_project = false;   // data.xml's max_compressed_size overrode the caller's
     std::string written_path;   // the file written, once it has been replaced
+    uint64_t patch_size = 0;    // bytes of the patch written (insert_options::patch_path)
+    std::string rom_path;       // data.xml's ROM
     std::string backup_path;    // the previous ROM's copy, once written
     bool checksum_matches = true;  // the new image's internal checksum is right (or it has no header)
     insert_failure failure = insert_not_failed;

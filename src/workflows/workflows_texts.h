@@ -68,6 +68,9 @@ constexpr const char text_palette_outside_rom[] = "Paleta em %06x fora da ROM: a
 constexpr const char text_output_is_rom[] = "Nada foi gravado: a saída seria a própria ROM lida: [%s].";
 constexpr const char text_output_is_input[] = "Nada foi gravado: a saída seria o próprio arquivo de entrada: [%s].";
 constexpr const char text_output_not_regular[] = "Nada foi gravado: a saída não é um arquivo comum: [%s].";
+constexpr const char text_rom_path_not_utf8[] =
+    "Nada foi gravado: o caminho da ROM não é UTF-8 válido, e data.xml guarda só UTF-8: [%s]. "
+    "Renomeie o arquivo ou a pasta.";
 constexpr const char text_graphics_folder_blocked[] = "Nada foi gravado: [%s] existe e não é uma pasta.";
 // How many, then the first few names.
 constexpr const char text_edited_graphic[] =
@@ -76,6 +79,15 @@ constexpr const char text_edited_graphics[] =
     "Nada foi gravado: %d arquivos gráficos diferem do que a extração gravaria (editados?): %s.";
 constexpr const char text_edited_graphics_more[] = "%s e mais %d";
 
+// ---- patches between files ----
+
+constexpr const char text_patch_file_unreadable[] = "Erro de leitura de [%s].";
+constexpr const char text_patch_output_is_input[] = "Nada foi gravado: a saída [%s] é um dos arquivos de entrada.";
+constexpr const char text_patch_output_unwritable[] = "Nada foi gravado: [%s] não pode ser gravado.";
+constexpr const char text_patch_output_failed[] = "Erro de escrita de [%s]; o arquivo ficou como estava.";
+constexpr const char text_patch_digests_unavailable[] = "O sistema não calculou os resumos (MD5, SHA-1, SHA-256).";
+constexpr const char text_insertion_patch_clash[] =
+    "Nada foi gravado: o patch [%s] seria a própria ROM, a nova ROM ou o data.xml.";
 // ---- insertion: the graphics' lengths ----
 
 constexpr const char text_graphic_length_refused[] =

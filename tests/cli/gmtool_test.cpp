@@ -135,13 +135,16 @@ const char usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
     "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM] "
-    "[--rom ROM] [--no-backup] [--resize]\n"
+    "[--rom ROM] [--no-backup] [--resize] [--patch PATCH]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
     "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "
     "[GRAFICO...]\n"
     "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
+    "  gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
+    "  gmtool apply PATCH ROM SAIDA\n"
+    "  gmtool info ROM\n"
     "  gmtool help [COMANDO] | --help | -h\n"
     "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
@@ -194,7 +197,7 @@ TEST(CliGmtool, HelpOnEachCommand)
     } rows[] = {
         {{"help", "insert"},
          "Uso: gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] "
-         "[--output NOVA_ROM] [--rom ROM] [--no-backup] [--resize]\n"
+         "[--output NOVA_ROM] [--rom ROM] [--no-backup] [--resize] [--patch PATCH]\n"
          "Comprime os gráficos que data.xml lista e os grava na ROM que ele indica.\n"
          "Opções:\n"
          "  --position HEX     posição dos dados comprimidos na ROM (padrão 180000)\n"
@@ -207,7 +210,16 @@ TEST(CliGmtool, HelpOnEachCommand)
          "  --rom ROM          a ROM a ler e gravar, em vez da que data.xml indica\n"
          "  --no-backup        não guarda a ROM anterior em ROM.bak\n"
          "  --resize           grava no registro o tamanho novo de um arquivo maior ou menor (o jogo precisa ter "
-         "espaço)\n"},
+         "espaço)\n"
+         "  --patch PATCH      grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH "
+         "terminar em .ips)\n"},
+        {{"help", "patch"},
+         "Uso: gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
+         "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela "
+         "extensão.\n"
+         "Opções:\n"
+         "  --bps  grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)\n"
+         "  --ips  grava um patch IPS (sem somas de verificação; até 16 MiB)\n"},
         {{"--help", "pack"},
          "Uso: gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
          "Comprime o arquivo ENTRADA em SAIDA.\n"
@@ -228,8 +240,8 @@ TEST(CliGmtool, HelpOnEachCommand)
         EXPECT_EQ(result.err, "");
     }
     // Every command the usage lists, by its name or an alias.
-    for (const char* command : {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "help", "--help",
-                                "--version"}) {
+    for (const char* command : {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "patch", "apply",
+                                "info", "help", "--help", "--version"}) {
         SCOPED_TRACE(command);
         process_result result = gmtool({"help", command});
         EXPECT_EQ(result.status, 0);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 bytes read_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(fs::u8path(path), std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error("cannot read " + path);
     bytes data(static_cast<size_t>(in.tellg()));
@@ -30,7 +30,7 @@ bytes read_file(const std::string& path)
 
 void write_file(const std::string& path, const bytes& data)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
@@ -47,7 +47,7 @@ void write_text(const std::string& path, const std::string& text)
     write_file(path, bytes(text.begin(), text.end()));
 }
 
-bool file_exists(const std::string& path) { return fs::exists(path); }
+bool file_exists(const std::string& path) { return fs::exists(fs::u8path(path)); }
 
 namespace {
 
@@ -115,8 +115,8 @@ std::vector<std::string> folder_listing()
 std::vector<std::string> names_in_folder(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+        names.push_back(entry.path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,5 +1,6 @@
 // Files, folders and texts for tests, on the real file system. Failures
-// throw, so a test never goes on with data it did not get.
+// throw, so a test never goes on with data it did not get. Paths are UTF-8,
+// on Windows too.
 #pragma once
 
 #include <cstdarg>
