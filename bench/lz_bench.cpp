@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "codec/lz.h"
-#include "codec/lz_greedy_paths.h"
+#include "codec/lz_fast.h"
 #include "support/corpus.h"
 
 namespace {
@@ -161,12 +161,12 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("encode_fast/corpus", [](benchmark::State& s) { pack_all(s, corpus, lz_fast); });
     // The fast packer at each vector width this processor runs, forced.
-    std::vector<lz_detail::greedy_path> paths;
-    for (int k = lz_detail::greedy_path_count - 1; k >= 0; --k)
-        if (lz_detail::greedy_path_supported(static_cast<lz_detail::greedy_path>(k)))
-            paths.push_back(static_cast<lz_detail::greedy_path>(k));
-    for (lz_detail::greedy_path path : paths)
-        benchmark::RegisterBenchmark((std::string("encode_fast_") + lz_detail::greedy_path_name(path) + "/corpus").c_str(),
+    std::vector<lz_detail::fast_width> paths;
+    for (int k = lz_detail::fast_width_count - 1; k >= 0; --k)
+        if (lz_detail::fast_width_supported(static_cast<lz_detail::fast_width>(k)))
+            paths.push_back(static_cast<lz_detail::fast_width>(k));
+    for (lz_detail::fast_width path : paths)
+        benchmark::RegisterBenchmark((std::string("encode_fast_") + lz_detail::fast_width_name(path) + "/corpus").c_str(),
                                      [path](benchmark::State& s) { pack_all(s, corpus, lz_fast, path); });
     benchmark::RegisterBenchmark("encode_optimal/corpus",
                                  [](benchmark::State& s) { pack_all(s, corpus, lz_optimal); });
@@ -181,9 +181,9 @@ int main(int argc, char** argv)
                                      [d](benchmark::State& s) { pack_all(s, *d, lz_fast); });
         benchmark::RegisterBenchmark(("encode_reference/" + name).c_str(),
                                      [d](benchmark::State& s) { pack_all(s, *d, lz_reference); });
-        for (lz_detail::greedy_path path : paths)
+        for (lz_detail::fast_width path : paths)
             benchmark::RegisterBenchmark(
-                ("encode_fast_" + std::string(lz_detail::greedy_path_name(path)) + "/" + name).c_str(),
+                ("encode_fast_" + std::string(lz_detail::fast_width_name(path)) + "/" + name).c_str(),
                 [d, path](benchmark::State& s) { pack_all(s, *d, lz_fast, path); });
     }
 
@@ -195,14 +195,14 @@ int main(int argc, char** argv)
 
     std::printf("\ncorpus: %zu graphics, %zu bytes\n", corpus.inputs.size(), corpus.total);
     std::printf("fast packer's widest path here: %s\n",
-                lz_detail::greedy_path_name(lz_detail::greedy_path_for(lz_detail::greedy_best)));
+                lz_detail::fast_width_name(lz_detail::fast_width_for(lz_detail::fast_widest)));
     std::printf("ratios (median of the repetitions):\n");
     print_ratio(reporter, "fast/reference speed, corpus", "encode_reference/corpus", "encode_fast/corpus");
     for (auto& [name, set] : stress)
         print_ratio(reporter, ("fast/reference speed, " + name).c_str(), "encode_reference/" + name,
                     "encode_fast/" + name);
-    for (lz_detail::greedy_path path : paths) {
-        std::string fast = std::string("encode_fast_") + lz_detail::greedy_path_name(path) + "/";
+    for (lz_detail::fast_width path : paths) {
+        std::string fast = std::string("encode_fast_") + lz_detail::fast_width_name(path) + "/";
         print_ratio(reporter, (fast + "reference speed, corpus").c_str(), "encode_reference/corpus",
                     fast + "corpus");
         for (auto& [name, set] : stress)

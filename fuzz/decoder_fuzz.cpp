@@ -14,7 +14,7 @@
 #include "fuzz_support.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_stream.h"
+#include "workflows/rom_cursor_adapter.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
     seek(rom, start, addr_file);
 
     lz_unpacked at_cursor;
-    int result = lz_decompress(rom, declared, at_cursor);
+    int result = lz_decompress_at_cursor(rom, declared, at_cursor);
     FUZZ_CHECK(result == 0 || result == 1);
     FUZZ_CHECK(at_cursor.produced == static_cast<int32_t>(at_cursor.bytes.size()));
     FUZZ_CHECK(at_cursor.consumed >= 0);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codec/lz.h"
-#include "codec/lz_greedy_paths.h"
+#include "codec/lz_fast.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
     FUZZ_CHECK(optimal.packed_size <= fast.packed_size);
 
     // Every other width the processor runs gives the same bytes as the widest.
-    for (int k = 0; k < lz_detail::greedy_path_count; ++k) {
-        if (!lz_detail::greedy_path_supported(static_cast<lz_detail::greedy_path>(k)))
+    for (int k = 0; k < lz_detail::fast_width_count; ++k) {
+        if (!lz_detail::fast_width_supported(static_cast<lz_detail::fast_width>(k)))
             continue;
         lz_encoder forced;
         forced.fast_path = k;

@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "project/project_file.h"
 #include "project/text_encoding.h"
+#include "project/xml_depth.h"
 
 namespace {
 

@@ -111,10 +111,14 @@ bool is_removable_leftover(const std::string& name, const std::string& file_name
 
 #if !defined(_WIN32)
 
+// Only builds with the tests (GM_TESTS) carry the hook; the programs a
+// release ships never look at the variable.
 void stop_for_test()
 {
+#if defined(GM_TEST_STOP_HOOK)
     if (std::getenv("GMTOOLS_TEST_STOP_BEFORE_WRITE") != nullptr)
         std::raise(SIGSTOP);
+#endif
 }
 
 constexpr int longest_link_chain = 40;  // what the kernel follows, too

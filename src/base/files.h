@@ -136,8 +136,9 @@ replace_status check_replaceable(const std::string& path);
 // expected_old, the file must still hold exactly those bytes just before the
 // rename (someone else may have written it meanwhile), else replace_changed.
 //
-// Test hook: when the environment variable GMTOOLS_TEST_STOP_BEFORE_WRITE is
-// set (POSIX only), the process stops itself with SIGSTOP before each step that
+// Test hook, in builds with the tests only (GM_TESTS, never a release): when
+// the environment variable GMTOOLS_TEST_STOP_BEFORE_WRITE is set (POSIX
+// only), the process stops itself with SIGSTOP before each step that
 // changes the disk (creating the temporary file, each block written, the flush,
 // the permission change, the rename, the folder flush), so that a test can kill
 // it at every such point. Unset, it does nothing.

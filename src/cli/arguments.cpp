@@ -31,32 +31,3 @@ std::string formatted(const char* format, ...)
     va_end(args);
     return text;
 }
-
-bool parse_number(const char* text, int base, uint64_t limit, uint64_t& value)
-{
-    if (base == 16 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        text += 2;
-    if (*text == '\0')
-        return false;
-    uint64_t number = 0;
-    for (; *text; ++text) {
-        unsigned char c = static_cast<unsigned char>(*text);
-        int digit = std::isdigit(c) ? c - '0' : (base == 16 && std::isxdigit(c)) ? std::tolower(c) - 'a' + 10 : -1;
-        if (digit < 0)
-            return false;
-        number = number * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
-        if (number > limit)
-            return false;
-    }
-    value = number;
-    return true;
-}
-
-bool parse_hex(const char* text, uint32_t limit, uint32_t& value)
-{
-    uint64_t number = 0;
-    if (!parse_number(text, 16, limit, number))
-        return false;
-    value = static_cast<uint32_t>(number);
-    return true;
-}

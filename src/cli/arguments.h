@@ -1,5 +1,5 @@
-// What every command of gmtool shares: usage errors, a job's failure, and
-// numbers in the arguments.
+// What every command of gmtool shares: usage errors, a job's failure and
+// filled-in message formats.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,3 @@ std::string formatted(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
-
-// A whole argument as a number in base 10 or 16 (16 allows a "0x" prefix): no
-// sign, no blanks, at most limit. False, value unchanged, otherwise.
-bool parse_number(const char* text, int base, uint64_t limit, uint64_t& value);
-// The same in base 16 for a 32-bit value.
-bool parse_hex(const char* text, uint32_t limit, uint32_t& value);

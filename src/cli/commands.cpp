@@ -11,6 +11,7 @@
 
 #include "app/app_texts.h"
 #include "base/files.h"
+#include "base/hex.h"
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
@@ -172,12 +173,14 @@ int run_pack(const parsed_command& args)
 int run_unpack(const parsed_command& args)
 {
     const std::vector<const char*>& words = args.operands;
-    uint32_t address = 0;
-    uint32_t declared_size = 0;
-    if (!parse_hex(words[1], 0xFFFFFF, address))
+    uint64_t address_value = 0;
+    uint64_t size_value = 0;
+    if (!read_whole_number(words[1], 16, 0xFFFFFF, address_value))
         return usage(formatted(text_cli_bad_value, "ENDERECO", words[1]));
-    if (!parse_hex(words[2], 0xFFFFFF, declared_size))
+    if (!read_whole_number(words[2], 16, 0xFFFFFF, size_value))
         return usage(formatted(text_cli_bad_value, "TAMANHO", words[2]));
+    uint32_t address = static_cast<uint32_t>(address_value);
+    uint32_t declared_size = static_cast<uint32_t>(size_value);
     unpack_report report;
     if (unpack_stream(words[0], address, declared_size, words[3], &report) != 0)
         return failed();

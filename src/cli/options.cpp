@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/hex.h"
 #include "cli/arguments.h"
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
@@ -94,7 +95,7 @@ bool acceptable(const option_row& row, const char* value, uint64_t& number)
         return *value != '\0';
     case option_value::hexadecimal:
     case option_value::decimal:
-        if (!parse_number(value, row.value == option_value::hexadecimal ? 16 : 10, row.maximum, number))
+        if (!read_whole_number(value, row.value == option_value::hexadecimal ? 16 : 10, row.maximum, number))
             return false;
         return number >= row.minimum && (!row.accepts || row.accepts(number));
     }

@@ -4,6 +4,114 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "base/hex.h"
+
+namespace {
+
+const char hex_digits[] = "0123456789abcdef";
+
+void append_hex_byte(std::string& text, unsigned byte)
+{
+    text += hex_digits[(byte >> 4) & 15];
+    text += hex_digits[byte & 15];
+}
+
+bool read_hex_bytes(const std::string& text, std::vector<uint8_t>& out)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int high = hex_digit_value(text[i]);
+        int low = hex_digit_value(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        out.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+    return true;
+}
+
+bool read_decimal(const std::string& text, uint64_t limit, uint64_t& value)
+{
+    return read_whole_number(text.c_str(), 10, limit, value);
+}
+
+}  // namespace
+
+std::string picture_record_text(const picture_record& record)
+{
+    std::string text = "version=1;graphic=" + record.graphic + ";bpp=" + std::to_string(record.bpp) +
+                       ";tiles_per_row=" + std::to_string(record.tiles_per_row) +
+                       ";length=" + std::to_string(record.length) + ";tail=";
+    for (uint8_t byte : record.tail)
+        append_hex_byte(text, byte);
+    text += ";palette=";
+    for (size_t i = 0; i < record.colours.size(); ++i) {
+        if (i)
+            text += ',';
+        append_hex_byte(text, record.colours[i].red);
+        append_hex_byte(text, record.colours[i].green);
+        append_hex_byte(text, record.colours[i].blue);
+    }
+    return text;
+}
+
+bool read_picture_record(const std::string& text, picture_record& record)
+{
+    std::string fields[7];
+    const char* names[7] = {"version", "graphic", "bpp", "tiles_per_row", "length", "tail", "palette"};
+    bool seen[7] = {};
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string field = text.substr(start, end - start);
+        size_t equals = field.find('=');
+        if (equals == std::string::npos)
+            return false;
+        std::string name = field.substr(0, equals);
+        int which = -1;
+        for (int i = 0; i < 7; ++i)
+            if (name == names[i])
+                which = i;
+        if (which < 0 || seen[which])
+            return false;
+        seen[which] = true;
+        fields[which] = field.substr(equals + 1);
+        start = end + 1;
+    }
+    for (bool s : seen)
+        if (!s)
+            return false;
+    uint64_t bpp = 0, per_row = 0, length = 0;
+    if (fields[0] != "1" || fields[1].empty() || !read_decimal(fields[2], 8, bpp) ||
+        !valid_depth(static_cast<int>(bpp)) || !read_decimal(fields[3], 256, per_row) || per_row == 0 ||
+        !read_decimal(fields[4], 0x1000000, length))
+        return false;
+    picture_record read;
+    read.graphic = fields[1];
+    read.bpp = static_cast<int>(bpp);
+    read.tiles_per_row = static_cast<int>(per_row);
+    read.length = static_cast<size_t>(length);
+    if (!read_hex_bytes(fields[5], read.tail) || read.tail.size() != read.length % tile_bytes(read.bpp))
+        return false;
+    const std::string& colours = fields[6];
+    size_t count = size_t{1} << read.bpp;
+    if (colours.size() != count * 7 - 1)
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (i && colours[i * 7 - 1] != ',')
+            return false;
+        std::vector<uint8_t> channels;
+        if (!read_hex_bytes(colours.substr(i * 7, 6), channels))
+            return false;
+        read.colours.push_back(rgb_colour{channels[0], channels[1], channels[2]});
+    }
+    record = std::move(read);
+    return true;
+}
+
 bool picture_fits(size_t size, int bpp, int tiles_per_row, uint32_t& width, uint32_t& height)
 {
     tile_layout layout;

@@ -16,6 +16,24 @@
 // and whether it stays within largest_picture_pixels, the most import takes.
 bool picture_fits(size_t size, int bpp, int tiles_per_row, uint32_t& width, uint32_t& height);
 
+// What import needs to turn a picture back into the graphic's bytes, kept in a
+// tEXt chunk with the keyword picture_record_keyword.
+struct picture_record {
+    std::string graphic;          // the graphic's name text (its pointer text in data.xml)
+    int bpp = 4;
+    int tiles_per_row = 16;
+    size_t length = 0;            // the graphic file's exact length
+    std::vector<uint8_t> tail;    // its bytes past the last whole tile
+    palette colours;              // the palette exported, 2^bpp colours
+};
+
+// "version=1;graphic=...;bpp=4;tiles_per_row=16;length=N;tail=HEX;palette=RRGGBB,..."
+std::string picture_record_text(const picture_record& record);
+// Reads that text back. Returns true when every field is present and sound
+// (depth 2/4/8, 1 to 256 tiles a row, a tail shorter than a tile that fits the
+// length, 2^bpp colours); record is set only then.
+bool read_picture_record(const std::string& text, picture_record& record);
+
 // Encodes bytes as layout's tiles (bpp, tiles_per_row; tiles counted from
 // size) with colours (2^bpp), recording graphic's name, the exact length and
 // the bytes past the last whole tile. Returns 0, or 1 with fault set (also

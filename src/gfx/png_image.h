@@ -1,7 +1,6 @@
 // PNG on buffers through libpng: indexed pictures out, and whatever an image
 // editor saves back in (indexed, greyscale, RGB, with or without alpha), read
-// into one value a pixel. Also the text record export leaves in each PNG so
-// that import can rebuild the graphic's exact bytes.
+// into one value a pixel, with the text of one tEXt chunk each way.
 #pragma once
 
 #include <cstddef>
@@ -11,24 +10,8 @@
 
 #include "gfx/tiles.h"
 
-// What import needs to turn a picture back into the graphic's bytes, kept in a
-// tEXt chunk with this keyword.
+// The keyword of the tEXt chunk that holds the export's record (graphic_picture.h).
 constexpr const char picture_record_keyword[] = "gmtools";
-struct picture_record {
-    std::string graphic;          // the graphic's name text (its pointer text in data.xml)
-    int bpp = 4;
-    int tiles_per_row = 16;
-    size_t length = 0;            // the graphic file's exact length
-    std::vector<uint8_t> tail;    // its bytes past the last whole tile
-    palette colours;              // the palette exported, 2^bpp colours
-};
-
-// "version=1;graphic=...;bpp=4;tiles_per_row=16;length=N;tail=HEX;palette=RRGGBB,..."
-std::string picture_record_text(const picture_record& record);
-// Reads that text back. Returns true when every field is present and sound
-// (depth 2/4/8, 1 to 256 tiles a row, a tail shorter than a tile that fits the
-// length, 2^bpp colours); record is set only then.
-bool read_picture_record(const std::string& text, picture_record& record);
 
 // Encodes picture as an indexed PNG of bit depth bpp with colours (2^bpp
 // entries) and, when record_text is not empty, a tEXt chunk holding it.

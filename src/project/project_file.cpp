@@ -7,12 +7,14 @@
 #include <exception>
 #include <new>
 
+#include <rapidxml.hpp>
 #include <rapidxml_print.hpp>
 
 #include "base/files.h"
 #include "base/messages.h"
 #include "project/project_texts.h"
 #include "project/text_encoding.h"
+#include "project/xml_depth.h"
 
 namespace {
 
@@ -62,185 +64,6 @@ file_status read_project_text(const char* file_name, std::vector<char>& text)
     text.push_back('\0');
     return file_ok;
 }
-
-// The parser's own character classes.
-using parser_tables = rapidxml::internal::lookup_tables<0>;
-
-bool is_whitespace(char c) { return parser_tables::lookup_whitespace[static_cast<unsigned char>(c)] != 0; }
-bool is_node_name(char c) { return parser_tables::lookup_node_name[static_cast<unsigned char>(c)] != 0; }
-bool is_attribute_name(char c)
-{
-    return parser_tables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0;
-}
-
-void skip_whitespace(const char*& p)
-{
-    while (is_whitespace(*p))
-        ++p;
-}
-
-// Moves p past the first occurrence of end; false when the text ends first.
-bool skip_past(const char*& p, const char* end)
-{
-    for (; *p; ++p) {
-        size_t k = 0;
-        while (end[k] && p[k] == end[k])
-            ++k;
-        if (!end[k]) {
-            p += k;
-            return true;
-        }
-    }
-    return false;
-}
-
-// A DOCTYPE's body from just after "<!DOCTYPE ", bracketed parts included, and
-// its closing '>'. False when the text ends first.
-bool skip_doctype(const char*& p)
-{
-    while (*p != '>') {
-        if (*p == '\0')
-            return false;
-        if (*p == '[') {
-            ++p;
-            for (int brackets = 1; brackets > 0; ++p) {
-                if (*p == '[')
-                    ++brackets;
-                else if (*p == ']')
-                    --brackets;
-                else if (*p == '\0')
-                    return false;
-            }
-        } else {
-            ++p;
-        }
-    }
-    ++p;
-    return true;
-}
-
-// What follows "<!" with p on the '!': a comment, CDATA, a DOCTYPE or another
-// declaration, skipped whole. False when the parser would stop there.
-bool skip_bang_markup(const char*& p)
-{
-    if (p[1] == '-' && p[2] == '-') {
-        p += 3;
-        return skip_past(p, "-->");
-    }
-    if (std::strncmp(p + 1, "[CDATA[", 7) == 0) {
-        p += 8;
-        return skip_past(p, "]]>");
-    }
-    if (std::strncmp(p + 1, "DOCTYPE", 7) == 0 && is_whitespace(p[8])) {
-        p += 9;
-        return skip_doctype(p);
-    }
-    return skip_past(p, ">");
-}
-
-enum element_opening { opens_element, empty_element, not_an_element };
-
-// An element's start tag from its name on: the name, its attributes, and ">"
-// or "/>".
-element_opening skip_start_tag(const char*& p)
-{
-    const char* name = p;
-    while (is_node_name(*p))
-        ++p;
-    if (p == name)
-        return not_an_element;
-    skip_whitespace(p);
-    while (is_attribute_name(*p)) {
-        while (is_attribute_name(*p))
-            ++p;
-        skip_whitespace(p);
-        if (*p != '=')
-            return not_an_element;
-        ++p;
-        skip_whitespace(p);
-        char quote = *p;
-        if (quote != '\'' && quote != '"')
-            return not_an_element;
-        ++p;
-        while (*p && *p != quote)
-            ++p;
-        if (*p != quote)
-            return not_an_element;
-        ++p;
-        skip_whitespace(p);
-    }
-    if (*p == '>') {
-        ++p;
-        return opens_element;
-    }
-    if (p[0] == '/' && p[1] == '>') {
-        p += 2;
-        return empty_element;
-    }
-    return not_an_element;
-}
-
-}  // namespace
-
-// The parser descends one level of recursion per nested element, so a file of
-// many thousands of nested tags would overflow the stack before any error is
-// seen. This walks the text the way the parser (flags 0) does, without
-// recursion. Where the text stops following the grammar the walk stops too:
-// the parser throws there, before going any deeper.
-bool project_nests_too_deep(const char* text, int limit, long& offset)
-{
-    const char* p = text;
-    if (static_cast<unsigned char>(p[0]) == 0xEF && static_cast<unsigned char>(p[1]) == 0xBB &&
-        static_cast<unsigned char>(p[2]) == 0xBF)
-        p += 3;
-    int depth = 0;
-    for (;;) {
-        skip_whitespace(p);
-        if (*p == '\0')
-            return false;
-        if (*p != '<') {
-            if (depth == 0)
-                return false;  // "expected <"
-            while (*p && *p != '<')
-                ++p;  // data: the parser stops at the same '<'
-            continue;
-        }
-        const char* tag = p++;
-        if (*p == '/' && depth > 0) {
-            ++p;
-            while (is_node_name(*p))
-                ++p;
-            skip_whitespace(p);
-            if (*p != '>')
-                return false;
-            ++p;
-            --depth;
-            continue;
-        }
-        if (*p == '?') {
-            ++p;  // the parser looks for "?>" only after the '?' of "<?"
-            if (!skip_past(p, "?>"))
-                return false;
-            continue;
-        }
-        if (*p == '!') {
-            if (!skip_bang_markup(p))
-                return false;
-            continue;
-        }
-        if (depth + 1 > limit) {
-            offset = static_cast<long>(tag - text);
-            return true;
-        }
-        element_opening opening = skip_start_tag(p);
-        if (opening == not_an_element)
-            return false;
-        if (opening == opens_element)
-            ++depth;
-    }
-}
-
-namespace {
 
 // Deeper than this no project file goes (it has two levels).
 constexpr int deepest_nesting = 256;
@@ -302,39 +125,47 @@ int open_project(const char* file_name, rapidxml::xml_document<>& doc, std::vect
 
 void project_begin(project_builder& project, const char* rom_path)
 {
-    rapidxml::xml_document<>& doc = project.doc;
+    project.rom_path = rom_path;
+    project.files.clear();
+}
+
+void project_add_file(project_builder& project, uint32_t pointer, uint32_t pos_data, uint32_t size_data)
+{
+    project.files.push_back({pointer, pos_data, size_data});
+}
+
+std::string project_text(const project_builder& project)
+{
+    // The declaration and the game element with its five attributes, then one
+    // file element per graphic (pointer "%06x", pos_data "%06x", size_data "%x").
+    rapidxml::xml_document<> doc;
     xml_node* declaration = doc.allocate_node(rapidxml::node_declaration);
     add_attribute(doc, declaration, "version", "1.0");
     add_attribute(doc, declaration, "encoding", "utf-8");
     doc.append_node(declaration);
 
-    project.game = doc.allocate_node(rapidxml::node_element, "game");
-    add_attribute(doc, project.game, "parser_version", "1.0");
-    add_attribute(doc, project.game, "path", rom_path);
-    add_attribute(doc, project.game, "mapper", "HIROM");
-    add_attribute(doc, project.game, "max_compressed_size", text_default_max_size);
-    add_attribute(doc, project.game, "compressed_data_position", text_default_position);
-    doc.append_node(project.game);
-}
+    xml_node* game = doc.allocate_node(rapidxml::node_element, "game");
+    add_attribute(doc, game, "parser_version", "1.0");
+    add_attribute(doc, game, "path", project.rom_path.c_str());
+    add_attribute(doc, game, "mapper", "HIROM");
+    add_attribute(doc, game, "max_compressed_size", text_default_max_size);
+    add_attribute(doc, game, "compressed_data_position", text_default_position);
+    doc.append_node(game);
 
-void project_add_file(project_builder& project, uint32_t pointer, uint32_t pos_data, uint32_t size_data)
-{
-    rapidxml::xml_document<>& doc = project.doc;
-    char number[16];
-    xml_node* file = doc.allocate_node(rapidxml::node_element, "file");
-    std::snprintf(number, sizeof number, "%06x", pointer);
-    add_attribute(doc, file, "pointer", doc.allocate_string(number));
-    std::snprintf(number, sizeof number, "%06x", pos_data);
-    add_attribute(doc, file, "pos_data", doc.allocate_string(number));
-    std::snprintf(number, sizeof number, "%x", size_data);
-    add_attribute(doc, file, "size_data", doc.allocate_string(number));
-    project.game->append_node(file);
-}
+    for (const project_file_entry& entry : project.files) {
+        char number[16];
+        xml_node* file = doc.allocate_node(rapidxml::node_element, "file");
+        std::snprintf(number, sizeof number, "%06x", entry.pointer);
+        add_attribute(doc, file, "pointer", doc.allocate_string(number));
+        std::snprintf(number, sizeof number, "%06x", entry.pos_data);
+        add_attribute(doc, file, "pos_data", doc.allocate_string(number));
+        std::snprintf(number, sizeof number, "%x", entry.size_data);
+        add_attribute(doc, file, "size_data", doc.allocate_string(number));
+        game->append_node(file);
+    }
 
-std::string project_text(const project_builder& project)
-{
     std::string printed;
-    rapidxml::print(std::back_inserter(printed), project.doc, 0);
+    rapidxml::print(std::back_inserter(printed), doc, 0);
     std::string text;
     text.reserve(printed.size() + printed.size() / 16);
     for (char c : printed) {
@@ -355,38 +186,7 @@ int project_write(const project_builder& project, const char* file_name)
 
 namespace {
 
-// True when the number that "%x" reads from text needs more than 32 bits:
-// more than eight significant digits, or a minus sign before a digit other
-// than zero (the C library would take either modulo 2^32).
-bool hex_number_too_large(const char* text)
-{
-    while (std::isspace(static_cast<unsigned char>(*text)))
-        ++text;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && std::isxdigit(static_cast<unsigned char>(text[2])))
-        text += 2;
-    while (*text == '0')
-        ++text;
-    size_t digits = 0;
-    while (std::isxdigit(static_cast<unsigned char>(text[digits])))
-        ++digits;
-    return digits > 8 || (negative && digits > 0);
-}
-
 }  // namespace
-
-hex_read_status read_hex(const char* text, uint32_t& value)
-{
-    unsigned int number = 0;
-    if (std::sscanf(text, "%x", &number) != 1)
-        return hex_absent;
-    if (hex_number_too_large(text))
-        return hex_too_large;
-    value = number;
-    return hex_read;
-}
 
 int read_startup_project(const char* file_name, bool& found, std::string& rom_path)
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <rapidxml.hpp>
+#include "base/hex.h"
 
 // Where insertion puts the packed data unless data.xml says otherwise.
 constexpr uint32_t default_compressed_data_position = 0x180000;  // image offset
@@ -17,11 +17,16 @@ struct insert_settings_record {
     uint32_t max_compressed_size = default_max_compressed_size;            // room for packed data, bytes
 };
 
-// The document extraction builds. Names and fixed values are constant texts;
-// rom_path given to project_begin must outlive the builder.
+// The document extraction builds, as plain values; the XML is made when it is printed.
+struct project_file_entry {
+    uint32_t pointer = 0;
+    uint32_t pos_data = 0;
+    uint32_t size_data = 0;
+};
+
 struct project_builder {
-    rapidxml::xml_document<> doc;
-    rapidxml::xml_node<>* game = nullptr;
+    std::string rom_path;
+    std::vector<project_file_entry> files;
 };
 
 // Starts the document: the declaration and the game element with its five attributes.
@@ -37,19 +42,6 @@ std::string project_text(const project_builder& project);
 // set when it could not be created or written in full.
 int project_write(const project_builder& project, const char* file_name);
 
-// Reads a hexadecimal number as the C library's "%x" does: leading blanks
-// skipped, either case, an optional sign and 0x prefix, stops at the first
-// non-digit (it is sscanf "%x"). Returns hex_read and stores it; hex_absent
-// when no number stands there, hex_too_large when it needs more than 32 bits
-// (nine or more significant digits, or negative), value unchanged in both.
-enum hex_read_status { hex_read = 0, hex_absent = 1, hex_too_large = 2 };
-hex_read_status read_hex(const char* text, uint32_t& value);
-
-// True when elements in the zero-terminated text nest deeper than limit, as
-// the parser (flags 0) would nest them; offset is then the place of the first
-// element too deep. Both readings refuse such a text (limit 256) before parsing,
-// since the parser's recursion would overflow the stack.
-bool project_nests_too_deep(const char* text, int limit, long& offset);
 
 // Start-up reading. Returns 0 with found false when file_name cannot be opened
 // or is no regular file (no project, nothing reported; never blocks on a FIFO

@@ -47,7 +47,7 @@ int unpack_table(rom_image& rom, std::vector<unpacked_graphic>& graphics)
         seek(rom, graphic.pointer, addr_hirom);
         if (!cursor_in_image(rom, 1))
             return report_failure(text_graphic_pointer_outside, graphic.record);
-        if (lz_decompress(rom, declared_size, graphic.unpacked) != 0)
+        if (lz_decompress_at_cursor(rom, declared_size, graphic.unpacked) != 0)
             return report_failure(text_damaged_graphic, graphic.record);
         graphic.path = graphic_file_path(graphic.record);
     }

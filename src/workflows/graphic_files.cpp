@@ -2,18 +2,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/hex.h"
 #include "workflows/pictures.h"
 #include "workflows/workflows.h"
 
-bool is_graphic_key(const std::string& text)
-{
-    if (text.empty() || text.size() > 6)
-        return false;
-    for (char c : text)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
+bool is_graphic_key(const std::string& text) { return is_hex_word(text.c_str(), text.size(), 6); }
 
 std::string graphic_file_name(const std::string& key) { return graphic_file_prefix + key + ".bin"; }
 

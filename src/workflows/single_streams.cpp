@@ -36,7 +36,7 @@ int unpack_checked(const char* rom_path, uint32_t address, uint32_t declared_siz
     if (!cursor_in_image(rom, 1))
         return report_failure(text_address_outside_rom, address);
     lz_unpacked unpacked;
-    if (lz_decompress(rom, declared_size, unpacked) != 0)
+    if (lz_decompress_at_cursor(rom, declared_size, unpacked) != 0)
         return report_failure(text_damaged_stream, address);
     if (write_output_file(out_path, unpacked.bytes.data(), unpacked.bytes.size(), rom.identity,
                           output_from_rom) != 0)

@@ -11,7 +11,7 @@
 #include "project/project_file.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_stream.h"
+#include "workflows/rom_cursor_adapter.h"
 
 constexpr uint32_t graphics_table_address = 0xC1E391;  // SNES (HiROM) address of the first record
 constexpr int graphics_table_records = 356;

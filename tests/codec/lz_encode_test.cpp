@@ -7,7 +7,7 @@
 #include <string>
 
 #include "codec/lz.h"
-#include "codec/lz_greedy_paths.h"
+#include "codec/lz_fast.h"
 #include "codec/lz_test_support.h"
 #include "support/corpus.h"
 #include "support/synthetic_rom.h"
@@ -29,14 +29,14 @@ const char* method_name(lz_method m)
 
 // Every vector width of the fast packer that this processor runs, each forced
 // in turn: all of them must give the reference's bytes.
-std::vector<lz_detail::greedy_path> fast_paths()
+std::vector<lz_detail::fast_width> fast_paths()
 {
-    std::vector<lz_detail::greedy_path> paths;
+    std::vector<lz_detail::fast_width> paths;
     std::string names;
-    for (int k = 0; k < lz_detail::greedy_path_count; ++k)
-        if (lz_detail::greedy_path_supported(static_cast<lz_detail::greedy_path>(k))) {
-            paths.push_back(static_cast<lz_detail::greedy_path>(k));
-            names += std::string(" ") + lz_detail::greedy_path_name(paths.back());
+    for (int k = 0; k < lz_detail::fast_width_count; ++k)
+        if (lz_detail::fast_width_supported(static_cast<lz_detail::fast_width>(k))) {
+            paths.push_back(static_cast<lz_detail::fast_width>(k));
+            names += std::string(" ") + lz_detail::fast_width_name(paths.back());
         }
     static bool shown = false;  // the log says which widths this machine tested
     if (!shown)
@@ -45,7 +45,7 @@ std::vector<lz_detail::greedy_path> fast_paths()
     return paths;
 }
 
-lz_encoder fast_encoder(lz_detail::greedy_path path)
+lz_encoder fast_encoder(lz_detail::fast_width path)
 {
     lz_encoder enc;
     enc.method = lz_fast;
@@ -185,9 +185,9 @@ TEST(CodecEncode, GoldenStreamsOfBothGreedySearches)
     for (const encode_row& r : golden_rows()) {
         for (lz_method m : {lz_reference, lz_fast})
             EXPECT_EQ(pack(m, r.input), r.packed) << r.name << " (" << method_name(m) << ")";
-        for (lz_detail::greedy_path path : fast_paths()) {
+        for (lz_detail::fast_width path : fast_paths()) {
             lz_encoder enc = fast_encoder(path);
-            EXPECT_EQ(pack(enc, r.input), r.packed) << r.name << " (" << lz_detail::greedy_path_name(path) << ")";
+            EXPECT_EQ(pack(enc, r.input), r.packed) << r.name << " (" << lz_detail::fast_width_name(path) << ")";
         }
     }
 }
@@ -294,7 +294,7 @@ TEST(CodecFast, SameBytesAsTheReference)
     // One encoder per width, reused throughout, so that what one input leaves
     // in the tables would show in the next.
     std::vector<lz_encoder> fast;
-    for (lz_detail::greedy_path path : fast_paths())
+    for (lz_detail::fast_width path : fast_paths())
         fast.push_back(fast_encoder(path));
     fast.push_back(lz_encoder{});  // the width the processor (or GMTOOL_SIMD) picks
     uint64_t seed = 1000;
@@ -305,7 +305,7 @@ TEST(CodecFast, SameBytesAsTheReference)
             for (lz_encoder& enc : fast)
                 ASSERT_TRUE(pack(enc, in) == want)
                     << kind_name(c.kind) << " n=" << c.n << " seed " << seed - 1 << " "
-                    << lz_detail::greedy_path_name(static_cast<lz_detail::greedy_path>(enc.fast_path));
+                    << lz_detail::fast_width_name(static_cast<lz_detail::fast_width>(enc.fast_path));
         }
     }
     // Packing the same input twice gives the same bytes.
@@ -318,7 +318,7 @@ TEST(CodecFast, SameBytesOnShortInputsOverTinyAlphabets)
 {
     // Every choice of tie and run boundary shows up among these.
     std::vector<lz_encoder> fast;
-    for (lz_detail::greedy_path path : fast_paths())
+    for (lz_detail::fast_width path : fast_paths())
         fast.push_back(fast_encoder(path));
     test_random rng(77);
     for (int round = 0; round < 3000; ++round) {
@@ -329,8 +329,8 @@ TEST(CodecFast, SameBytesOnShortInputsOverTinyAlphabets)
             in.push_back(static_cast<uint8_t>(rng.below(alphabet)));
         bytes want = pack(lz_reference, in);
         for (lz_encoder& enc : fast)
-            ASSERT_TRUE(pack(enc, in) == want) << round << " " << lz_detail::greedy_path_name(
-                                                              static_cast<lz_detail::greedy_path>(enc.fast_path));
+            ASSERT_TRUE(pack(enc, in) == want) << round << " " << lz_detail::fast_width_name(
+                                                              static_cast<lz_detail::fast_width>(enc.fast_path));
     }
 }
 
@@ -341,48 +341,48 @@ TEST(CodecFast, SameBytesWhenPositionsNearTheEndOf32Bits)
     // point still give the reference's bytes.
     bytes first = make_input(kind_mixed, 5000, 41), second = make_input(kind_tiles, 9000, 42);
     bytes want_first = pack(lz_reference, first), want_second = pack(lz_reference, second);
-    for (lz_detail::greedy_path path : fast_paths()) {
+    for (lz_detail::fast_width path : fast_paths()) {
         for (int32_t gap : {0, 1, 2048, 2049, 6000, 9000, 20000}) {
             lz_encoder enc = fast_encoder(path);
             ASSERT_TRUE(pack(enc, first) == want_first);
             // The base slot follows the pairs' table.
             enc.pair_chains[65536] = INT32_MAX - gap;
-            EXPECT_TRUE(pack(enc, second) == want_second) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
-            EXPECT_TRUE(pack(enc, first) == want_first) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
-            EXPECT_TRUE(pack(enc, second) == want_second) << "gap " << gap << " " << lz_detail::greedy_path_name(path);
+            EXPECT_TRUE(pack(enc, second) == want_second) << "gap " << gap << " " << lz_detail::fast_width_name(path);
+            EXPECT_TRUE(pack(enc, first) == want_first) << "gap " << gap << " " << lz_detail::fast_width_name(path);
+            EXPECT_TRUE(pack(enc, second) == want_second) << "gap " << gap << " " << lz_detail::fast_width_name(path);
         }
     }
 }
 
 TEST(CodecFast, ForcedWidthFallsBackToOneThisProcessorRuns)
 {
-    using lz_detail::greedy_path;
-    EXPECT_TRUE(lz_detail::greedy_path_supported(lz_detail::greedy_plain));
-    EXPECT_EQ(lz_detail::greedy_path_for(lz_detail::greedy_plain), lz_detail::greedy_plain);
-    for (int k = 0; k < lz_detail::greedy_path_count; ++k) {
-        greedy_path got = lz_detail::greedy_path_for(static_cast<greedy_path>(k));
+    using lz_detail::fast_width;
+    EXPECT_TRUE(lz_detail::fast_width_supported(lz_detail::fast_plain));
+    EXPECT_EQ(lz_detail::fast_width_for(lz_detail::fast_plain), lz_detail::fast_plain);
+    for (int k = 0; k < lz_detail::fast_width_count; ++k) {
+        fast_width got = lz_detail::fast_width_for(static_cast<fast_width>(k));
         EXPECT_LE(got, k);
-        EXPECT_TRUE(lz_detail::greedy_path_supported(got));
-        if (lz_detail::greedy_path_supported(static_cast<greedy_path>(k))) {
+        EXPECT_TRUE(lz_detail::fast_width_supported(got));
+        if (lz_detail::fast_width_supported(static_cast<fast_width>(k))) {
             EXPECT_EQ(got, k);
         }
     }
-    EXPECT_TRUE(lz_detail::greedy_path_supported(lz_detail::greedy_path_for(lz_detail::greedy_best)));
-    EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_avx512bw), "avx512bw");
-    EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_avx2), "avx2");
-    EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_sse2), "sse2");
-    EXPECT_STREQ(lz_detail::greedy_path_name(lz_detail::greedy_plain), "plain");
+    EXPECT_TRUE(lz_detail::fast_width_supported(lz_detail::fast_width_for(lz_detail::fast_widest)));
+    EXPECT_STREQ(lz_detail::fast_width_name(lz_detail::fast_avx512bw), "avx512bw");
+    EXPECT_STREQ(lz_detail::fast_width_name(lz_detail::fast_avx2), "avx2");
+    EXPECT_STREQ(lz_detail::fast_width_name(lz_detail::fast_sse2), "sse2");
+    EXPECT_STREQ(lz_detail::fast_width_name(lz_detail::fast_plain), "plain");
     // GMTOOL_SIMD's values.
-    const std::pair<const char*, greedy_path> named[] = {
-        {"avx512bw", lz_detail::greedy_avx512bw}, {"avx2", lz_detail::greedy_avx2},
-        {"sse2", lz_detail::greedy_sse2},         {"plain", lz_detail::greedy_plain},
-        {"", lz_detail::greedy_best},             {"AVX2", lz_detail::greedy_best},
-        {"avx512", lz_detail::greedy_best},       {nullptr, lz_detail::greedy_best},
+    const std::pair<const char*, fast_width> named[] = {
+        {"avx512bw", lz_detail::fast_avx512bw}, {"avx2", lz_detail::fast_avx2},
+        {"sse2", lz_detail::fast_sse2},         {"plain", lz_detail::fast_plain},
+        {"", lz_detail::fast_widest},             {"AVX2", lz_detail::fast_widest},
+        {"avx512", lz_detail::fast_widest},       {nullptr, lz_detail::fast_widest},
     };
     for (const auto& [name, path] : named)
-        EXPECT_EQ(lz_detail::greedy_path_named(name), path) << (name ? name : "(unset)");
+        EXPECT_EQ(lz_detail::fast_width_named(name), path) << (name ? name : "(unset)");
 #if defined(__x86_64__) && !defined(GM_CODEC_PLAIN_ONLY)
-    EXPECT_TRUE(lz_detail::greedy_path_supported(lz_detail::greedy_sse2));
+    EXPECT_TRUE(lz_detail::fast_width_supported(lz_detail::fast_sse2));
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "project/project_file.h"
 #include "project/text_encoding.h"
+#include "project/xml_depth.h"
 #include "support/synthetic_rom.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_stream.h"
+#include "workflows/rom_cursor_adapter.h"
 #include "support/synthetic_rom.h"
 
 namespace {
@@ -39,7 +39,7 @@ walk_result walk_table(rom_image& rom)
         seek(rom, pointer, addr_hirom);
         int32_t start = rom.cursor;
         lz_unpacked out;
-        int result = lz_decompress(rom, declared, out);
+        int result = lz_decompress_at_cursor(rom, declared, out);
         EXPECT_EQ(out.produced, static_cast<int32_t>(out.bytes.size())) << k;
         EXPECT_LE(out.produced, declared + lz_room) << k;
         if (start >= 0 && start < rom.size) {

@@ -1,11 +1,11 @@
 // The fast greedy packer with 16-byte vectors (SSE2, which every x86-64
 // processor has): four compares test 64 candidates.
-#include "codec/lz_greedy_paths.h"
+#include "codec/lz_fast.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(GM_CODEC_PLAIN_ONLY)
 #include <emmintrin.h>
 
-#include "codec/lz_greedy_kernel.h"
+#include "codec/lz_fast_search.h"
 
 namespace lz_detail {
 namespace {
@@ -33,15 +33,15 @@ struct sse2_ops {
     {
         uint64_t same = same16(a, b);
         if (same != 0xFFFF || limit < 16)
-            return kernel_ctz(~same | uint64_t(1) << limit);
+            return fast_ctz(~same | uint64_t(1) << limit);
         same |= same16(a + 16, b + 16) << 16 | same16(a + 32, b + 32) << 32 | same16(a + 48, b + 48) << 48;
-        return kernel_ctz(~same | uint64_t(1) << limit);
+        return fast_ctz(~same | uint64_t(1) << limit);
     }
 };
 
 }  // namespace
 
-int32_t greedy_pack_sse2(const greedy_job& job) { return kernel_pack<sse2_ops>(job); }
+int32_t fast_pack_sse2(const fast_job& job) { return fast_pack<sse2_ops>(job); }
 
 }  // namespace lz_detail
 #endif

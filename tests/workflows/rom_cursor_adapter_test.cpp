@@ -2,7 +2,7 @@
 
 #include "rom/snes_rom.h"
 #include "support/synthetic_rom.h"
-#include "workflows/rom_stream.h"
+#include "workflows/rom_cursor_adapter.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(RomStream, DecodesAtTheCursor)
     lz_unpacked out;
 
     seek(rom, 2, addr_file);
-    EXPECT_EQ(lz_decompress(rom, 9, out), 0);
+    EXPECT_EQ(lz_decompress_at_cursor(rom, 9, out), 0);
     EXPECT_EQ(out.bytes, (bytes{0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x41, 0x42, 0x43}));
     EXPECT_EQ(out.consumed, 6);
     EXPECT_EQ(rom.cursor, 0x208);
@@ -25,7 +25,7 @@ TEST(RomStream, DecodesAtTheCursor)
 
     // The same stream wanting more than it has runs into the image's end.
     seek(rom, 2, addr_file);
-    EXPECT_EQ(lz_decompress(rom, 20, out), 1);
+    EXPECT_EQ(lz_decompress_at_cursor(rom, 20, out), 1);
     EXPECT_EQ(out.status, lz_stream_truncated);
     EXPECT_EQ(rom.cursor, 0x209);
     EXPECT_EQ(out.consumed, 7);
@@ -33,7 +33,7 @@ TEST(RomStream, DecodesAtTheCursor)
 
     for (uint32_t outside : {9u, 0x1234u}) {
         seek(rom, outside, addr_file);
-        EXPECT_EQ(lz_decompress(rom, 4, out), 1);
+        EXPECT_EQ(lz_decompress_at_cursor(rom, 4, out), 1);
         EXPECT_EQ(out.status, lz_stream_truncated);
         EXPECT_EQ(out.consumed, 0);
         EXPECT_TRUE(out.bytes.empty());
@@ -41,7 +41,7 @@ TEST(RomStream, DecodesAtTheCursor)
     }
 
     rom_image empty;
-    EXPECT_EQ(lz_decompress(empty, 4, out), 1);
+    EXPECT_EQ(lz_decompress_at_cursor(empty, 4, out), 1);
     EXPECT_EQ(out.status, lz_stream_truncated);
 }
 

@@ -37,20 +37,20 @@
 #include <cstdint>
 #include <cstring>
 
-#include "codec/lz_greedy_paths.h"
+#include "codec/lz_fast.h"
 #include "codec/lz_stream_writer.h"
 
 namespace lz_detail {
 namespace {
 
-constexpr int32_t kernel_window = 1023;
-constexpr int32_t kernel_max_match = 63;
-constexpr int32_t kernel_batch = 512;  // positions put on the chains at a time
+constexpr int32_t fast_window = 1023;
+constexpr int32_t fast_max_match = 63;
+constexpr int32_t fast_batch = 512;  // positions put on the chains at a time
 
-inline int kernel_ctz(uint64_t x) { return __builtin_ctzll(x); }
+inline int fast_ctz(uint64_t x) { return __builtin_ctzll(x); }
 
 // The candidate chosen at p: its start and usable length, or start -1.
-struct kernel_choice {
+struct fast_choice {
     int32_t q;
     int length;
 };
@@ -64,13 +64,13 @@ struct kernel_choice {
 //   ops::walk      how many chain links are measured before the scan takes
 //                  over (a whole window's worth: never).
 template <class ops>
-inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
+inline fast_choice fast_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
                                  int32_t best_q);
 
 // A stretch of one byte value found by an earlier search of the same input:
 // every byte from start to end - 1 is alike (runs are met again and again
 // while a long one is packed in copies of 63).
-struct kernel_run_memo {
+struct fast_run_memo {
     int32_t start = 0, end = 0;
 };
 
@@ -84,10 +84,10 @@ struct kernel_run_memo {
 // Where such stretches are everywhere (noise of few values) the chain is long
 // and the answer is {-2, 0}: the caller searches as it would elsewhere.
 template <class ops>
-inline kernel_choice kernel_run_ends(const uint8_t* in, const int32_t* chain, int32_t p, int limit, int32_t lo,
+inline fast_choice fast_run_ends(const uint8_t* in, const int32_t* chain, int32_t p, int limit, int32_t lo,
                                      int length, int32_t s)
 {
-    kernel_choice best{-1, length + 1};
+    fast_choice best{-1, length + 1};
     int walked = 0;
     for (int32_t q = chain[p + length - 1] + 1 - length; q >= lo; q = chain[q + length - 1] + 1 - length) {
         if (++walked > 16 || (walked > 4 && q - lo >= 2 * (p - q)))
@@ -98,16 +98,16 @@ inline kernel_choice kernel_run_ends(const uint8_t* in, const int32_t* chain, in
     }
     if (best.q >= 0)
         return best;
-    return kernel_scan<ops>(in, p, length, lo, s, length, s < p ? s : -1);
+    return fast_scan<ops>(in, p, length, lo, s, length, s < p ? s : -1);
 }
 
 // p inside a run of one byte (p - 1, p and p + 1 alike): every candidate
 // from the run's start s on matches as far as p's part of the run (its next
 // byte is another), so the farthest of them, s or lo, has that length, and
-// only the candidates before s can do better or as well (kernel_run_ends
+// only the candidates before s can do better or as well (fast_run_ends
 // measures them). run_from gets s.
 template <class ops>
-inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t lo, kernel_run_memo& memo,
+inline fast_choice fast_run(const uint8_t* in, int32_t p, int limit, int32_t lo, fast_run_memo& memo,
                                 int32_t& run_from)
 {
     const int length = ops::common(in + p - 1, in + p, limit);
@@ -136,9 +136,9 @@ inline kernel_choice kernel_run(const uint8_t* in, int32_t p, int limit, int32_t
 }
 
 template <class ops>
-inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int32_t p, int limit)
+inline fast_choice fast_search(const uint8_t* in, const int32_t* chain, int32_t p, int limit)
 {
-    const int32_t lo = p > kernel_window ? p - kernel_window : 0;
+    const int32_t lo = p > fast_window ? p - fast_window : 0;
     int32_t q = chain[p];
     int32_t newer = p;
     int best = 1;
@@ -160,13 +160,13 @@ inline kernel_choice kernel_search(const uint8_t* in, const int32_t* chain, int3
         q = chain[q];
     }
 
-    return kernel_scan<ops>(in, p, limit, lo, newer, best, best_q);
+    return fast_scan<ops>(in, p, limit, lo, newer, best, best_q);
 }
 
 // The candidates from lo to newer - 1 after a walk that found `best` bytes
 // at best_q, farthest first.
 template <class ops>
-inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
+inline fast_choice fast_scan(const uint8_t* in, int32_t p, int limit, int32_t lo, int32_t newer, int best,
                                  int32_t best_q)
 {
     // Candidates from lo to newer - 1 are left; one of them wins with `need`
@@ -193,7 +193,7 @@ inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_
         m = ops::filter(m, at + o2, r2);
         m = ops::filter(m, at + oz, rz);
         while (m != 0) {
-            int i = kernel_ctz(m);
+            int i = fast_ctz(m);
             m &= m - 1;
             int32_t c = block + i;
             int len = ops::common(in + c, in + p, limit);
@@ -219,11 +219,11 @@ inline kernel_choice kernel_scan(const uint8_t* in, int32_t p, int limit, int32_
 }
 
 template <class ops>
-int32_t kernel_pack(const greedy_job& job)
+int32_t fast_pack(const fast_job& job)
 {
     const uint8_t* in = job.in;
     const int32_t n = job.n;
-    // The job's promises (greedy_job): links below base end every chain, and
+    // The job's promises (fast_job): links below base end every chain, and
     // positions stay within 32 bits.
     assert(n >= 1 && job.base >= 1024 && int64_t{job.base} + n + 1024 <= INT32_MAX);
     int32_t* head = job.head;
@@ -234,7 +234,7 @@ int32_t kernel_pack(const greedy_job& job)
     int32_t p = 1;
     int32_t inserted = 0;  // positions below this are on their chains or out of every window
     int32_t repeat = 0;    // after a copy of 63: its distance, a candidate that likely goes on
-    kernel_run_memo runs;
+    fast_run_memo runs;
     // Positions go on the chain of their pair a batch at a time, some past p
     // (a search only goes back from there); those that no window reaches any
     // more are left out.
@@ -242,8 +242,8 @@ int32_t kernel_pack(const greedy_job& job)
         assert(upto <= p + 63 && upto < n);
         if (inserted > upto)
             return;
-        int32_t i = inserted > p - kernel_window ? inserted : p - kernel_window;
-        const int32_t end = n - 1 - p > kernel_batch ? p + kernel_batch : n - 1;
+        int32_t i = inserted > p - fast_window ? inserted : p - fast_window;
+        const int32_t end = n - 1 - p > fast_batch ? p + fast_batch : n - 1;
         for (; i < end; ++i) {
             uint16_t pair;  // the two bytes as one load: any fixed order names a pair
             std::memcpy(&pair, in + i, 2);
@@ -253,23 +253,23 @@ int32_t kernel_pack(const greedy_job& job)
         inserted = end;
     };
     while (p < n) {
-        const int limit = n - p < kernel_max_match ? n - p : kernel_max_match;
-        kernel_choice ch{-1, 0};
+        const int limit = n - p < fast_max_match ? n - p : fast_max_match;
+        fast_choice ch{-1, 0};
         if (limit >= 2) {
-            const int32_t lo = p > kernel_window ? p - kernel_window : 0;
+            const int32_t lo = p > fast_window ? p - fast_window : 0;
             const int seed = repeat != 0 ? ops::common(in + p - repeat, in + p, limit) : 0;
             if (in[p - 1] == in[p] && in[p] == in[p + 1]) {
                 int32_t s;
-                ch = kernel_run<ops>(in, p, limit, lo, runs, s);
+                ch = fast_run<ops>(in, p, limit, lo, runs, s);
                 if (s > lo) {
                     if (ch.length < limit) {
                         insert(p + ch.length - 1);
                         const int length = ch.length;
-                        ch = kernel_run_ends<ops>(in, chain, p, limit, lo, length, s);
+                        ch = fast_run_ends<ops>(in, chain, p, limit, lo, length, s);
                         if (ch.q == -2)
-                            ch = kernel_scan<ops>(in, p, limit, lo, s, length, s);
+                            ch = fast_scan<ops>(in, p, limit, lo, s, length, s);
                     } else {
-                        ch = kernel_scan<ops>(in, p, limit, lo, s, limit, s);
+                        ch = fast_scan<ops>(in, p, limit, lo, s, limit, s);
                     }
                 }
             } else if (seed >= 2) {
@@ -278,7 +278,7 @@ int32_t kernel_pack(const greedy_job& job)
                 // first finds it soon, without the chains.
                 // Of the limit, only a farther candidate can take its place.
                 const int32_t upto = seed == limit ? p - repeat : p;
-                ch = kernel_scan<ops>(in, p, limit, lo, upto, seed, p - repeat);
+                ch = fast_scan<ops>(in, p, limit, lo, upto, seed, p - repeat);
             } else {
                 insert(p);
                 if (in[p] == in[p + 1] && chain[p] >= lo) {
@@ -287,19 +287,19 @@ int32_t kernel_pack(const greedy_job& job)
                     const int length = 1 + ops::common(in + p, in + p + 1, limit - 1);
                     if (length < limit) {
                         insert(p + length - 1);
-                        ch = kernel_run_ends<ops>(in, chain, p, limit, lo, length, p);
+                        ch = fast_run_ends<ops>(in, chain, p, limit, lo, length, p);
                     } else {
-                        ch = kernel_scan<ops>(in, p, limit, lo, p, limit, -1);
+                        ch = fast_scan<ops>(in, p, limit, lo, p, limit, -1);
                     }
                     if (ch.q < 0)
-                        ch = kernel_search<ops>(in, chain, p, limit);
+                        ch = fast_search<ops>(in, chain, p, limit);
                 } else {
-                    ch = kernel_search<ops>(in, chain, p, limit);
+                    ch = fast_search<ops>(in, chain, p, limit);
                 }
             }
         }
         if (ch.q >= 0) {
-            repeat = ch.length == kernel_max_match ? p - ch.q : 0;
+            repeat = ch.length == fast_max_match ? p - ch.q : 0;
             wr.reference(ch.length, p - ch.q);
             p += ch.length;
         } else {

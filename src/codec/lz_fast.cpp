@@ -1,5 +1,5 @@
 // The default greedy packer: the same choices as the exhaustive scan, found
-// by the search of lz_greedy_kernel.h at the widest vector width the
+// by the search of lz_fast_search.h at the widest vector width the
 // processor runs. GMTOOL_SIMD=avx512bw|avx2|sse2|plain in the environment
 // asks for a narrower one (or the same); an encoder's fast_path forces one.
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "codec/lz.h"
-#include "codec/lz_greedy_kernel.h"
-#include "codec/lz_greedy_paths.h"
+#include "codec/lz_fast_search.h"
+#include "codec/lz_fast.h"
 #include "codec/lz_encoders.h"
 
 namespace lz_detail {
@@ -55,7 +55,7 @@ struct plain_ops {
         for (; i < limit; i += 8) {
             uint64_t x = load(a + i) ^ load(b + i);
             if (x != 0) {
-                i += kernel_ctz(x) >> 3;
+                i += fast_ctz(x) >> 3;
                 break;
             }
         }
@@ -76,30 +76,30 @@ struct plain_ops {
 #define GM_X86_PATHS 0
 #endif
 
-// What GMTOOL_SIMD asks for, or greedy_best when it is unset or unknown.
-greedy_path path_from_environment() { return greedy_path_named(std::getenv("GMTOOL_SIMD")); }
+// What GMTOOL_SIMD asks for, or fast_widest when it is unset or unknown.
+fast_width path_from_environment() { return fast_width_named(std::getenv("GMTOOL_SIMD")); }
 
 }  // namespace
 
-int32_t greedy_pack_plain(const greedy_job& job) { return kernel_pack<plain_ops>(job); }
+int32_t fast_pack_plain(const fast_job& job) { return fast_pack<plain_ops>(job); }
 
-bool greedy_path_supported(greedy_path path)
+bool fast_width_supported(fast_width path)
 {
     switch (path) {
-    case greedy_plain:
+    case fast_plain:
         return true;
 #if GM_X86_PATHS
-    case greedy_sse2:
+    case fast_sse2:
 #if defined(__x86_64__)
         return true;  // part of every x86-64 processor
 #else
         __builtin_cpu_init();
         return __builtin_cpu_supports("sse2");
 #endif
-    case greedy_avx2:
+    case fast_avx2:
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2");
-    case greedy_avx512bw:
+    case fast_avx512bw:
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx512bw");
 #endif
@@ -108,32 +108,32 @@ bool greedy_path_supported(greedy_path path)
     }
 }
 
-greedy_path greedy_path_for(greedy_path requested)
+fast_width fast_width_for(fast_width requested)
 {
-    if (requested < greedy_plain || requested >= greedy_path_count) {
-        static const greedy_path chosen = path_from_environment();
-        requested = chosen == greedy_best ? greedy_avx512bw : chosen;
+    if (requested < fast_plain || requested >= fast_width_count) {
+        static const fast_width chosen = path_from_environment();
+        requested = chosen == fast_widest ? fast_avx512bw : chosen;
     }
     int k = requested;
-    while (k > greedy_plain && !greedy_path_supported(static_cast<greedy_path>(k)))
+    while (k > fast_plain && !fast_width_supported(static_cast<fast_width>(k)))
         --k;
-    return static_cast<greedy_path>(k);
+    return static_cast<fast_width>(k);
 }
 
-greedy_path greedy_path_named(const char* name)
+fast_width fast_width_named(const char* name)
 {
     if (!name)
-        return greedy_best;
-    for (int k = 0; k < greedy_path_count; ++k)
-        if (std::strcmp(name, greedy_path_name(static_cast<greedy_path>(k))) == 0)
-            return static_cast<greedy_path>(k);
-    return greedy_best;
+        return fast_widest;
+    for (int k = 0; k < fast_width_count; ++k)
+        if (std::strcmp(name, fast_width_name(static_cast<fast_width>(k))) == 0)
+            return static_cast<fast_width>(k);
+    return fast_widest;
 }
 
-const char* greedy_path_name(greedy_path path)
+const char* fast_width_name(fast_width path)
 {
     static const char* const names[] = {"plain", "sse2", "avx2", "avx512bw"};
-    return path >= greedy_plain && path < greedy_path_count ? names[path] : "best";
+    return path >= fast_plain && path < fast_width_count ? names[path] : "best";
 }
 
 int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n)
@@ -141,11 +141,11 @@ int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n)
     uint8_t* out = output_for(enc, static_cast<size_t>(n));
     // The input with readable room behind it, so that the searches need not
     // test for the end before each load.
-    const size_t padded = static_cast<size_t>(n) + greedy_padding;
+    const size_t padded = static_cast<size_t>(n) + fast_padding;
     if (enc.padded_input.size() < padded)
         enc.padded_input.resize(padded);
     std::memcpy(enc.padded_input.data(), in, static_cast<size_t>(n));
-    std::memset(enc.padded_input.data() + n, 0, greedy_padding);
+    std::memset(enc.padded_input.data() + n, 0, fast_padding);
     // The pairs' table keeps what earlier inputs left, below the new base:
     // it is cleared only when the positions would run out of 32 bits.
     const size_t heads = 65536, base_slot = heads;
@@ -158,22 +158,22 @@ int compress_fast(lz_encoder& enc, const uint8_t* in, int32_t n)
         base = 1024;
     }
     pairs[base_slot] = base + n + 1024;
-    greedy_job job{enc.padded_input.data(), n, pairs, pairs + heads + 1, base, out};
+    fast_job job{enc.padded_input.data(), n, pairs, pairs + heads + 1, base, out};
 
-    switch (greedy_path_for(static_cast<greedy_path>(enc.fast_path))) {
+    switch (fast_width_for(static_cast<fast_width>(enc.fast_path))) {
 #if GM_X86_PATHS
-    case greedy_avx512bw:
-        enc.packed_size = greedy_pack_avx512bw(job);
+    case fast_avx512bw:
+        enc.packed_size = fast_pack_avx512bw(job);
         break;
-    case greedy_avx2:
-        enc.packed_size = greedy_pack_avx2(job);
+    case fast_avx2:
+        enc.packed_size = fast_pack_avx2(job);
         break;
-    case greedy_sse2:
-        enc.packed_size = greedy_pack_sse2(job);
+    case fast_sse2:
+        enc.packed_size = fast_pack_sse2(job);
         break;
 #endif
     default:
-        enc.packed_size = greedy_pack_plain(job);
+        enc.packed_size = fast_pack_plain(job);
         break;
     }
     return 0;

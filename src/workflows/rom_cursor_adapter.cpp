@@ -1,6 +1,6 @@
-#include "workflows/rom_stream.h"
+#include "workflows/rom_cursor_adapter.h"
 
-int lz_decompress(rom_image& rom, uint32_t declared_size, lz_unpacked& out)
+int lz_decompress_at_cursor(rom_image& rom, uint32_t declared_size, lz_unpacked& out)
 {
     if (rom.data == nullptr || rom.cursor < 0 || rom.cursor >= rom.size) {
         out.bytes.clear();

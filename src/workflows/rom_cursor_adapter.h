@@ -1,4 +1,5 @@
-// The decoder on a loaded ROM image: the packed stream at its cursor.
+// An adapter of the decoder (codec/lz.h) to a loaded ROM image: it unpacks
+// the packed stream at the image's cursor.
 #pragma once
 
 #include <cstdint>
@@ -10,4 +11,4 @@
 // (as lz_decode). Advances the cursor by out.consumed.
 // A cursor outside the image (or at its end) gives 1 with lz_stream_truncated
 // and leaves the cursor. A truncated stream also sets rom.read_fault.
-int lz_decompress(rom_image& rom, uint32_t declared_size, lz_unpacked& out);
+int lz_decompress_at_cursor(rom_image& rom, uint32_t declared_size, lz_unpacked& out);

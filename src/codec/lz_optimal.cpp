@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "codec/lz.h"
-#include "codec/lz_match_finder.h"
+#include "codec/lz_optimal_matches.h"
 #include "codec/lz_encoders.h"
 
 namespace lz_detail {

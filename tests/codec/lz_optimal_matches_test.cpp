@@ -6,7 +6,7 @@
 #include <string>
 
 #include "codec/lz.h"
-#include "codec/lz_match_finder.h"
+#include "codec/lz_optimal_matches.h"
 #include "support/synthetic_rom.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The fast greedy packer with 32-byte vectors (AVX2): two compares test 64
 // candidates. Built with that instruction set; run only where it exists.
-#include "codec/lz_greedy_paths.h"
+#include "codec/lz_fast.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(GM_CODEC_PLAIN_ONLY)
 #include <immintrin.h>
 
-#include "codec/lz_greedy_kernel.h"
+#include "codec/lz_fast_search.h"
 
 namespace lz_detail {
 namespace {
@@ -32,13 +32,13 @@ struct avx2_ops {
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(x), _mm256_loadu_si256(y))));
         uint32_t hi = static_cast<uint32_t>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1))));
-        return kernel_ctz(~(uint64_t(hi) << 32 | lo) | uint64_t(1) << limit);
+        return fast_ctz(~(uint64_t(hi) << 32 | lo) | uint64_t(1) << limit);
     }
 };
 
 }  // namespace
 
-int32_t greedy_pack_avx2(const greedy_job& job) { return kernel_pack<avx2_ops>(job); }
+int32_t fast_pack_avx2(const fast_job& job) { return fast_pack<avx2_ops>(job); }
 
 }  // namespace lz_detail
 #endif

@@ -11,7 +11,7 @@
 // steps instead of one step per position. Only when no candidate reaches 4
 // does a walk along the pairs' chain look for three equal bytes, else two.
 //
-// The greedy packer's own search is in lz_greedy_kernel.h.
+// The greedy packer's own search is in lz_fast_search.h.
 #pragma once
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // The fast greedy packer with 64-byte vectors (AVX-512BW): one compare tests
 // 64 candidates. Built with that instruction set; run only where it exists.
-#include "codec/lz_greedy_paths.h"
+#include "codec/lz_fast.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(GM_CODEC_PLAIN_ONLY)
 #include <immintrin.h>
 
-#include "codec/lz_greedy_kernel.h"
+#include "codec/lz_fast_search.h"
 
 namespace lz_detail {
 namespace {
@@ -26,13 +26,13 @@ struct avx512bw_ops {
     static int common(const uint8_t* a, const uint8_t* b, int limit)
     {
         uint64_t differ = _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(a), _mm512_loadu_si512(b));
-        return kernel_ctz(differ | uint64_t(1) << limit);
+        return fast_ctz(differ | uint64_t(1) << limit);
     }
 };
 
 }  // namespace
 
-int32_t greedy_pack_avx512bw(const greedy_job& job) { return kernel_pack<avx512bw_ops>(job); }
+int32_t fast_pack_avx512bw(const fast_job& job) { return fast_pack<avx512bw_ops>(job); }
 
 }  // namespace lz_detail
 #endif
