@@ -128,6 +128,9 @@ std::string status_line();
 // fields already in insert_settings, the session's options, output_path empty
 // to patch the project's ROM. Notes the outcome for the status line. Returns 0 or 1.
 int dialog_insertion(dialog_platform& ui, const std::string& output_path);
+// The same written as a BPS patch at patch_path (the ROMs untouched); outcome, when given, gets the report.
+int dialog_insertion(dialog_platform& ui, const std::string& output_path, const std::string& patch_path,
+                     insert_report* outcome);
 // An extraction of the dialog's button; notes the count for the status line.
 int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report);
 
