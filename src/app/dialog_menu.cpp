@@ -83,7 +83,6 @@ bool* option_flag(int id)
     switch (id) {
     case menu_optimal: return &session.optimal;
     case menu_fix_checksum: return &session.fix_checksum;
-    case menu_only_changed: return &session.only_changed;
     case menu_keep_backup: return &session.keep_backup;
     default: return nullptr;
     }
