@@ -13,6 +13,8 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
+#include "patch/patch.h"
+#include "workflows/patch_files.h"
 #include "project/project_texts.h"
 
 dialog_session session;
@@ -35,6 +37,9 @@ std::string text_of(const char* format, ...)
 
 const menu_item_layout file_items[] = {
     {menu_save_as, text_menu_save_as},
+    {menu_make_patch, text_menu_make_patch},
+    {menu_apply_patch, text_menu_apply_patch},
+    {menu_rom_info, text_menu_rom_info},
     {0, ""},
     {menu_exit, text_menu_exit},
 };
@@ -78,7 +83,6 @@ bool* option_flag(int id)
     switch (id) {
     case menu_optimal: return &session.optimal;
     case menu_fix_checksum: return &session.fix_checksum;
-    case menu_only_changed: return &session.only_changed;
     case menu_keep_backup: return &session.keep_backup;
     default: return nullptr;
     }
@@ -184,6 +188,105 @@ void save_as_command(menu_platform& ui)
         ui.message_box(text_compress_success, text_message_caption);
     else
         show_failure(ui);
+}
+
+std::string stem_of(const std::string& path)
+{
+    std::string name = file_name_of(path);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+void make_patch_command(menu_platform& ui)
+{
+    clear_failure();
+    std::string rom_path = project_rom_path();
+    if (rom_path.empty())
+        return show_failure(ui);
+    save_chooser_request request{text_make_patch_title, text_bps_filter_name, text_bps_filter_patterns,
+                                 text_bps_extension,    folder_of(rom_path),  stem_of(rom_path) + ".bps"};
+    std::string output;
+    bool chosen = ui.choose_save_path(request, output);
+    back_to_working_folder(ui);
+    if (!chosen)
+        return;
+    read_insertion_fields(ui);
+    insert_report report;
+    if (dialog_insertion(ui, std::string(), output, &report) != 0)
+        return show_failure(ui);
+    session.job_line = text_of(text_status_patch_written, file_name_of(output).c_str(),
+                               static_cast<unsigned long long>(report.patch_size));
+    ui.message_box(text_compress_success, text_message_caption);
+}
+
+void apply_patch_command(menu_platform& ui)
+{
+    clear_failure();
+    const file_chooser_request request{text_patch_chooser_title, text_patch_filter_name, text_patch_filter_patterns,
+                                       true};
+    std::string patch_path;
+    bool chosen = ui.choose_open_path(request, patch_path);
+    back_to_working_folder(ui);
+    if (!chosen)
+        return;
+    const std::string rom_path = snes_rom.path;
+    save_chooser_request save{text_apply_output_title, text_chooser_filter_name, text_chooser_filter_patterns,
+                              text_save_as_default_extension, folder_of(rom_path),
+                              stem_of(rom_path) + " (" + stem_of(patch_path) + ").sfc"};
+    std::string output;
+    chosen = ui.choose_save_path(save, output);
+    back_to_working_folder(ui);
+    if (!chosen)
+        return;
+    apply_patch_report report;
+    if (run_busy(ui, [&] { return apply_patch_file(patch_path.c_str(), rom_path.c_str(), output.c_str(), &report); }) != 0)
+        return show_failure(ui);
+    session.job_line = text_of(text_status_patch_applied, file_name_of(output).c_str(),
+                               static_cast<unsigned long long>(report.output_size), report.output_crc32);
+}
+
+std::string hex_digits(const uint8_t* bytes, size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string digest_lines(const digest_set& d)
+{
+    return text_of(text_info_digests, d.crc32, hex_digits(d.md5.data(), d.md5.size()).c_str(),
+                   hex_digits(d.sha1.data(), d.sha1.size()).c_str(),
+                   hex_digits(d.sha256.data(), d.sha256.size()).c_str());
+}
+
+void rom_info_command(menu_platform& ui)
+{
+    clear_failure();
+    rom_info_report info;
+    const std::string rom_path = snes_rom.path;
+    if (run_busy(ui, [&] { return describe_rom_file(rom_path.c_str(), info); }) != 0)
+        return show_failure(ui);
+    std::string text = info.has_header ? text_of(text_info_title, info.title.c_str()) : std::string(text_info_no_title);
+    text += info.copier_header ? text_info_copier_yes : text_info_copier_no;
+    text += text_of(text_info_sizes, static_cast<unsigned long long>(info.file_size),
+                    static_cast<unsigned long long>(info.image_size),
+                    static_cast<unsigned long long>(info.image_size * 8 / (1024 * 1024)));
+    text += text_info_image + digest_lines(info.image);
+    text += text_info_file + digest_lines(info.file);
+    if (!info.has_header)
+        text += text_info_checksum_none;
+    else if (info.checksum_right)
+        text += text_of(text_info_checksum_right, info.stored_checksum, info.stored_complement);
+    else
+        text += text_of(text_info_checksum_wrong, info.stored_checksum, info.stored_complement,
+                        info.computed_checksum);
+    ui.text_box(text.c_str(), text_rom_info_caption);
 }
 
 void export_command(menu_platform& ui)
@@ -375,6 +478,9 @@ bool menu_command(menu_platform& ui, int id)
     } else {
         switch (id) {
         case menu_save_as: save_as_command(ui); break;
+        case menu_make_patch: make_patch_command(ui); break;
+        case menu_apply_patch: apply_patch_command(ui); break;
+        case menu_rom_info: rom_info_command(ui); break;
         case menu_export_png: export_command(ui); break;
         case menu_import_png: import_command(ui); break;
         case menu_open_catalogue: catalogue_command(ui); break;
@@ -389,7 +495,15 @@ bool menu_command(menu_platform& ui, int id)
 
 int dialog_insertion(dialog_platform& ui, const std::string& output_path)
 {
+    return dialog_insertion(ui, output_path, std::string(), nullptr);
+}
+
+int dialog_insertion(dialog_platform& ui, const std::string& output_path, const std::string& patch_path,
+                     insert_report* outcome)
+{
     insert_options options;
+    options.patch_path = patch_path;
+    options.patch_format = patch_bps;
     options.method = session.optimal ? lz_optimal : lz_fast;
     options.fix_checksum = session.fix_checksum;
     options.output_path = output_path;
@@ -408,6 +522,8 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path)
     } else {
         session.job_line.clear();
     }
+    if (outcome)
+        *outcome = report;
     return result;
 }
 

@@ -21,7 +21,6 @@ constexpr int menu_import_png = 40012;
 constexpr int menu_open_catalogue = 40013;
 constexpr int menu_optimal = 40021;
 constexpr int menu_fix_checksum = 40022;
-constexpr int menu_only_changed = 40023;
 constexpr int menu_keep_backup = 40024;
 constexpr int menu_about = 40031;
 
@@ -100,7 +99,6 @@ struct menu_platform : dialog_platform {
 struct dialog_session {
     bool optimal = false;
     bool fix_checksum = false;
-    bool only_changed = false;
     bool keep_backup = insert_options{}.backup;  // as insertion itself keeps it
     picture_dialog_values pictures;
     std::string job_line;      // the status line's second part: what the last job did
@@ -128,6 +126,9 @@ std::string status_line();
 // fields already in insert_settings, the session's options, output_path empty
 // to patch the project's ROM. Notes the outcome for the status line. Returns 0 or 1.
 int dialog_insertion(dialog_platform& ui, const std::string& output_path);
+// The same written as a BPS patch at patch_path (the ROMs untouched); outcome, when given, gets the report.
+int dialog_insertion(dialog_platform& ui, const std::string& output_path, const std::string& patch_path,
+                     insert_report* outcome);
 // An extraction of the dialog's button; notes the count for the status line.
 int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report);
 

@@ -17,6 +17,7 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "support/synthetic_rom.h"
+#include "workflows/patch_files.h"
 #include "workflows/pictures.h"
 
 namespace fs = std::filesystem;
@@ -142,7 +143,9 @@ struct fake_menu : menu_platform {
 };
 
 const std::set<int> always_items = {menu_exit, menu_optimal, menu_fix_checksum, menu_keep_backup, menu_about};
-const std::set<int> project_items = {menu_save_as, menu_export_png, menu_import_png, menu_open_catalogue};
+const std::set<int> project_items = {menu_save_as, menu_make_patch, menu_export_png, menu_import_png,
+                                     menu_open_catalogue};
+const std::set<int> rom_items = {menu_apply_patch, menu_rom_info};
 
 // A run in a fresh folder: "work" (the working folder) and "roms" beside it.
 struct menu_run {
@@ -206,7 +209,10 @@ TEST(DialogMenuBar, PopupsItemsAndAccelerators)
         const char* text;
         std::vector<std::pair<int, std::string>> items;
     } want[] = {
-        {"&Arquivo", {{menu_save_as, "&Salvar ROM como…"}, {0, ""}, {menu_exit, "Sai&r"}}},
+        {"&Arquivo",
+         {{menu_save_as, "&Salvar ROM como…"}, {menu_make_patch, "Criar &patch BPS…"},
+          {menu_apply_patch, "&Aplicar patch…"}, {menu_rom_info, "&Informações da ROM"}, {0, ""},
+          {menu_exit, "Sai&r"}}},
         {"&Imagens", {{menu_export_png, "&Exportar PNG"}, {menu_import_png, "&Importar PNG"}, {0, ""},
                       {menu_open_catalogue, "Abrir &catálogo"}}},
         {"&Opções",
@@ -228,7 +234,9 @@ TEST(DialogMenuBar, PopupsItemsAndAccelerators)
 
 TEST(DialogMenuBar, ItemsFollowTheDialogsEnablingRules)
 {
-    std::set<int> with_project = always_items;
+    std::set<int> with_rom = always_items;
+    with_rom.insert(rom_items.begin(), rom_items.end());
+    std::set<int> with_project = with_rom;
     with_project.insert(project_items.begin(), project_items.end());
     struct row {
         const char* name;
@@ -236,7 +244,7 @@ TEST(DialogMenuBar, ItemsFollowTheDialogsEnablingRules)
         std::set<int> enabled;
     } rows[] = {
         {"fresh run", false, false, false, always_items},
-        {"ROM accepted, no arquivos", false, true, false, always_items},
+        {"ROM accepted, no arquivos", false, true, false, with_rom},
         {"ROM accepted, arquivos present", false, true, true, with_project},
         {"project at start", true, false, false, with_project},
     };
@@ -254,7 +262,9 @@ TEST(DialogMenuBar, ItemsFollowTheDialogsEnablingRules)
         }
         EXPECT_EQ(run.ui.enabled_items(), r.enabled);
         // A greyed item that reaches the dialog anyway does nothing.
-        for (int id : project_items) {
+        std::set<int> needing = project_items;
+        needing.insert(rom_items.begin(), rom_items.end());
+        for (int id : needing) {
             if (r.enabled.count(id))
                 continue;
             EXPECT_TRUE(run.command(id));
@@ -456,6 +466,85 @@ TEST(DialogMenuSaveAs, ProposesTheTranslatedNameAndLeavesTheRomAsItWas)
     EXPECT_EQ(box.caption, "Atenção!");
     EXPECT_EQ(box.icon, box_icon_error);
     EXPECT_EQ(read_file(rom_path), original);
+}
+
+TEST(DialogMenuPatches, MakeApplyAndTheRomsFacts)
+{
+    menu_run run;
+    std::string rom_path = run.extracted_game();
+    const bytes original = read_file(rom_path);
+
+    // "Criar patch BPS…": the insertion as a patch; the ROM stays as it was.
+    const std::string patch = (fs::path(run.roms) / "game.bps").string();
+    run.ui.save_answers.push_back(patch);
+    run.command(menu_make_patch);
+    ASSERT_EQ(run.ui.save_requests.size(), 1u);
+    EXPECT_EQ(run.ui.save_requests[0].proposed_name, "game.bps");
+    EXPECT_STREQ(run.ui.save_requests[0].filter_name, "Patch BPS (*.bps)");
+    EXPECT_STREQ(run.ui.save_requests[0].filter_patterns, "*.bps");
+    EXPECT_STREQ(run.ui.save_requests[0].default_extension, "bps");
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    EXPECT_EQ(read_file(rom_path), original);
+    EXPECT_FALSE(fs::exists(rom_path + ".bak"));
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              formatted("Patch BPS gravado em game.bps (%llu bytes); a ROM não foi alterada.",
+                        static_cast<unsigned long long>(fs::file_size(patch))));
+
+    // "Aplicar patch…" on the ROM in use gives what "Salvar ROM como…" writes.
+    const std::string saved = (fs::path(run.roms) / "saved.sfc").string();
+    run.ui.save_answers.push_back(saved);
+    run.command(menu_save_as);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    const std::string applied = (fs::path(run.roms) / "game (game).sfc").string();
+    run.ui.open_answers.push_back(patch);
+    run.ui.save_answers.push_back(applied);
+    run.command(menu_apply_patch);
+    EXPECT_TRUE(run.ui.boxes.empty()) << run.ui.boxes[0].text;
+    EXPECT_EQ(run.ui.save_requests.back().proposed_name, "game (game).sfc");
+    EXPECT_EQ(read_file(applied), read_file(saved));
+    EXPECT_EQ(read_file(rom_path), original);
+    EXPECT_EQ(run.ui.status.find("\nPatch aplicado: game (game).sfc gravada ("), run.ui.status.find('\n'))
+        << run.ui.status;
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), run.work));
+
+    // Cancelled at either chooser: nothing written.
+    for (bool at_patch : {true, false}) {
+        const std::string none = (fs::path(run.roms) / "none.sfc").string();
+        run.ui.open_answers.push_back(at_patch ? std::nullopt : std::optional<std::string>(patch));
+        if (!at_patch)
+            run.ui.save_answers.push_back(std::nullopt);
+        run.command(menu_apply_patch);
+        EXPECT_TRUE(run.ui.boxes.empty());
+        EXPECT_FALSE(fs::exists(none));
+    }
+
+    // A damaged patch: its message with the error icon, nothing written.
+    write_text(patch, "BPS1 damaged");
+    run.ui.open_answers.push_back(patch);
+    run.ui.save_answers.push_back((fs::path(run.roms) / "bad.sfc").string());
+    run.command(menu_apply_patch);
+    shown_box box = run.only_box();
+    EXPECT_EQ(box.icon, box_icon_error);
+    EXPECT_NE(box.text, "");
+    EXPECT_FALSE(fs::exists(fs::path(run.roms) / "bad.sfc"));
+
+    // "Informações da ROM": what gmtool info shows, in the box to copy from.
+    run.command(menu_rom_info);
+    box = run.only_box();
+    EXPECT_EQ(box.icon, -1);
+    EXPECT_EQ(box.caption, "Informações da ROM");
+    rom_info_report info;
+    ASSERT_EQ(describe_rom_file(rom_path.c_str(), info), 0);
+    EXPECT_EQ(box.text.substr(0, box.text.find("Imagem")),
+              "Título interno: GRENDIX&MOLTA\nCabeçalho de copiadora: não\n" +
+                  formatted("Tamanho: arquivo %llu bytes, imagem %llu bytes (%llu Mbit)\n",
+                            static_cast<unsigned long long>(original.size()),
+                            static_cast<unsigned long long>(original.size()),
+                            static_cast<unsigned long long>(original.size() * 8 / (1024 * 1024))));
+    EXPECT_NE(box.text.find(formatted("Imagem (sem cabeçalho de copiadora):\n  CRC32   %08X\n", info.image.crc32)),
+              std::string::npos)
+        << box.text;
+    EXPECT_NE(box.text.find("Soma de verificação interna: "), std::string::npos);
 }
 
 TEST(DialogMenuSaveAs, TranslatedNames)

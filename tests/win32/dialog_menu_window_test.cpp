@@ -148,8 +148,9 @@ struct live_menu {
     std::set<int> greyed() const
     {
         std::set<int> out;
-        for (int id : {menu_save_as, menu_exit, menu_export_png, menu_import_png, menu_open_catalogue, menu_optimal,
-                       menu_fix_checksum, menu_about})
+        for (int id : {menu_save_as, menu_make_patch, menu_apply_patch, menu_rom_info, menu_exit, menu_export_png,
+                       menu_import_png, menu_open_catalogue, menu_optimal, menu_fix_checksum, menu_keep_backup,
+                       menu_about})
             if (state(id) & MF_GRAYED)
                 out.insert(id);
         return out;
@@ -184,7 +185,8 @@ TEST(DialogMenuWindow, MenuBarTextsAndRoomForTheStatusLine)
     HMENU file = GetSubMenu(bar, 0);
     EXPECT_EQ(menu_text(file, 0), L"&Salvar ROM como\u2026");
     EXPECT_EQ(GetMenuItemID(file, 0), static_cast<UINT>(menu_save_as));
-    EXPECT_EQ(GetMenuItemID(file, 2), static_cast<UINT>(menu_exit));
+    EXPECT_EQ(GetMenuItemID(file, 5), static_cast<UINT>(menu_exit));
+    EXPECT_EQ(menu_text(file, 3), L"&Informa\u00e7\u00f5es da ROM");
     EXPECT_EQ(menu_text(GetSubMenu(bar, 1), 3), L"Abrir &cat\u00e1logo");
     EXPECT_EQ(menu_text(GetSubMenu(bar, 2), 0), L"Compress\u00e3o \u00f3&tima");
 
@@ -204,8 +206,9 @@ TEST(DialogMenuWindow, GreyedUntilAProjectExistsAndOptionsChecked)
 {
     live_menu run;
     run.open();
-    const std::set<int> project_items = {menu_save_as, menu_export_png, menu_import_png, menu_open_catalogue};
-    EXPECT_EQ(run.greyed(), project_items);
+    const std::set<int> needing = {menu_save_as,    menu_make_patch, menu_apply_patch,   menu_rom_info,
+                                   menu_export_png, menu_import_png, menu_open_catalogue};
+    EXPECT_EQ(run.greyed(), needing);
     run.choose(menu_optimal);
     EXPECT_EQ(run.state(menu_optimal) & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
     EXPECT_EQ(run.state(menu_fix_checksum) & MF_CHECKED, 0u);
@@ -337,6 +340,63 @@ TEST(DialogMenuWindow, ExportThroughThePictureOptionsThenTheCatalogue)
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_EQ(executed, std::vector<std::string>{"open " + run.work + "\\catalogo.html"});
     EXPECT_TRUE(file_exists(run.work + "\\catalogo.html"));
+}
+
+// ---- the real box to copy from, read and closed by a timer ----
+
+struct text_box_script {
+    DWORD thread = 0;
+    bool seen = false;
+    std::wstring text, copied;
+};
+text_box_script box_script;
+
+BOOL CALLBACK find_text_box(HWND window, LPARAM out)
+{
+    wchar_t name[64] = {};
+    GetWindowTextW(window, name, 64);
+    if (std::wstring(name) != L"Informa\u00e7\u00f5es da ROM" || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+void CALLBACK read_text_box(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = nullptr;
+    EnumThreadWindows(box_script.thread, find_text_box, reinterpret_cast<LPARAM>(&box));
+    if (!box)
+        return;
+    KillTimer(nullptr, timer);
+    box_script.seen = true;
+    std::vector<wchar_t> text(4096, L'\0');
+    GetDlgItemTextW(box, IDC_TEXT_BOX_TEXT, text.data(), static_cast<int>(text.size()));
+    box_script.text = text.data();
+    SendDlgItemMessageW(box, IDC_TEXT_BOX_COPY, BM_CLICK, 0, 0);
+    if (OpenClipboard(box)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            box_script.copied = static_cast<const wchar_t*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+}
+
+TEST(DialogMenuWindow, RomInfoInABoxToCopyFrom)
+{
+    live_menu run;
+    run.open_with_project();
+    box_script = text_box_script{};
+    box_script.thread = GetCurrentThreadId();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, read_text_box);
+    run.choose(menu_rom_info);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(box_script.seen);
+    EXPECT_EQ(box_script.text.substr(0, 53), L"T\u00edtulo interno: GRENDIX&MOLTA\r\nCabe\u00e7alho de copiadora");
+    EXPECT_NE(box_script.text.find(L"\r\nArquivo inteiro:\r\n  CRC32   "), std::wstring::npos);
+    EXPECT_EQ(box_script.copied, box_script.text);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
 }
 
 // What a timer of the window's thread sees while a job runs.
