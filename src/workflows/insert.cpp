@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "project/project_file.h"
+#include "workflows/insert_changed.h"
 #include "workflows/insert_plan.h"
 #include "workflows/workflows.h"
 
@@ -15,6 +16,8 @@ constexpr uint32_t new_pointer_banks = 0x400000;  // insertion points into banks
 // A graphic file larger than this cannot pack into the HiROM space at all
 // (a back-reference covers at most 63 bytes for 2 bytes plus its flag bit).
 constexpr uint64_t largest_graphic_file = 32 * uint64_t{hirom_space_end};
+
+}  // namespace
 
 // A graphic file to pack: a regular file with at least one byte. Returns 0,
 // or 1 with the failure reported.
@@ -31,6 +34,8 @@ int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input)
         return report_failure(text_graphic_unreadable, path.c_str());
     return report_file_failure(read, path.c_str());
 }
+
+namespace {
 
 // Packs every listed graphic, also once the room is exceeded, so that the
 // report says how much is missing; only streams that fit go into area (none
@@ -90,6 +95,8 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     for (const project_entry& entry : reading.entries)
         if (!is_graphic_key(entry.pointer_text))
             return report_failure(text_bad_pointer_text, entry.pointer_text.c_str());
+    if (options.only_changed)
+        return insert_changed_graphics(reading, options, out);
 
     std::vector<uint8_t> area;
     if (pack_listed_graphics(reading, options, out, area) != 0)

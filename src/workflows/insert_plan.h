@@ -21,6 +21,9 @@ struct rom_file {
     size_t image_size() const { return bytes.size() > header_shift ? bytes.size() - header_shift : 0; }
 };
 
+// A graphic file to pack: a regular file of at least one byte, read whole.
+int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input);
+
 // Reads the ROM file at path whole (a regular file of at most 64 MiB).
 int read_rom_file(const std::string& path, rom_file& rom);
 

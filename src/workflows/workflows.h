@@ -79,6 +79,21 @@ struct insert_options {
     bool dry_run = false;       // pack and check everything, write nothing
     bool fix_checksum = false;  // also set the internal header's checksum pair (not in a dry run)
     std::string output_path;    // write the patched ROM here and leave data.xml's ROM as it is (empty: patch it)
+    // Only the graphics whose files differ from what their record's stream
+    // decodes to are packed and placed; every other record and stream is left
+    // as it is (gmtool insert --only-changed).
+    bool only_changed = false;
+    // With only_changed: graphics whose files are byte-identical point to one stream.
+    bool share_identical = false;
+};
+
+// How a graphic's stream was placed.
+enum insert_placement_kind {
+    placement_laid = 0,     // full insertion: back to back from the position
+    placement_in_place,     // over its own old stream, which it fits
+    placement_in_free,      // into free space of the data area
+    placement_shared,       // points to the stream of an identical graphic; no data written for it
+    placement_moved,        // unchanged, its stream moved whole to make room for the changed ones
 };
 
 // One graphic as insertion placed it.
@@ -88,6 +103,9 @@ struct insert_placement {
     uint32_t new_pointer = 0;   // SNES address (banks 40-7F) of its new stream
     uint32_t unpacked_size = 0; // bytes of the graphic file
     uint32_t packed_size = 0;
+    uint32_t old_pointer = 0;      // only_changed: the record's pointer before
+    uint32_t old_packed_size = 0;  // only_changed: the bytes its old stream took
+    insert_placement_kind kind = placement_laid;
 };
 
 struct insert_report {
@@ -99,6 +117,14 @@ struct insert_report {
     bool position_from_project = false;  // data.xml's compressed_data_position overrode the caller's
     bool maximum_from_project = false;   // data.xml's max_compressed_size overrode the caller's
     std::string written_path;   // the file written, once it has been replaced
+    // only_changed: placements lists the graphics written (data or pointer),
+    // in data.xml's order; the rest were unchanged.
+    bool only_changed = false;
+    int unchanged = 0;             // graphics left as they were
+    uint64_t data_written = 0;     // stream bytes written
+    int pointers_written = 0;      // pointer fields rewritten (3 bytes each)
+    uint64_t area_free = 0;        // free bytes of the data area afterwards (or now, when refused)
+    uint64_t missing = 0;          // refused for room: bytes missing
 };
 
 // Packs every graphic that data.xml lists and patches the ROM file it names

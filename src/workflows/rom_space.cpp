@@ -1,0 +1,128 @@
+#include "workflows/rom_space.h"
+
+#include <algorithm>
+
+#include "codec/lz.h"
+#include "rom/internal_header.h"
+#include "rom/snes_rom.h"
+#include "workflows/workflows.h"
+
+std::vector<table_stream> read_table_streams(const uint8_t* image, size_t image_size)
+{
+    std::vector<table_stream> streams(graphics_table_records);
+    const uint64_t table_start = hirom_to_offset(graphics_table_address);
+    lz_unpacked unpacked;
+    for (int k = 0; k < graphics_table_records; ++k) {
+        table_stream& s = streams[static_cast<size_t>(k)];
+        const uint64_t at = table_start + static_cast<uint64_t>(graphics_record_size * k);
+        s.record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
+        if (at + graphics_record_size > image_size) {
+            s.extent = {at, at + 1};
+            continue;
+        }
+        const uint8_t* record = image + at;
+        s.pointer = record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
+        s.declared = static_cast<uint16_t>(record[3] | record[4] << 8);
+        const uint64_t start = hirom_to_offset(s.pointer);
+        s.extent = {start, start + 1};
+        if (start >= image_size)
+            continue;
+        // A damaged stream still holds what the decoder read of it: that much stays taken.
+        s.decodes = lz_decode(image + start, image_size - start, s.declared, unpacked) == 0;
+        s.extent.end = start + std::max<uint64_t>(1, static_cast<uint64_t>(unpacked.consumed));
+    }
+    return streams;
+}
+
+std::vector<space_extent> protected_extents()
+{
+    const uint64_t table_start = hirom_to_offset(graphics_table_address);
+    return {{table_start, table_start + graphics_table_records * graphics_record_size},
+            {lorom_header_offset, 0x8000},
+            {hirom_header_offset, 0x10000}};
+}
+
+std::vector<space_extent> free_extents(const space_extent& area, std::vector<space_extent> taken)
+{
+    std::sort(taken.begin(), taken.end(),
+              [](const space_extent& a, const space_extent& b) { return a.begin < b.begin; });
+    std::vector<space_extent> free;
+    uint64_t at = area.begin;
+    for (const space_extent& t : taken) {
+        if (t.end <= at)
+            continue;
+        if (t.begin >= area.end)
+            break;
+        if (t.begin > at)
+            free.push_back({at, t.begin});
+        at = t.end;
+    }
+    if (at < area.end)
+        free.push_back({at, area.end});
+    return free;
+}
+
+space_extent data_area(uint64_t position, uint64_t maximum)
+{
+    const uint64_t reach = hirom_space_end;
+    uint64_t begin = std::min<uint64_t>(position, reach);
+    return {begin, std::min<uint64_t>(position + maximum, reach)};
+}
+
+namespace {
+
+// Bytes of the union of extents (sorted by begin) inside limit.
+uint64_t covered_bytes(const std::vector<space_extent>& sorted, const space_extent& limit)
+{
+    uint64_t total = 0;
+    uint64_t at = limit.begin;
+    for (const space_extent& e : sorted) {
+        uint64_t begin = std::max(e.begin, at);
+        uint64_t end = std::min(e.end, limit.end);
+        if (end > begin) {
+            total += end - begin;
+            at = end;
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t position, uint64_t maximum)
+{
+    rom_space_map map;
+    map.image_size = image_size;
+    map.area = data_area(position, maximum);
+    std::vector<table_stream> table = read_table_streams(image, image_size);
+    std::stable_sort(table.begin(), table.end(), [](const table_stream& a, const table_stream& b) {
+        return a.extent.begin != b.extent.begin ? a.extent.begin < b.extent.begin : a.extent.end < b.extent.end;
+    });
+    std::vector<space_extent> taken;
+    for (const table_stream& s : table) {
+        if (!map.streams.empty() && map.streams.back().extent.begin == s.extent.begin &&
+            map.streams.back().extent.end == s.extent.end) {
+            map.streams.back().records.push_back(s.record);
+            continue;
+        }
+        map.streams.push_back({s.extent, {s.record}, s.decodes});
+        taken.push_back(s.extent);
+    }
+    for (space_stream& s : map.streams)
+        std::sort(s.records.begin(), s.records.end());
+    map.image_stream_bytes = covered_bytes(taken, {0, UINT64_MAX});
+    map.area_stream_bytes = covered_bytes(taken, map.area);
+
+    std::vector<space_extent> reserved = protected_extents();
+    std::vector<space_extent> reserved_free = free_extents(map.area, reserved);
+    uint64_t area_open = 0;
+    for (const space_extent& e : reserved_free)
+        area_open += e.size();
+    map.area_reserved_bytes = map.area.size() - area_open;
+
+    taken.insert(taken.end(), reserved.begin(), reserved.end());
+    map.free = free_extents(map.area, taken);
+    for (const space_extent& e : map.free)
+        map.area_free_bytes += e.size();
+    return map;
+}
