@@ -13,10 +13,12 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
+#include "cli/cli_texts.h"
 #include "cli/console_output.h"
 #include "cli/picture_commands.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
+#include "workflows/rom_space.h"
 #include "workflows/workflows.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +98,33 @@ void warn_overruled(const insert_report& report, const insert_settings_record& g
                      report.effective_maximum);
 }
 
+const char* placement_kind_text(insert_placement_kind kind)
+{
+    switch (kind) {
+    case placement_in_place: return text_cli_changed_in_place;
+    case placement_shared: return text_cli_changed_shared;
+    case placement_moved: return text_cli_changed_moved;
+    case placement_laid:
+    case placement_in_free: break;
+    }
+    return text_cli_changed_in_free;
+}
+
+// --only-changed: each graphic written (how, where, old and new packed
+// size), then the bytes written and the free room left.
+void print_changed(const insert_report& report)
+{
+    for (const insert_placement& p : report.placements)
+        print_text(stdout, text_cli_changed_graphic, p.entry_address, placement_kind_text(p.kind), p.old_pointer,
+                   p.new_pointer, p.old_packed_size, p.old_packed_size, p.packed_size, p.packed_size);
+    typedef unsigned long long ull;
+    const ull data = report.data_written;
+    const ull all = data + 3ull * static_cast<ull>(report.pointers_written);
+    const ull free = report.area_free;
+    print_text(stdout, text_cli_changed_totals, static_cast<int>(report.placements.size()), report.unchanged, all, all,
+               data, data, report.pointers_written, free, free);
+}
+
 int run_insert(const arguments& args)
 {
     insert_settings_record settings;  // the dialog's defaults, 180000 and 10CC8A
@@ -124,13 +153,27 @@ int run_insert(const arguments& args)
             options.dry_run = true;
         } else if (std::strcmp(word, "--fix-checksum") == 0) {
             options.fix_checksum = true;
+        } else if (std::strcmp(word, "--only-changed") == 0) {
+            options.only_changed = true;
+        } else if (std::strcmp(word, "--share-identical") == 0) {
+            options.share_identical = true;
         } else {
             return usage(formatted(text_cli_bad_argument, word));
         }
     }
+    if (options.share_identical && !options.only_changed)
+        return usage(text_cli_share_needs_changed);
     insert_report report;
     int result = insert_graphics(settings, options, &report);
     warn_overruled(report, settings, position_given, maximum_given);
+    if (options.only_changed) {
+        if (result != 0)
+            return failed();
+        print_changed(report);
+        if (!options.dry_run)
+            print_text(stdout, text_cli_changed_written, report.written_path.c_str());
+        return gmtool_ok;
+    }
     if (options.dry_run && report.packed_all)
         print_dry_run(report, result);
     if (result != 0) {
@@ -149,6 +192,75 @@ int run_insert(const arguments& args)
         print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
                     report.effective_maximum, left, left);
     }
+    return gmtool_ok;
+}
+
+void print_extent_line(const space_extent& e)
+{
+    typedef unsigned long long ull;
+    print_text(stdout, text_cli_space_extent, static_cast<ull>(e.begin), static_cast<ull>(e.end - 1),
+               static_cast<ull>(e.size()), static_cast<ull>(e.size()));
+}
+
+// The streams of one side of the area (inside it or not), one line each.
+void print_streams(const rom_space_map& map, bool in_area)
+{
+    emit_text(stdout, in_area ? text_cli_space_in_area : text_cli_space_outside_area);
+    bool any = false;
+    for (const space_stream& s : map.streams) {
+        if (extents_overlap(s.extent, map.area) != in_area)
+            continue;
+        any = true;
+        print_extent_line(s.extent);
+        for (uint32_t record : s.records)
+            print_text(stdout, text_cli_space_record, record);
+        if (s.records.size() > 1)
+            print_text(stdout, text_cli_space_shared, static_cast<int>(s.records.size()));
+        if (!s.decodes)
+            emit_text(stdout, text_cli_space_damaged);
+        emit_text(stdout, "\n");
+    }
+    if (!any)
+        emit_text(stdout, text_cli_space_none);
+}
+
+// gmtool space: where the data lies in the project's ROM.
+int run_space(const arguments& args)
+{
+    insert_settings_record settings;
+    for (size_t i = 0; i < args.words.size(); ++i) {
+        const char* word = args.words[i];
+        if (std::strcmp(word, "--position") != 0 && std::strcmp(word, "--max") != 0)
+            return usage(formatted(text_cli_bad_argument, word));
+        if (i + 1 >= args.words.size())
+            return usage(text_cli_missing_arguments);
+        uint32_t& field = word[2] == 'p' ? settings.compressed_data_position : settings.max_compressed_size;
+        if (!parse_hex(args.words[++i], 0xFFFFFFFFu, field))
+            return usage(formatted(text_cli_bad_value, word, args.words[i]));
+    }
+    project_space_report report;
+    if (map_project_space(settings, report) != 0)
+        return failed();
+    const rom_space_map& map = report.map;
+    typedef unsigned long long ull;
+    print_text(stdout, text_cli_space_head, report.rom_path.c_str(), static_cast<ull>(map.image_size),
+               static_cast<ull>(map.image_size), static_cast<ull>(map.area.begin),
+               static_cast<ull>(map.area.end > map.area.begin ? map.area.end - 1 : map.area.begin),
+               static_cast<ull>(map.area.size()), static_cast<ull>(map.area.size()));
+    print_streams(map, true);
+    print_streams(map, false);
+    emit_text(stdout, text_cli_space_free);
+    for (const space_extent& e : map.free) {
+        print_extent_line(e);
+        emit_text(stdout, "\n");
+    }
+    if (map.free.empty())
+        emit_text(stdout, text_cli_space_none);
+    print_text(stdout, text_cli_space_totals, static_cast<ull>(map.image_stream_bytes),
+               static_cast<ull>(map.image_stream_bytes), static_cast<ull>(map.area_stream_bytes),
+               static_cast<ull>(map.area_stream_bytes), static_cast<ull>(map.area_reserved_bytes),
+               static_cast<ull>(map.area_reserved_bytes), static_cast<ull>(map.area_free_bytes),
+               static_cast<ull>(map.area_free_bytes), static_cast<int>(map.free.size()));
     return gmtool_ok;
 }
 
@@ -234,7 +346,7 @@ size_t edit_distance(const std::string& a, const std::string& b)
 // (at most two edits, and fewer than half its letters).
 const char* nearest_command(const char* word)
 {
-    static const char* const commands[] = {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "help", "--help", "--version"};
+    static const char* const commands[] = {"extract", "insert", "space", "unpack", "pack", "png", "bin", "catalog", "help", "--help", "--version"};
     const char* best = nullptr;
     size_t best_distance = 3;
     for (const char* command : commands) {
@@ -275,6 +387,8 @@ int run_command(int argc, char** argv)
         return run_extract(args);
     if (std::strcmp(command, "insert") == 0)
         return run_insert(args);
+    if (std::strcmp(command, "space") == 0)
+        return run_space(args);
     if (std::strcmp(command, "pack") == 0)
         return run_pack(args);
     if (std::strcmp(command, "unpack") == 0)

@@ -1,10 +1,13 @@
 #include "workflows/rom_space.h"
 
 #include <algorithm>
+#include <new>
 
+#include "base/messages.h"
 #include "codec/lz.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
+#include "workflows/insert_plan.h"
 #include "workflows/workflows.h"
 
 std::vector<table_stream> read_table_streams(const uint8_t* image, size_t image_size)
@@ -125,4 +128,44 @@ rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t po
     for (const space_extent& e : map.free)
         map.area_free_bytes += e.size();
     return map;
+}
+
+namespace {
+
+int map_project_space_checked(const insert_settings_record& settings, project_space_report& report)
+{
+    project_reading reading;
+    reading.max_compressed_size = settings.max_compressed_size;
+    reading.compressed_data_position = settings.compressed_data_position;
+    if (read_insertion_project(project_file_name, reading) != 0)
+        return 1;
+    report.rom_path = reading.rom_path;
+    report.position = reading.compressed_data_position;
+    report.maximum = reading.max_compressed_size;
+    report.position_from_project = reading.position_from_file;
+    report.maximum_from_project = reading.maximum_from_file;
+    rom_file rom;
+    if (read_rom_file(reading.rom_path, rom) != 0 || check_rom_title(reading.rom_path, rom) != 0)
+        return 1;
+    const uint64_t table_start = hirom_to_offset(graphics_table_address);
+    const uint64_t image_size = rom.image_size();
+    if (table_start + graphics_table_records * graphics_record_size > image_size) {
+        uint64_t inside = image_size <= table_start ? 0 : (image_size - table_start) / graphics_record_size;
+        return report_failure(text_table_outside,
+                              graphics_table_address + static_cast<uint32_t>(inside * graphics_record_size));
+    }
+    report.map = map_rom_space(rom.image(), rom.image_size(), report.position, report.maximum);
+    return 0;
+}
+
+}  // namespace
+
+int map_project_space(const insert_settings_record& settings, project_space_report& report)
+{
+    report = project_space_report{};
+    try {
+        return map_project_space_checked(settings, report);
+    } catch (const std::bad_alloc&) {
+        return report_failure(text_no_memory);
+    }
 }

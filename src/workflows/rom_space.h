@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "project/project_file.h"
 
 // Image offsets [begin, end).
 struct space_extent {
@@ -66,3 +69,20 @@ struct rom_space_map {
 // The map of image (holding the whole table) for the data area at position
 // with room maximum.
 rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t position, uint64_t maximum);
+
+// ---- the space map of a project's ROM (gmtool space, the catalogue's bar) ----
+
+struct project_space_report {
+    std::string rom_path;
+    uint32_t position = 0;           // the effective position and maximum, as insertion takes them
+    uint32_t maximum = 0;
+    bool position_from_project = false;
+    bool maximum_from_project = false;
+    rom_space_map map;
+};
+
+// Reads data.xml (its settings override those given, as for insertion) and
+// the whole ROM it names (checked as insertion checks it: a regular file, the
+// game's title, the table inside the image) and maps it. Returns 0, or 1 with
+// error_text set.
+int map_project_space(const insert_settings_record& settings, project_space_report& report);

@@ -113,13 +113,17 @@ uint64_t free_counted(const bytes& rom, uint64_t position, uint64_t maximum)
 
 // A graphic from `from` on whose full insertion's stream is well below the
 // literals-only size, so that noise of its length packs larger.
+bool compressible(const changed_project& t, const insert_report& full, int k)
+{
+    size_t n = t.file(k).size();
+    return k % 50 != 3 && full.placements[static_cast<size_t>(k)].packed_size + 16 < n + n / 8;
+}
+
 int compressible_graphic(const changed_project& t, const insert_report& full, int from)
 {
-    for (int k = from; k < 356; ++k) {
-        size_t n = t.file(k).size();
-        if (k % 50 != 3 && full.placements[static_cast<size_t>(k)].packed_size + 16 < n + n / 8)
+    for (int k = from; k < 356; ++k)
+        if (compressible(t, full, k))
             return k;
-    }
     ADD_FAILURE() << "no compressible graphic";
     return from;
 }
@@ -287,6 +291,48 @@ TEST(InsertChanged, ChangedGraphicsThatDoNotFitAreRefusedNamingTheBytesMissing)
                             static_cast<unsigned long long>(missing)));
         EXPECT_EQ(t.rom(), before);
     }
+}
+
+// Room that exists only in holes too small for the grown graphic: the movable
+// streams are laid again from the area's start, and every graphic stays whole.
+TEST(InsertChanged, HolesTooSmallForAGrownGraphicAreJoined)
+{
+    changed_project t;
+    insert_report full;
+    ASSERT_EQ(insert({}, &full), 0) << error_text;
+    t.set_area(0x180000, static_cast<uint32_t>(full.used));  // no room past the streams
+    int grown = -1;
+    size_t largest = 0;
+    for (int k = 0; k < 356; ++k) {
+        if (compressible(t, full, k) && t.file(k).size() > largest) {
+            largest = t.file(k).size();
+            grown = k;
+        }
+    }
+    ASSERT_GE(grown, 0);
+    const uint64_t big = largest + (largest + 7) / 8;  // noise packs to about the literals' size
+    const uint64_t growth = big - full.placements[static_cast<size_t>(grown)].packed_size;
+    // Shrink graphics whose holes are each too small for it, far apart, until
+    // their room together is enough.
+    uint64_t room = 0;
+    for (int k = 0; k < 356 && room < growth + 64; k += 9) {
+        size_t n = t.file(k).size();
+        uint32_t packed = full.placements[static_cast<size_t>(k)].packed_size;
+        if (k == grown || k % 50 == 3 || packed < 40 || packed + 16 > big || packed + 16 > n + n / 8)
+            continue;
+        t.edit(k, bytes(n, 0));
+        room += packed - 16;
+    }
+    ASSERT_GE(room, growth + 64);
+    insert_report report;
+    ASSERT_EQ(insert(changed_only(), &report), 0) << error_text;
+
+    t.edit(grown, noise(largest, 5));
+    ASSERT_EQ(insert(changed_only(), &report), 0) << error_text;
+    EXPECT_TRUE(std::any_of(report.placements.begin(), report.placements.end(),
+                            [](const insert_placement& p) { return p.kind == placement_moved; }));
+    EXPECT_EQ(report.area_free, free_counted(t.rom(), 0x180000, static_cast<uint32_t>(full.used)));
+    expect_round_trip(t);
 }
 
 TEST(InsertChanged, DryRunAndOutputLeaveTheRomAsItIs)
