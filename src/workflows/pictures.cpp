@@ -10,6 +10,7 @@
 #include "project/project_file.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
+#include "workflows/rom_space.h"
 #include "workflows/workflows.h"
 
 namespace fs = std::filesystem;
@@ -248,7 +249,9 @@ int write_catalogue(const picture_palette_choice& palette_choice, pictures_repor
     std::string page;
     std::string fault;
     try {
-        if (catalogue_page(graphics, two_bpp, four_bpp, page, fault) != 0)
+        // The map of the ROM at the top; without the ROM the page says why.
+        const catalogue_space space = catalogue_space_of_project();
+        if (catalogue_page(graphics, two_bpp, four_bpp, space, page, fault) != 0)
             return report_failure(text_picture_encode_failed, catalogue_file_name, fault.c_str());
     } catch (const std::bad_alloc&) {
         return report_failure(text_no_memory);

@@ -169,3 +169,24 @@ int map_project_space(const insert_settings_record& settings, project_space_repo
         return report_failure(text_no_memory);
     }
 }
+
+catalogue_space catalogue_space_of_project()
+{
+    catalogue_space space;
+    project_space_report report;
+    if (map_project_space(insert_settings_record{}, report) != 0) {
+        space.unavailable = take_pending_message();
+        return space;
+    }
+    const rom_space_map& map = report.map;
+    space.known = true;
+    space.image_size = map.image_size;
+    space.area = {map.area.begin, map.area.end};
+    for (const space_stream& s : map.streams)
+        space.streams.push_back({{s.extent.begin, s.extent.end}, s.records, !s.decodes});
+    for (const space_extent& e : map.free)
+        space.free.push_back({e.begin, e.end});
+    space.area_stream_bytes = map.area_stream_bytes;
+    space.area_free_bytes = map.area_free_bytes;
+    return space;
+}

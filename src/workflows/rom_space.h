@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/catalogue_space.h"
 #include "project/project_file.h"
 
 // Image offsets [begin, end).
@@ -86,3 +87,8 @@ struct project_space_report {
 // game's title, the table inside the image) and maps it. Returns 0, or 1 with
 // error_text set.
 int map_project_space(const insert_settings_record& settings, project_space_report& report);
+
+// The map of the project's ROM as the catalogue draws it (map_project_space
+// with the project's settings); when it cannot be had, the reason instead.
+// Leaves no failure pending.
+catalogue_space catalogue_space_of_project();
