@@ -172,11 +172,10 @@ void keep_used_streams(const rom_file& rom, const space_extent& area, changed_pl
             plan.graphics[graphic].block = b;
         }
     };
-    std::vector<table_stream> table = read_table_streams(rom.image(), rom.image_size());
     for (int k = 0; k < graphics_table_records; ++k) {
         int g = listed_at[static_cast<size_t>(k)];
         if (g < 0)
-            keep(table[static_cast<size_t>(k)].extent, true, none);
+            keep(read_table_stream(rom.image(), rom.image_size(), k).extent, true, none);
         else if (plan.graphics[static_cast<size_t>(g)].unchanged)
             keep(plan.graphics[static_cast<size_t>(g)].old_extent, false, static_cast<size_t>(g));
     }
@@ -353,25 +352,46 @@ int place_in_area(const space_extent& area, changed_plan& plan, insert_report& o
 
 uint32_t pointer_to(uint64_t offset) { return new_pointer_banks + static_cast<uint32_t>(offset & 0x3FFFFF); }
 
-// The new file in memory: the streams written, the pointers that change, the checksum when asked.
-int build_changed_rom(const rom_file& rom, changed_plan& plan, bool fix_checksum, rom_file& after,
-                      insert_report& out)
+// Every stream is placed, and no stream written overlaps another one in use
+// afterwards or what is never written (the table, the header and vectors,
+// the listed records): so every stream that is not written keeps its bytes,
+// and decodes as before. (Old streams that overlap one another are left so.)
+int check_places(const changed_plan& plan)
+{
+    std::vector<space_extent> taken = plan.fixed;
+    for (const stream_block& block : plan.blocks) {
+        if (!block.placed)
+            return report_failure(text_changed_plan_fault, plan.graphics[block.graphics.front()].entry->address);
+        taken.push_back(block.place());
+    }
+    const size_t fixed = plan.fixed.size();
+    for (size_t b = 0; b < plan.blocks.size(); ++b) {
+        const stream_block& block = plan.blocks[b];
+        if (!block.written())
+            continue;
+        for (size_t i = 0; i < taken.size(); ++i)
+            if (i != fixed + b && extents_overlap(block.place(), taken[i]))
+                return report_failure(text_changed_plan_fault, plan.graphics[block.graphics.front()].entry->address);
+    }
+    return 0;
+}
+
+// The new file in memory, built over the old one: the streams written, the
+// pointers that change, the checksum when asked.
+int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, insert_report& out)
 {
     uint64_t end = rom.image_size();
     for (stream_block& block : plan.blocks) {
-        if (block.existing && block.written())
+        if (block.existing && block.written())  // taken before anything is written over it
             block.bytes.assign(rom.image() + block.old_extent.begin, rom.image() + block.old_extent.end);
-        if (block.placed)
-            end = std::max(end, block.place().end);
+        end = std::max(end, block.place().end);
     }
-    after.header_shift = rom.header_shift;
-    after.bytes = rom.bytes;
     if (end > rom.image_size())
-        after.bytes.resize(rom.header_shift + (end + rom_bank_size - 1) / rom_bank_size * rom_bank_size, 0);
+        rom.bytes.resize(rom.header_shift + (end + rom_bank_size - 1) / rom_bank_size * rom_bank_size, 0);
     for (const stream_block& block : plan.blocks) {
         if (!block.written())
             continue;
-        std::memcpy(after.image() + block.begin, block.bytes.data(), block.bytes.size());
+        std::memcpy(rom.image() + block.begin, block.bytes.data(), block.bytes.size());
         out.data_written += block.size;
     }
     for (size_t i = 0; i < plan.graphics.size(); ++i) {
@@ -396,54 +416,49 @@ int build_changed_rom(const rom_file& rom, changed_plan& plan, bool fix_checksum
             placement.kind = block.in_place ? placement_in_place : placement_in_free;
         out.placements.push_back(placement);
         if (pointer_changes) {
-            uint8_t* record = after.image() + g.record_offset;
+            uint8_t* record = rom.image() + g.record_offset;
             for (int b = 0; b < 3; ++b)
                 record[b] = static_cast<uint8_t>(placement.new_pointer >> (8 * b));
             ++out.pointers_written;
         }
     }
     out.unchanged = static_cast<int>(plan.graphics.size() - out.placements.size());
-    return build_new_rom(after, insert_report{}, {}, fix_checksum);
+    return build_new_rom(rom, insert_report{}, {}, fix_checksum);
 }
 
-// The new image against the old one: every record that is not listed, and
-// every unchanged graphic, decodes as before; every changed graphic's record
-// points to its new stream whole.
-int verify_changed_rom(const rom_file& rom, const changed_plan& plan, const rom_file& after)
+// The new image as planned: every listed record points to its stream, and
+// every stream written holds its bytes whole.
+int verify_changed_rom(const changed_plan& plan, const rom_file& rom)
 {
-    std::vector<bool> listed(graphics_table_records, false);
-    lz_unpacked before_bytes;
-    lz_unpacked after_bytes;
-    for (const listed_graphic& g : plan.graphics) {
-        if (g.record_offset >= table_start && g.record_offset < table_end)
-            listed[(g.record_offset - table_start) / graphics_record_size] = true;
-        const stream_block& block = plan.blocks[g.block];
-        const uint8_t* record = after.image() + g.record_offset;
-        const uint64_t at = hirom_to_offset(read_pointer(record));
-        bool sound = at == block.begin;
-        if (sound && block.existing)
-            sound = decode_at(after.bytes, after.header_shift, at, g.declared, after_bytes) &&
-                    after_bytes.bytes == g.file;
-        else if (sound)
-            sound = std::memcmp(after.image() + at, block.bytes.data(), block.bytes.size()) == 0;
-        if (!sound)
+    for (const listed_graphic& g : plan.graphics)
+        if (hirom_to_offset(read_pointer(rom.image() + g.record_offset)) != plan.blocks[g.block].begin)
             return report_failure(text_changed_plan_fault, g.entry->address);
-    }
-    for (int k = 0; k < graphics_table_records; ++k) {
-        if (listed[static_cast<size_t>(k)])
-            continue;
-        const uint64_t at = table_start + static_cast<uint64_t>(graphics_record_size * k);
-        const uint8_t* record = rom.image() + at;
-        if (std::memcmp(record, after.image() + at, graphics_record_size) != 0)
-            return report_failure(text_changed_plan_fault, graphics_table_address + static_cast<uint32_t>(at - table_start));
-        const uint16_t declared = static_cast<uint16_t>(record[3] | record[4] << 8);
-        const uint64_t start = hirom_to_offset(read_pointer(record));
-        bool before_ok = decode_at(rom.bytes, rom.header_shift, start, declared, before_bytes);
-        bool after_ok = decode_at(after.bytes, after.header_shift, start, declared, after_bytes);
-        if (before_ok != after_ok || (before_ok && before_bytes.bytes != after_bytes.bytes))
-            return report_failure(text_changed_plan_fault, graphics_table_address + static_cast<uint32_t>(at - table_start));
-    }
+    for (const stream_block& block : plan.blocks)
+        if (block.written() && std::memcmp(rom.image() + block.begin, block.bytes.data(), block.size) != 0)
+            return report_failure(text_changed_plan_fault, plan.graphics[block.graphics.front()].entry->address);
     return 0;
+}
+
+// The free room of the area afterwards, measured as for the space map: each
+// stream by what the decoder reads of it for its records' sizes.
+uint64_t free_room_after(const space_extent& area, const changed_plan& plan, const rom_file& after)
+{
+    std::vector<space_extent> live = protected_extents();
+    lz_unpacked unpacked;
+    for (const stream_block& block : plan.blocks) {
+        if (block.existing) {
+            live.push_back(block.place());
+            continue;
+        }
+        for (size_t gi : block.graphics) {
+            uint64_t read = 1;
+            if (decode_at(after.bytes, after.header_shift, block.begin, plan.graphics[gi].declared, unpacked) ||
+                unpacked.consumed > 0)
+                read = std::max<uint64_t>(1, static_cast<uint64_t>(unpacked.consumed));
+            live.push_back({block.begin, block.begin + read});
+        }
+    }
+    return total_size(free_extents(area, live));
 }
 
 }  // namespace
@@ -481,19 +496,16 @@ int insert_changed_graphics(const project_reading& reading, const insert_options
     if (place_in_area(area, plan, out) != 0)
         return 1;
 
-    rom_file after;
-    if (build_changed_rom(rom, plan, options.fix_checksum, after, out) != 0 ||
-        verify_changed_rom(rom, plan, after) != 0)
+    if (check_places(plan) != 0 || build_changed_rom(rom, plan, options.fix_checksum, out) != 0 ||
+        verify_changed_rom(plan, rom) != 0)
         return 1;
-    rom_space_map map = map_rom_space(after.image(), after.image_size(), out.effective_position,
-                                      out.effective_maximum);
-    out.area_free = map.area_free_bytes;
-    out.used = map.area_stream_bytes;
+    out.area_free = free_room_after(area, plan, rom);
+    out.used = area.size() - out.area_free;
     if (options.dry_run)
         return 0;
     const bool to_output = !options.output_path.empty();
     const std::string& target = to_output ? options.output_path : reading.rom_path;
-    if (write_new_rom(target, to_output, after) != 0)
+    if (write_new_rom(target, to_output, rom) != 0)
         return 1;
     out.written_path = target;
     return 0;

@@ -10,30 +10,36 @@
 #include "workflows/insert_plan.h"
 #include "workflows/workflows.h"
 
+table_stream read_table_stream(const uint8_t* image, size_t image_size, int k)
+{
+    lz_unpacked unpacked;
+    table_stream s;
+    const uint64_t table_start = hirom_to_offset(graphics_table_address);
+    const uint64_t at = table_start + static_cast<uint64_t>(graphics_record_size * k);
+    s.record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
+    if (at + graphics_record_size > image_size) {
+        s.extent = {at, at + 1};
+        return s;
+    }
+    const uint8_t* record = image + at;
+    s.pointer = record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
+    s.declared = static_cast<uint16_t>(record[3] | record[4] << 8);
+    const uint64_t start = hirom_to_offset(s.pointer);
+    s.extent = {start, start + 1};
+    if (start >= image_size)
+        return s;
+    // A damaged stream still holds what the decoder read of it: that much stays taken.
+    s.decodes = lz_decode(image + start, image_size - start, s.declared, unpacked) == 0;
+    s.extent.end = start + std::max<uint64_t>(1, static_cast<uint64_t>(unpacked.consumed));
+    return s;
+}
+
 std::vector<table_stream> read_table_streams(const uint8_t* image, size_t image_size)
 {
-    std::vector<table_stream> streams(graphics_table_records);
-    const uint64_t table_start = hirom_to_offset(graphics_table_address);
-    lz_unpacked unpacked;
-    for (int k = 0; k < graphics_table_records; ++k) {
-        table_stream& s = streams[static_cast<size_t>(k)];
-        const uint64_t at = table_start + static_cast<uint64_t>(graphics_record_size * k);
-        s.record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
-        if (at + graphics_record_size > image_size) {
-            s.extent = {at, at + 1};
-            continue;
-        }
-        const uint8_t* record = image + at;
-        s.pointer = record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
-        s.declared = static_cast<uint16_t>(record[3] | record[4] << 8);
-        const uint64_t start = hirom_to_offset(s.pointer);
-        s.extent = {start, start + 1};
-        if (start >= image_size)
-            continue;
-        // A damaged stream still holds what the decoder read of it: that much stays taken.
-        s.decodes = lz_decode(image + start, image_size - start, s.declared, unpacked) == 0;
-        s.extent.end = start + std::max<uint64_t>(1, static_cast<uint64_t>(unpacked.consumed));
-    }
+    std::vector<table_stream> streams;
+    streams.reserve(graphics_table_records);
+    for (int k = 0; k < graphics_table_records; ++k)
+        streams.push_back(read_table_stream(image, image_size, k));
     return streams;
 }
 

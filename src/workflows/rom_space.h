@@ -32,8 +32,11 @@ struct table_stream {
     bool decodes = false;    // false: outside the image or damaged (extent: what was read, at least 1 byte)
 };
 
-// Reads and decodes every record of the table of image (which must hold the
-// whole table). Never reads outside the image.
+// Reads and decodes record k of the table of image (which must hold the whole
+// table). Never reads outside the image.
+table_stream read_table_stream(const uint8_t* image, size_t image_size, int k);
+
+// The same for every record of the table.
 std::vector<table_stream> read_table_streams(const uint8_t* image, size_t image_size);
 
 // Parts of the image the data may never cover: the table, and the internal
