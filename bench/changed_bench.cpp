@@ -1,8 +1,8 @@
 // Insertion of one edited graphic, whole process, side by side: gmtool insert
 // (every graphic packed and laid again) against gmtool insert --only-changed,
 // on a project of the corpus's 356 graphics (about 1.6 MB) extracted from a
-// synthetic ROM. Each run edits one graphic (same length) first. The summary
-// line gives the ratio of the medians.
+// synthetic 4 MiB ROM. Each run edits one graphic (same length) first;
+// cpu_ms is the process's own processor time, apart from the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -126,13 +126,14 @@ void insert_process(benchmark::State& state, const std::vector<std::string>& arg
 
 void full_insertion(benchmark::State& state) { insert_process(state, {"insert"}); }
 void only_changed_insertion(benchmark::State& state) { insert_process(state, {"insert", "--only-changed"}); }
+// The same without writing: the work apart from replacing the 4 MiB image.
+void full_dry_run(benchmark::State& state) { insert_process(state, {"insert", "--dry-run"}); }
+void only_changed_dry_run(benchmark::State& state) { insert_process(state, {"insert", "--only-changed", "--dry-run"}); }
 
 }  // namespace
 
 BENCHMARK(full_insertion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(only_changed_insertion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(full_dry_run)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(only_changed_dry_run)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
-void full_dry(benchmark::State& state) { insert_process(state, {"insert", "--dry-run"}); }
-void changed_dry(benchmark::State& state) { insert_process(state, {"insert", "--only-changed", "--dry-run"}); }
-BENCHMARK(full_dry)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(changed_dry)->Unit(benchmark::kMillisecond)->UseRealTime();
