@@ -47,7 +47,7 @@ void pack_all(benchmark::State& state, const data_set& set, lz_method method, in
         }
         benchmark::DoNotOptimize(packed);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * set.total));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(set.total));
     state.counters["packed"] = static_cast<double>(packed);
 }
 
@@ -77,7 +77,7 @@ void decode_all(benchmark::State& state, const packed_set& p, size_t total)
             benchmark::DoNotOptimize(out.bytes.data());
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(total));
 }
 
 void copy_all(benchmark::State& state, const data_set& set)
@@ -91,7 +91,7 @@ void copy_all(benchmark::State& state, const data_set& set)
             benchmark::ClobberMemory();
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * set.total));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(set.total));
 }
 
 // The console table as usual, plus each repetition's time per iteration kept by name.

@@ -44,7 +44,7 @@ void export_corpus(benchmark::State& state)
             benchmark::DoNotOptimize(png.data());
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus_bytes()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(corpus_bytes()));
 }
 
 void import_corpus(benchmark::State& state)
@@ -60,7 +60,7 @@ void import_corpus(benchmark::State& state)
             benchmark::DoNotOptimize(bytes.data());
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus_bytes()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(corpus_bytes()));
 }
 
 void catalogue_corpus(benchmark::State& state)
@@ -80,7 +80,7 @@ void catalogue_corpus(benchmark::State& state)
         benchmark::DoNotOptimize(page.data());
     }
     state.counters["page_bytes"] = static_cast<double>(page.size());
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * corpus_bytes()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(corpus_bytes()));
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
 {
     if (n < 5)
         return 0;
-    uint32_t declared = data[0] | data[1] << 8 | data[2] << 16;
+    uint32_t declared = data[0] | static_cast<uint32_t>(data[1]) << 8 | static_cast<uint32_t>(data[2]) << 16;
     if (declared >= 0x800000)
         declared = 0xFFFFFFFFu - (declared & 0xFFFF);
-    uint32_t start = data[3] | data[4] << 8;
+    uint32_t start = data[3] | static_cast<uint32_t>(data[4]) << 8;
     set_diagnostic_writer(ignore_diagnostic);
 
     // The image behind a copier header, loaded from memory into a buffer of its

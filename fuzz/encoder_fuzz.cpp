@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
         forced.fast_path = k;
         FUZZ_CHECK(lz_compress(forced, data, n) == 0);
         FUZZ_CHECK(forced.packed_size == fast.packed_size);
-        FUZZ_CHECK(std::memcmp(forced.output.data(), fast.output.data(), fast.packed_size) == 0);
+        FUZZ_CHECK(std::memcmp(forced.output.data(), fast.output.data(), static_cast<size_t>(fast.packed_size)) == 0);
     }
 
     if (n <= reference_limit) {
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
         FUZZ_CHECK(lz_compress(reference, data, n) == 0);
         check_round_trip(reference, data, n);
         FUZZ_CHECK(reference.packed_size == fast.packed_size);
-        FUZZ_CHECK(std::memcmp(reference.output.data(), fast.output.data(), fast.packed_size) == 0);
+        FUZZ_CHECK(std::memcmp(reference.output.data(), fast.output.data(), static_cast<size_t>(fast.packed_size)) == 0);
     }
 
     // An encoder reused on a shorter input after a longer one gives the same bytes.
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
         FUZZ_CHECK(lz_compress(fresh, data, n / 2) == 0);
         FUZZ_CHECK(lz_compress(fast, data, n / 2) == 0);
         FUZZ_CHECK(fresh.packed_size == fast.packed_size);
-        FUZZ_CHECK(std::memcmp(fresh.output.data(), fast.output.data(), fast.packed_size) == 0);
+        FUZZ_CHECK(std::memcmp(fresh.output.data(), fast.output.data(), static_cast<size_t>(fast.packed_size)) == 0);
     }
     return 0;
 }

@@ -20,7 +20,7 @@ std::vector<uint8_t> file_from_input(const uint8_t* data, size_t n)
         return std::vector<uint8_t>(data + (n > 0 ? 1 : 0), data + n);
     if (n < 5)
         return {};
-    size_t size = (data[1] | data[2] << 8 | data[3] << 16) % 0x30400u;
+    size_t size = (data[1] | static_cast<uint32_t>(data[2]) << 8 | static_cast<uint32_t>(data[3]) << 16) % 0x30400u;
     std::vector<uint8_t> file(size, data[4]);
     size_t shift = (size & 0x7FFF) ? 0x200 : 0;
     for (size_t base : {size_t{0x7FC0}, size_t{0xFFC0}})
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
             bool inside = at >= 0 && static_cast<int64_t>(at) + 3 <= rom.size;
             FUZZ_CHECK(rom.read_fault == !inside);
             if (inside)
-                FUZZ_CHECK(value == (rom.data[at] | rom.data[at + 1] << 8 | static_cast<uint32_t>(rom.data[at + 2]) << 16));
+                FUZZ_CHECK(value == (rom.data[at] | static_cast<uint32_t>(rom.data[at + 1]) << 8 | static_cast<uint32_t>(rom.data[at + 2]) << 16));
             else
                 FUZZ_CHECK(value == 0);
             FUZZ_CHECK(rom.cursor == at + 3);

@@ -8,6 +8,8 @@
 #include "project/project_file.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
+#include "app/app_texts.h"
+#include "project/project_texts.h"
 
 namespace {
 

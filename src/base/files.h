@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// What became of a file operation. The texts are file_status_text's (base/messages.h).
+// What became of a file operation. Its texts are report_file_failure's (base/messages.h).
 enum file_status : int {
     file_ok = 0,
     file_open_failed = 1,    // missing, no permission, or a path the system refuses

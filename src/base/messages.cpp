@@ -31,6 +31,8 @@ size_t utf8_safe_length(const char* out, size_t len)
 #endif
 }
 
+}  // namespace
+
 size_t vformat_truncated(char* out, size_t capacity, const char* format, va_list args)
 {
     if (capacity == 0)
@@ -47,8 +49,6 @@ size_t vformat_truncated(char* out, size_t capacity, const char* format, va_list
     }
     return len;
 }
-
-}  // namespace
 
 size_t format_truncated(char* out, size_t capacity, const char* format, ...)
 {
@@ -85,32 +85,27 @@ void clear_failure()
 
 // ---- inputs and files ----
 
-const char* file_status_text(file_status status)
+int report_file_failure(file_status status, const char* path)
 {
     switch (status) {
     case file_ok:
-        return "";
+        return report_failure("%s", "");
     case file_not_regular:
-        return text_file_not_regular;
+        return report_failure(text_file_not_regular, path);
     case file_over_limit:
-        return text_file_too_large;
+        return report_failure(text_file_too_large, path);
     case file_no_memory:
-        return text_no_memory;
+        return report_failure(text_no_memory);
     case file_path_too_long:
-        return text_path_too_long;
+        return report_failure(text_path_too_long, path);
     case file_create_failed:
     case file_write_failed:
-        return text_graphic_write_failed;
+        return report_failure(text_graphic_write_failed, path);
     case file_open_failed:
     case file_read_failed:
         break;
     }
-    return text_graphic_unreadable;
-}
-
-int report_file_failure(file_status status, const char* path)
-{
-    return report_failure(file_status_text(status), path);
+    return report_failure(text_graphic_unreadable, path);
 }
 
 namespace {

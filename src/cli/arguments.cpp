@@ -1,15 +1,18 @@
 #include "cli/arguments.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 
+#include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_output.h"
+#include "cli/options.h"
 
 int usage(const std::string& reason)
 {
     emit_text(stderr, reason.c_str());
-    emit_text(stderr, text_cli_usage);
+    emit_text(stderr, usage_text().c_str());
     return gmtool_usage;
 }
 
@@ -18,6 +21,16 @@ int failed()
     const char* message = take_pending_message();
     print_text(stderr, "%s\n", *message ? message : text_unexpected_failure);
     return gmtool_failed;
+}
+
+std::string formatted(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vformat_truncated(text, sizeof text, format, args);
+    va_end(args);
+    return text;
 }
 
 bool parse_number(const char* text, int base, uint64_t limit, uint64_t& value)

@@ -17,13 +17,11 @@ int usage(const std::string& reason);
 int failed();
 
 // A message format filled in, at most 511 bytes (never splitting a character).
-template <typename... values>
-std::string formatted(const char* format, values... args)
-{
-    char text[512];
-    format_truncated(text, sizeof text, format, args...);
-    return text;
-}
+std::string formatted(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 
 // A whole argument as a number in base 10 or 16 (16 allows a "0x" prefix): no
 // sign, no blanks, at most limit. False, value unchanged, otherwise.

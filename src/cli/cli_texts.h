@@ -1,8 +1,85 @@
-// Texts of the command line gmtool (UTF-8 in the sources; the Windows build
-// turns the literals into Windows-1252).
+// The command line's own texts: what gmtool prints around the core's
+// messages, its usage and the help on each command.
 #pragma once
 
+// ---- usage ----
+
+constexpr const char text_cli_usage_title[] = "Uso:\n";
+constexpr const char text_cli_usage_footer[] = "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
+constexpr const char text_cli_help_usage[] = "Uso: gmtool ";
+constexpr const char text_cli_help_options[] = "Opções:\n";
+constexpr const char text_cli_help_no_options[] = "Sem opções.\n";
+
+// What each command does, the first line of gmtool help COMMAND.
+constexpr const char text_cli_about_extract[] = "Extrai os gráficos da ROM para a pasta arquivos e grava data.xml.";
+constexpr const char text_cli_about_insert[] =
+    "Comprime os gráficos que data.xml lista e os grava na ROM que ele indica.";
+constexpr const char text_cli_about_unpack[] =
+    "Descomprime o fluxo que começa em ENDERECO (HiROM, hexadecimal) da ROM em SAIDA; TAMANHO em hexadecimal.";
+constexpr const char text_cli_about_pack[] = "Comprime o arquivo ENTRADA em SAIDA.";
+constexpr const char text_cli_about_png[] =
+    "Grava imagens/grafico_XXXXXX.png de cada gráfico que data.xml lista (ou só dos nomeados).";
+constexpr const char text_cli_about_bin[] = "Converte as imagens de volta em arquivos/grafico_XXXXXX.bin.";
+constexpr const char text_cli_about_catalog[] = "Grava catalogo.html, a página com todos os gráficos do projeto.";
+constexpr const char text_cli_about_help[] = "Mostra o uso de todos os comandos, ou as opções de um.";
+constexpr const char text_cli_about_version[] = "Mostra a versão.";
+
+// One line on each option.
+constexpr const char text_cli_option_force[] = "sobrescreve os arquivos gráficos que diferem da extração (editados)";
+constexpr const char text_cli_option_position[] = "posição dos dados comprimidos na ROM (padrão 180000)";
+constexpr const char text_cli_option_max[] = "tamanho máximo dos dados comprimidos (padrão 10CC8A)";
+constexpr const char text_cli_option_insert_optimal[] =
+    "a menor compressão possível, para gráficos que não cabem (bytes diferentes dos do diálogo)";
+constexpr const char text_cli_option_dry_run[] = "comprime e verifica tudo e mostra os tamanhos, sem gravar nada";
+constexpr const char text_cli_option_fix_checksum[] = "recalcula o checksum do cabeçalho interno";
+constexpr const char text_cli_option_output[] = "grava a ROM modificada em NOVA_ROM; a ROM de data.xml fica intacta";
+constexpr const char text_cli_option_reference[] = "a busca exaustiva (os mesmos bytes, mais lenta)";
+constexpr const char text_cli_option_pack_optimal[] = "a menor compressão possível (bytes diferentes dos do diálogo)";
+constexpr const char text_cli_option_bpp[] = "bits por pixel (padrão 4; em bin, o da exportação)";
+constexpr const char text_cli_option_width[] = "tiles por linha (padrão 16)";
+constexpr const char text_cli_option_palette[] = "paleta SNES de um arquivo (2 bytes por cor, como o CGRAM)";
+constexpr const char text_cli_option_palette_rom[] = "paleta SNES da ROM do projeto, no endereço HiROM";
+constexpr const char text_cli_option_palette_row[] = "usa a N-ésima sequência de 2^bpp cores da paleta (padrão 0)";
+
+// ---- usage errors and what the commands print ----
+
+constexpr const char text_cli_insert_done[] = "ROM gravada: [%s]; usados %x (%u) de %x (%u) bytes, sobram %x (%u) bytes.\n";
+constexpr const char text_cli_insert_missing[] = "Faltam %llx (%llu) bytes; --optimal comprime mais.\n";
+constexpr const char text_cli_insert_missing_optimal[] = "Faltam %llx (%llu) bytes.\n";
+constexpr const char text_cli_position_overruled[] =
+    "Aviso: --position %x não vale; a posição usada é %x (%u), de compressed_data_position em data.xml.\n";
+constexpr const char text_cli_max_overruled[] =
+    "Aviso: --max %x não vale; o tamanho máximo usado é %x (%u), de max_compressed_size em data.xml.\n";
+constexpr const char text_cli_pictures_written[] = "%d imagens gravadas em %s.\n";
+constexpr const char text_cli_graphics_written[] = "%d arquivos gravados em %s.\n";
+constexpr const char text_cli_catalog_written[] = "Catálogo de %d gráficos gravado em %s.\n";
+constexpr const char text_cli_bad_value[] = "Valor inválido para %s: [%s].\n";
+constexpr const char text_cli_bad_argument[] = "Argumento inesperado: [%s].\n";
+constexpr const char text_cli_missing_arguments[] = "Faltam argumentos.\n";
+constexpr const char text_cli_dry_run_graphic[] = "%06x  descomprimido %x (%u)  comprimido %x (%u)\n";
+constexpr const char text_cli_dry_run_room_left[] =
+    "Total comprimido %llx (%llu) de %x (%u) bytes a partir de %x: sobram %llx (%llu) bytes.\n";
+constexpr const char text_cli_dry_run_missing[] =
+    "Total comprimido %llx (%llu) de %x (%u) bytes a partir de %x: faltam %llx (%llu) bytes.\n";
+constexpr const char text_cli_unpacked[] = "%06x: %u bytes (0x%x) descomprimidos de %u bytes (0x%x) comprimidos.\n";
+constexpr const char text_cli_packed[] = "%u bytes (0x%x) comprimidos em %u bytes (0x%x).\n";
+constexpr const char text_cli_force_hint[] = "Use --force para sobrescrevê-los.\n";
+constexpr const char text_cli_extracted[] = "%d gráficos gravados em %s; projeto em %s.\n";
+constexpr const char text_cli_unknown_command[] = "Comando desconhecido: [%s].\n";
+constexpr const char text_cli_did_you_mean[] = "Comando desconhecido: [%s]. Você quis dizer %s?\n";
+
+// ---- failures the core did not describe ----
+
+constexpr const char text_unexpected_failure[] = "A operação falhou.";
+constexpr const char text_unexpected_exception[] = "Erro inesperado: %s.";
+
 // ---- insert --only-changed ----
+constexpr const char text_cli_option_only_changed[] =
+    "grava só os gráficos que mudaram; os outros ficam como estão, registro e fluxo";
+constexpr const char text_cli_option_share_identical[] =
+    "com --only-changed: gráficos de bytes idênticos apontam para um só fluxo";
+constexpr const char text_cli_about_space[] =
+    "Mostra onde estão os dados da ROM: os fluxos de cada entrada, os trechos livres da área de dados e os totais.";
 constexpr const char text_cli_share_needs_changed[] = "--share-identical só vale com --only-changed.\n";
 constexpr const char text_cli_changed_in_place[] = "no próprio lugar";
 constexpr const char text_cli_changed_in_free[] = "em espaço livre";

@@ -13,60 +13,19 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
-#include "cli/cli_texts.h"
 #include "cli/console_output.h"
-#include "cli/picture_commands.h"
+#include "cli/cli_texts.h"
+#include "cli/options.h"
+#include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/rom_space.h"
 #include "workflows/workflows.h"
+#include "app/app_texts.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct arguments {
-    std::vector<const char*> words;  // after the command name
-};
-
-int run_extract(const arguments& args)
-{
-    extract_options options;
-    options.keep_edited_files = true;
-    std::vector<const char*> positional;
-    for (const char* word : args.words) {
-        if (std::strcmp(word, "--force") == 0)
-            options.keep_edited_files = false;
-        else if (word[0] == '-' && word[1] == '-')
-            return usage(formatted(text_cli_bad_argument, word));
-        else
-            positional.push_back(word);
-    }
-    if (positional.size() < 1)
-        return usage(text_cli_missing_arguments);
-    if (positional.size() > 1)
-        return usage(formatted(text_cli_bad_argument, positional[1]));
-    // The ROM is read by the name given; data.xml records it made absolute, so
-    // that insertion finds it whatever folder it later runs in.
-    rom_image rom;
-    if (open_game_rom(rom, positional[0]) != 0)
-        return failed();
-    std::error_code ec;
-    fs::path absolute = fs::absolute(positional[0], ec);
-    if (!ec)
-        set_path(rom, absolute.string().c_str());
-    extract_report report;
-    if (extract_graphics(rom, options, &report) != 0) {
-        failed();
-        if (!report.edited_files.empty())
-            emit_text(stderr, text_cli_force_hint);
-        return gmtool_failed;
-    }
-    fs::path folder = fs::absolute(graphics_folder, ec);
-    fs::path project = fs::absolute(project_file_name, ec);
-    print_text(stdout, text_cli_extracted, report.graphics_written, folder.string().c_str(), project.string().c_str());
-    return gmtool_ok;
-}
 
 // The dry run's report: each graphic's sizes, then the room left, only for a
 // layout that would be written, or how much is missing when it does not fit.
@@ -125,76 +84,6 @@ void print_changed(const insert_report& report)
                data, data, report.pointers_written, free, free);
 }
 
-int run_insert(const arguments& args)
-{
-    insert_settings_record settings;  // the dialog's defaults, 180000 and 10CC8A
-    insert_options options;
-    bool position_given = false;
-    bool maximum_given = false;
-    for (size_t i = 0; i < args.words.size(); ++i) {
-        const char* word = args.words[i];
-        if (std::strcmp(word, "--position") == 0 || std::strcmp(word, "--max") == 0) {
-            if (i + 1 >= args.words.size())
-                return usage(text_cli_missing_arguments);
-            bool position = word[2] == 'p';
-            uint32_t& field = position ? settings.compressed_data_position : settings.max_compressed_size;
-            if (!parse_hex(args.words[++i], 0xFFFFFFFFu, field))
-                return usage(formatted(text_cli_bad_value, word, args.words[i]));
-            (position ? position_given : maximum_given) = true;
-        } else if (std::strcmp(word, "--output") == 0) {
-            if (i + 1 >= args.words.size())
-                return usage(text_cli_missing_arguments);
-            if (args.words[++i][0] == '\0')
-                return usage(formatted(text_cli_bad_value, word, args.words[i]));
-            options.output_path = args.words[i];
-        } else if (std::strcmp(word, "--optimal") == 0) {
-            options.method = lz_optimal;
-        } else if (std::strcmp(word, "--dry-run") == 0) {
-            options.dry_run = true;
-        } else if (std::strcmp(word, "--fix-checksum") == 0) {
-            options.fix_checksum = true;
-        } else if (std::strcmp(word, "--only-changed") == 0) {
-            options.only_changed = true;
-        } else if (std::strcmp(word, "--share-identical") == 0) {
-            options.share_identical = true;
-        } else {
-            return usage(formatted(text_cli_bad_argument, word));
-        }
-    }
-    if (options.share_identical && !options.only_changed)
-        return usage(text_cli_share_needs_changed);
-    insert_report report;
-    int result = insert_graphics(settings, options, &report);
-    warn_overruled(report, settings, position_given, maximum_given);
-    if (options.only_changed) {
-        if (result != 0)
-            return failed();
-        print_changed(report);
-        if (!options.dry_run)
-            print_text(stdout, text_cli_changed_written, report.written_path.c_str());
-        return gmtool_ok;
-    }
-    if (options.dry_run && report.packed_all)
-        print_dry_run(report, result);
-    if (result != 0) {
-        failed();
-        unsigned long long used = report.used;
-        unsigned long long maximum = report.effective_maximum;
-        if (report.packed_all && used > maximum)
-            print_text(stderr, options.method == lz_optimal ? text_cli_insert_missing_optimal : text_cli_insert_missing,
-                         used - maximum, used - maximum);
-        return gmtool_failed;
-    }
-    if (!options.dry_run) {
-        print_text(stdout, "%s\n", text_compress_success);
-        uint32_t used = static_cast<uint32_t>(report.used);
-        uint32_t left = report.effective_maximum - used;
-        print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
-                    report.effective_maximum, left, left);
-    }
-    return gmtool_ok;
-}
-
 void print_extent_line(const space_extent& e)
 {
     typedef unsigned long long ull;
@@ -224,20 +113,102 @@ void print_streams(const rom_space_map& map, bool in_area)
         emit_text(stdout, text_cli_space_none);
 }
 
+int unknown_command(const char* word)
+{
+    const char* nearest = nearest_command(word);
+    if (nearest)
+        return usage(formatted(text_cli_did_you_mean, word, nearest));
+    return usage(formatted(text_cli_unknown_command, word));
+}
+
+}  // namespace
+
+int run_extract(const parsed_command& args)
+{
+    extract_options options;
+    options.keep_edited_files = !args.given("--force");
+    const std::vector<const char*>& positional = args.operands;
+    // The ROM is read by the name given; data.xml records it made absolute, so
+    // that insertion finds it whatever folder it later runs in.
+    rom_image rom;
+    if (open_game_rom(rom, positional[0]) != 0)
+        return failed();
+    std::error_code ec;
+    fs::path absolute = fs::absolute(positional[0], ec);
+    if (!ec)
+        set_path(rom, absolute.string().c_str());
+    extract_report report;
+    if (extract_graphics(rom, options, &report) != 0) {
+        failed();
+        if (!report.edited_files.empty())
+            emit_text(stderr, text_cli_force_hint);
+        return gmtool_failed;
+    }
+    fs::path folder = fs::absolute(graphics_folder, ec);
+    fs::path project = fs::absolute(project_file_name, ec);
+    print_text(stdout, text_cli_extracted, report.graphics_written, folder.string().c_str(), project.string().c_str());
+    return gmtool_ok;
+}
+
+int run_insert(const parsed_command& args)
+{
+    insert_settings_record settings;  // the dialog's defaults, 180000 and 10CC8A
+    insert_options options;
+    bool position_given = args.given("--position");
+    bool maximum_given = args.given("--max");
+    settings.compressed_data_position =
+        static_cast<uint32_t>(args.number("--position", settings.compressed_data_position));
+    settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
+    if (args.given("--output"))
+        options.output_path = args.text("--output");
+    if (args.given("--optimal"))
+        options.method = lz_optimal;
+    options.dry_run = args.given("--dry-run");
+    options.fix_checksum = args.given("--fix-checksum");
+    options.only_changed = args.given("--only-changed");
+    options.share_identical = args.given("--share-identical");
+    if (options.share_identical && !options.only_changed)
+        return usage(text_cli_share_needs_changed);
+    insert_report report;
+    int result = insert_graphics(settings, options, &report);
+    warn_overruled(report, settings, position_given, maximum_given);
+    if (options.only_changed) {
+        if (result != 0)
+            return failed();
+        print_changed(report);
+        if (!options.dry_run)
+            print_text(stdout, text_cli_changed_written, report.written_path.c_str());
+        return gmtool_ok;
+    }
+    if (options.dry_run && report.packed_all)
+        print_dry_run(report, result);
+    if (result != 0) {
+        failed();
+        unsigned long long used = report.used;
+        unsigned long long maximum = report.effective_maximum;
+        if (report.packed_all && used > maximum && options.method == lz_optimal)
+            print_text(stderr, text_cli_insert_missing_optimal, used - maximum, used - maximum);
+        else if (report.packed_all && used > maximum)
+            print_text(stderr, text_cli_insert_missing, used - maximum, used - maximum);
+        return gmtool_failed;
+    }
+    if (!options.dry_run) {
+        print_text(stdout, "%s\n", text_compress_success);
+        uint32_t used = static_cast<uint32_t>(report.used);
+        uint32_t left = report.effective_maximum - used;
+        print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
+                    report.effective_maximum, left, left);
+    }
+    return gmtool_ok;
+}
+
 // gmtool space: where the data lies in the project's ROM.
-int run_space(const arguments& args)
+int run_space(const parsed_command& args)
 {
     insert_settings_record settings;
-    for (size_t i = 0; i < args.words.size(); ++i) {
-        const char* word = args.words[i];
-        if (std::strcmp(word, "--position") != 0 && std::strcmp(word, "--max") != 0)
-            return usage(formatted(text_cli_bad_argument, word));
-        if (i + 1 >= args.words.size())
-            return usage(text_cli_missing_arguments);
-        uint32_t& field = word[2] == 'p' ? settings.compressed_data_position : settings.max_compressed_size;
-        if (!parse_hex(args.words[++i], 0xFFFFFFFFu, field))
-            return usage(formatted(text_cli_bad_value, word, args.words[i]));
-    }
+    settings.compressed_data_position =
+        static_cast<uint32_t>(args.number("--position", settings.compressed_data_position));
+    settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
     project_space_report report;
     if (map_project_space(settings, report) != 0)
         return failed();
@@ -264,35 +235,10 @@ int run_space(const arguments& args)
     return gmtool_ok;
 }
 
-// Positional words and the --reference / --optimal choice of pack.
-int split_pack_arguments(const arguments& args, std::vector<const char*>& positional, lz_method& method)
+int run_pack(const parsed_command& args)
 {
-    bool chosen = false;
-    for (const char* word : args.words) {
-        if (std::strcmp(word, "--reference") == 0 || std::strcmp(word, "--optimal") == 0) {
-            if (chosen)
-                return usage(formatted(text_cli_bad_argument, word));
-            chosen = true;
-            method = word[2] == 'r' ? lz_reference : lz_optimal;
-        } else if (word[0] == '-' && word[1] == '-') {
-            return usage(formatted(text_cli_bad_argument, word));
-        } else {
-            positional.push_back(word);
-        }
-    }
-    return 0;
-}
-
-int run_pack(const arguments& args)
-{
-    std::vector<const char*> positional;
-    lz_method method = lz_fast;
-    if (split_pack_arguments(args, positional, method) != 0)
-        return gmtool_usage;
-    if (positional.size() < 2)
-        return usage(text_cli_missing_arguments);
-    if (positional.size() > 2)
-        return usage(formatted(text_cli_bad_argument, positional[2]));
+    lz_method method = args.given("--reference") ? lz_reference : args.given("--optimal") ? lz_optimal : lz_fast;
+    const std::vector<const char*>& positional = args.operands;
     pack_report report;
     if (pack_file(positional[0], positional[1], method, &report) != 0)
         return failed();
@@ -300,106 +246,55 @@ int run_pack(const arguments& args)
     return gmtool_ok;
 }
 
-int run_unpack(const arguments& args)
+int run_unpack(const parsed_command& args)
 {
-    if (args.words.size() < 4)
-        return usage(text_cli_missing_arguments);
-    if (args.words.size() > 4)
-        return usage(formatted(text_cli_bad_argument, args.words[4]));
+    const std::vector<const char*>& words = args.operands;
     uint32_t address = 0;
     uint32_t declared_size = 0;
-    if (!parse_hex(args.words[1], 0xFFFFFF, address))
-        return usage(formatted(text_cli_bad_value, "ENDERECO", args.words[1]));
-    if (!parse_hex(args.words[2], 0xFFFFFF, declared_size))
-        return usage(formatted(text_cli_bad_value, "TAMANHO", args.words[2]));
+    if (!parse_hex(words[1], 0xFFFFFF, address))
+        return usage(formatted(text_cli_bad_value, "ENDERECO", words[1]));
+    if (!parse_hex(words[2], 0xFFFFFF, declared_size))
+        return usage(formatted(text_cli_bad_value, "TAMANHO", words[2]));
     unpack_report report;
-    if (unpack_stream(args.words[0], address, declared_size, args.words[3], &report) != 0)
+    if (unpack_stream(words[0], address, declared_size, words[3], &report) != 0)
         return failed();
     print_text(stdout, text_cli_unpacked, address, report.produced, report.produced, report.consumed, report.consumed);
     return gmtool_ok;
 }
 
-// Edit distance between two words, letter case ignored: insertions,
-// deletions, substitutions and swaps of two neighbours ("hepl" is one from "help").
-size_t edit_distance(const std::string& a, const std::string& b)
+int run_help(const parsed_command& args)
 {
-    auto same = [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    };
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i)
-        d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j)
-        d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t cost = same(a[i - 1], b[j - 1]) ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
+    if (args.operands.empty()) {
+        emit_text(stdout, usage_text().c_str());
+        return gmtool_ok;
     }
-    return d[a.size()][b.size()];
+    const command_row* command = find_command(args.operands[0]);
+    if (!command)
+        return unknown_command(args.operands[0]);
+    emit_text(stdout, command_help(*command).c_str());
+    return gmtool_ok;
 }
 
-// The command nearest to a mistyped one, or null when none is near enough
-// (at most two edits, and fewer than half its letters).
-const char* nearest_command(const char* word)
+int run_version(const parsed_command&)
 {
-    static const char* const commands[] = {"extract", "insert", "space", "unpack", "pack", "png", "bin", "catalog", "help", "--help", "--version"};
-    const char* best = nullptr;
-    size_t best_distance = 3;
-    for (const char* command : commands) {
-        size_t distance = edit_distance(word, command);
-        if (distance < best_distance && distance * 2 < std::strlen(command)) {
-            best = command;
-            best_distance = distance;
-        }
-    }
-    return best;
+    print_text(stdout, "gmtool %s\n", gm_version);
+    return gmtool_ok;
 }
 
-int unknown_command(const char* word)
-{
-    const char* nearest = nearest_command(word);
-    if (nearest)
-        return usage(formatted(text_cli_did_you_mean, word, nearest));
-    return usage(formatted(text_cli_unknown_command, word));
-}
+namespace {
 
 int run_command(int argc, char** argv)
 {
     if (argc < 2)
         return usage(text_cli_missing_arguments);
-    const char* command = argv[1];
-    if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0) {
-        emit_text(stdout, text_cli_usage);
-        return gmtool_ok;
-    }
-    if (std::strcmp(command, "--version") == 0) {
-        print_text(stdout, "gmtool %s\n", gm_version);
-        return gmtool_ok;
-    }
-    arguments args;
-    for (int i = 2; i < argc; ++i)
-        args.words.push_back(argv[i]);
-    if (std::strcmp(command, "extract") == 0)
-        return run_extract(args);
-    if (std::strcmp(command, "insert") == 0)
-        return run_insert(args);
-    if (std::strcmp(command, "space") == 0)
-        return run_space(args);
-    if (std::strcmp(command, "pack") == 0)
-        return run_pack(args);
-    if (std::strcmp(command, "unpack") == 0)
-        return run_unpack(args);
-    if (std::strcmp(command, "png") == 0)
-        return run_png_command(args.words);
-    if (std::strcmp(command, "bin") == 0)
-        return run_bin_command(args.words);
-    if (std::strcmp(command, "catalog") == 0)
-        return run_catalog_command(args.words);
-    return unknown_command(command);
+    const command_row* command = find_command(argv[1]);
+    if (!command)
+        return unknown_command(argv[1]);
+    std::vector<const char*> words(argv + 2, argv + argc);
+    parsed_command args;
+    if (parse_command(*command, words, args) != 0)
+        return gmtool_usage;
+    return command->run(args);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ inline group_end decode_group(const uint8_t*& sp_io, uint8_t*& op_io, const uint
         move8(op, sp);
         if (checked && k != 0 && k >= size_t(stop - op)) {
             // The first item is decoded even when the declared size is 0.
-            k = std::max<size_t>(size_t(stop - op), 1);
+            k = static_cast<unsigned>(std::max<size_t>(size_t(stop - op), 1));
             end = group_reached;
         }
         op += k;

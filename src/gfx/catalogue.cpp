@@ -5,6 +5,7 @@
 
 #include "base/messages.h"
 #include "gfx/png_image.h"
+#include "gfx/gfx_texts.h"
 
 namespace {
 

@@ -1,6 +1,15 @@
-// Texts of the gfx layer (UTF-8 in the sources; the Windows build turns the
-// literals into Windows-1252).
+// The texts of the catalogue page.
 #pragma once
+
+constexpr const char text_catalog_title[] = "Catálogo de gráficos";
+constexpr const char text_catalog_filter_label[] = "Filtrar por nome ou endereço:";
+constexpr const char text_catalog_count_template[] = "{n} de {t} gráficos";
+constexpr const char text_catalog_file_column[] = "Arquivo";
+constexpr const char text_catalog_record_column[] = "Registro";
+constexpr const char text_catalog_rom_address_column[] = "Endereço na ROM";
+constexpr const char text_catalog_unpacked_column[] = "Descomprimido";
+constexpr const char text_catalog_packed_column[] = "Comprimido";
+constexpr const char text_catalog_unknown[] = "?";
 
 // ---- the catalogue's map of the ROM ----
 constexpr const char text_space_heading[] = "Onde os dados estão na ROM";

@@ -294,7 +294,7 @@ void store_pixels(png_reading& r, int channels, int depth)
     for (uint32_t y = 0; y < out.height; ++y) {
         const uint8_t* row = r.rows[y];
         for (uint32_t x = 0; x < out.width; ++x) {
-            const uint8_t* pixel = row + static_cast<size_t>(x) * channels * sample_bytes;
+            const uint8_t* pixel = row + static_cast<size_t>(x) * static_cast<size_t>(channels) * sample_bytes;
             uint64_t value = 0;
             if (out.kind == png_indexed) {
                 value = pixel[0];
@@ -302,7 +302,7 @@ void store_pixels(png_reading& r, int channels, int depth)
                 // Grey (and grey + alpha) repeats its one sample; alpha is not a colour here.
                 const uint8_t* samples[3];
                 for (int c = 0; c < 3; ++c)
-                    samples[c] = pixel + (channels >= 3 ? c : 0) * sample_bytes;
+                    samples[c] = pixel + (channels >= 3 ? static_cast<size_t>(c) : 0) * sample_bytes;
                 if (depth == 16) {
                     int narrow[3];
                     bool exact = true;

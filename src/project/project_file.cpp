@@ -11,6 +11,7 @@
 
 #include "base/files.h"
 #include "base/messages.h"
+#include "project/project_texts.h"
 
 namespace {
 
@@ -399,9 +400,9 @@ int read_startup_project(const char* file_name, bool& found, std::string& rom_pa
         if (read_status == file_open_failed || read_status == file_not_regular)
             return 0;  // a file that cannot be opened, or no file at all, is no project
         // One that is there but cannot be used is reported, like a malformed one.
-        return report_failure(read_status == file_read_failed ? text_project_unreadable
-                                                              : file_status_text(read_status),
-                              file_name);
+        if (read_status == file_read_failed)
+            return report_failure(text_project_unreadable);
+        return report_file_failure(read_status, file_name);
     }
     const xml_attribute* path = game->first_attribute("path");
     if (!path)
@@ -423,7 +424,7 @@ int read_insertion_project(const char* file_name, project_reading& reading)
         if (read_status == file_read_failed)
             return report_failure(text_project_unreadable);
         if (read_status != file_ok)
-            return report_failure(file_status_text(read_status), file_name);
+            return report_file_failure(read_status, file_name);
         return 1;
     }
     const xml_attribute* path = game->first_attribute("path");
@@ -460,8 +461,8 @@ int read_insertion_project(const char* file_name, project_reading& reading)
         project_entry entry;
         entry.pointer_text = value_text(pointer);
         entry.has_address = read_hex(pointer->value(), entry.address) == hex_read;
-        if (const xml_attribute* position = node->first_attribute("pos_data"))
-            entry.has_pos_data = read_hex(position->value(), entry.pos_data) == hex_read;
+        if (const xml_attribute* pos_data = node->first_attribute("pos_data"))
+            entry.has_pos_data = read_hex(pos_data->value(), entry.pos_data) == hex_read;
         if (const xml_attribute* size = node->first_attribute("size_data"))
             entry.has_size_data = read_hex(size->value(), entry.size_data) == hex_read;
         entries.push_back(std::move(entry));

@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "rom/internal_header.h"
+#include "rom/rom_texts.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "project/project_file.h"
 #include "rom/internal_header.h"
 #include "workflows/workflows.h"
+#include "rom/rom_texts.h"
+#include "workflows/workflows_texts.h"
 
 namespace fs = std::filesystem;
 

@@ -8,6 +8,7 @@
 #include "workflows/insert_changed.h"
 #include "workflows/insert_plan.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "rom/internal_header.h"
+#include "workflows/workflows_texts.h"
 
 namespace {
 
@@ -204,11 +205,11 @@ int check_layout(const rom_file& rom, const insert_report& report)
     // stream may be overwritten (a stream that does not decode counts by its start).
     lz_unpacked unpacked;
     for (int k = 0; k < graphics_table_records; ++k) {
-        if (rewritten[k])
+        if (rewritten[static_cast<size_t>(k)])
             continue;
         const uint8_t* record = rom.image() + table_start + static_cast<uint64_t>(graphics_record_size * k);
-        uint32_t pointer = record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
-        uint32_t declared = record[3] | record[4] << 8;
+        uint32_t pointer = record[0] | static_cast<uint32_t>(record[1]) << 8 | static_cast<uint32_t>(record[2]) << 16;
+        uint32_t declared = record[3] | static_cast<uint32_t>(record[4]) << 8;
         uint64_t start = hirom_to_offset(pointer);
         uint64_t length = 1;
         if (start < image_size &&

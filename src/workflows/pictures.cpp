@@ -12,6 +12,7 @@
 #include "rom/snes_rom.h"
 #include "workflows/rom_space.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
 
 namespace fs = std::filesystem;
 

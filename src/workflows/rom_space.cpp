@@ -9,6 +9,7 @@
 #include "rom/snes_rom.h"
 #include "workflows/insert_plan.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
 
 table_stream read_table_stream(const uint8_t* image, size_t image_size, int k)
 {

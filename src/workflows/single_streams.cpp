@@ -4,16 +4,20 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
 
 namespace {
 
 // Writes a job's output, which must not be the file it was made from.
+enum output_source { output_from_rom, output_from_input };
+
 int write_output_file(const char* path, const uint8_t* bytes, size_t count, const file_identity& input,
-                      const char* refusal)
+                      output_source source)
 {
     file_identity output;
     if (identify_file(path, output) == file_ok && same_file(output, input))
-        return report_failure(refusal, path);
+        return source == output_from_rom ? report_failure(text_output_is_rom, path)
+                                         : report_failure(text_output_is_input, path);
     file_status written = write_regular_file(path, bytes, count);
     if (written != file_ok)
         return report_file_failure(written, path);
@@ -35,7 +39,7 @@ int unpack_checked(const char* rom_path, uint32_t address, uint32_t declared_siz
     if (lz_decompress(rom, declared_size, unpacked) != 0)
         return report_failure(text_damaged_stream, address);
     if (write_output_file(out_path, unpacked.bytes.data(), unpacked.bytes.size(), rom.identity,
-                          text_output_is_rom) != 0)
+                          output_from_rom) != 0)
         return 1;
     out.produced = static_cast<uint32_t>(unpacked.produced);
     out.consumed = static_cast<uint32_t>(unpacked.consumed);
@@ -58,7 +62,7 @@ int pack_checked(const char* in_path, const char* out_path, lz_method method, pa
     if (lz_compress(encoder, input.data(), input.size()) != 0)
         return report_failure(text_no_memory);  // the input is within the encoders' limit
     if (write_output_file(out_path, encoder.output.data(), static_cast<size_t>(encoder.packed_size), identity,
-                          text_output_is_input) != 0)
+                          output_from_input) != 0)
         return 1;
     out.unpacked = static_cast<uint32_t>(input.size());
     out.packed = static_cast<uint32_t>(encoder.packed_size);

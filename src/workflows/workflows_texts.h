@@ -1,6 +1,84 @@
-// Texts of the workflows layer (UTF-8 in the sources; the Windows build turns
-// the literals into Windows-1252).
+// The texts of the jobs: extraction, insertion, single streams and pictures.
 #pragma once
+
+constexpr const char text_read_error[] = "Erro de Leitura.";
+// Line feed then carriage return, in that order, as the dialog has always shown it.
+constexpr const char text_wrong_game[] = "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: [%s]";
+constexpr const char text_write_failed_line[] = "Erro de escrita de %s\n";
+constexpr const char text_read_failed_line[] = "Erro de leitura de [%s]\n";
+constexpr const char text_rom_has_header_line[] = "Rom com Header";        // through puts
+
+// ---- insertion ----
+
+constexpr const char text_insufficient[] = "Compressão insuficiente.";
+constexpr const char text_rom_not_found[] = "Rom [%s] não encontrada.";
+constexpr const char text_rom_read_only[] = "A ROM [%s] não pode ser gravada: o arquivo é somente leitura.";
+constexpr const char text_rom_not_regular[] = "Rom [%s] não é um arquivo comum.";
+constexpr const char text_rom_unreadable[] = "Erro de leitura da Rom [%s].";
+constexpr const char text_rom_too_large[] = "Rom [%s] grande demais (mais de %u bytes).";
+constexpr const char text_insert_wrong_game[] = "A ROM [%s] não aparenta ser do jogo esperado. ROM ID encontrado: [%s]";
+constexpr const char text_output_read_only[] = "O arquivo de saída [%s] não pode ser gravado: é somente leitura.";
+constexpr const char text_output_rom_not_regular[] = "O arquivo de saída [%s] não é um arquivo comum.";
+constexpr const char text_output_is_source[] = "O arquivo de saída [%s] é a própria ROM de origem [%s].";
+constexpr const char text_no_temporary_file[] =
+    "Não foi possível criar o arquivo temporário [%s] na pasta do arquivo a gravar; nada foi gravado.";
+constexpr const char text_temporary_write_failed[] = "Erro de escrita do arquivo temporário [%s]; nada foi alterado.";
+constexpr const char text_replace_failed[] = "Não foi possível substituir [%s] pelo arquivo novo; ele ficou como estava.";
+constexpr const char text_data_over_table[] =
+    "Os dados comprimidos (%06x a %06x) cobririam o registro %06x da tabela de gráficos.";
+constexpr const char text_data_over_header[] =
+    "Os dados comprimidos (%06x a %06x) cobririam o cabeçalho interno ou os vetores da ROM (%06x a %06x).";
+constexpr const char text_record_in_data[] = "O registro %06x de data.xml fica dentro dos dados comprimidos (%06x a %06x).";
+constexpr const char text_record_over_header[] =
+    "O registro %06x de data.xml cobriria o cabeçalho interno ou os vetores da ROM (%06x a %06x).";
+constexpr const char text_record_across_table[] =
+    "O registro %06x de data.xml corta registros da tabela de gráficos (c1e391 a c1ea80, de 5 em 5 bytes).";
+constexpr const char text_records_overlap[] = "Os registros %06x e %06x de data.xml se sobrepõem.";
+constexpr const char text_record_twice[] = "O registro %06x aparece mais de uma vez em data.xml.";
+constexpr const char text_unlisted_record_in_data[] =
+    "O registro %06x da tabela, que data.xml não lista, aponta para %06x, dentro dos dados comprimidos "
+    "(%06x a %06x): seu gráfico seria destruído.";
+constexpr const char text_bad_pointer_text[] = "Ponteiro inválido em data.xml: [%s].";
+constexpr const char text_pointer_outside_rom[] = "Ponteiro %06x fora da ROM.";
+constexpr const char text_graphic_empty[] = "Arquivo vazio: [%s].";
+constexpr const char text_past_hirom_space[] = "Os dados comprimidos passariam do fim do espaço HiROM (0x400000).";
+constexpr const char text_damaged_graphic[] = "Gráfico danificado na entrada %06x.";
+constexpr const char text_graphic_pointer_outside[] = "A entrada %06x aponta para fora da ROM.";
+constexpr const char text_table_outside[] = "A tabela de gráficos está fora da ROM (entrada %06x).";
+constexpr const char text_no_rom_loaded[] = "Nenhuma ROM carregada.";
+constexpr const char text_checksum_no_header[] = "Checksum não corrigido: a ROM não tem cabeçalho interno.";
+constexpr const char text_address_outside_rom[] = "Endereço %06x fora da ROM.";
+constexpr const char text_damaged_stream[] = "Dados comprimidos danificados em %06x.";
+constexpr const char text_picture_not_png[] = "[%s] não é um arquivo PNG.";
+constexpr const char text_picture_damaged[] = "[%s]: PNG danificado (%s).";
+constexpr const char text_picture_too_large[] = "[%s]: imagem grande demais (%ux%u pixels).";
+constexpr const char text_picture_encode_failed[] = "Erro ao gerar a imagem de [%s] (%s).";
+constexpr const char text_picture_needs_depth[] = "[%s] não traz os dados da exportação: informe --bpp.";
+constexpr const char text_picture_bad_record[] = "[%s]: os dados da exportação (texto gmtools) estão danificados.";
+constexpr const char text_picture_other_graphic[] = "[%s]: a imagem é do gráfico %s, não deste.";
+constexpr const char text_picture_depth_differs[] = "[%s]: a imagem foi exportada com %d bpp, não %d.";
+constexpr const char text_picture_size_differs[] = "[%s]: a imagem tem %ux%u pixels; a exportação tinha %ux%u.";
+constexpr const char text_picture_not_tiles[] = "[%s]: %ux%u pixels não formam tiles de 8x8.";
+constexpr const char text_picture_value_out_of_range[] = "[%s]: pixel (%u, %u) com valor %u, fora de %d bpp.";
+constexpr const char text_picture_index_outside_palette[] = "[%s]: pixel (%u, %u) com o índice %u, além da paleta da imagem.";
+constexpr const char text_picture_colour_not_in_palette[] = "[%s]: pixel (%u, %u) com a cor #%s, que não está na paleta exportada.";
+constexpr const char text_picture_colour_ambiguous[] = "[%s]: pixel (%u, %u) com a cor #%s, que a paleta exportada tem mais de uma vez.";
+constexpr const char text_picture_past_last_tile[] = "[%s]: pixel (%u, %u) fica além do último tile e deve ter a cor 0.";
+constexpr const char text_picture_not_listed[] = "Gráfico [%s] não está em data.xml.";
+constexpr const char text_picture_folder_failed[] = "Erro ao criar a pasta %s.";
+constexpr const char text_palette_odd_length[] = "Paleta [%s] com %ld bytes: cada cor tem 2 bytes.";
+constexpr const char text_palette_too_short[] = "Paleta [%s] curta demais: a linha %d de %d cores precisa de %ld bytes, há %ld.";
+constexpr const char text_palette_outside_rom[] = "Paleta em %06x fora da ROM: a linha %d de %d cores passa do fim.";
+constexpr const char text_output_is_rom[] = "Nada foi gravado: a saída seria a própria ROM lida: [%s].";
+constexpr const char text_output_is_input[] = "Nada foi gravado: a saída seria o próprio arquivo de entrada: [%s].";
+constexpr const char text_output_not_regular[] = "Nada foi gravado: a saída não é um arquivo comum: [%s].";
+constexpr const char text_graphics_folder_blocked[] = "Nada foi gravado: [%s] existe e não é uma pasta.";
+// How many, then the first few names.
+constexpr const char text_edited_graphic[] =
+    "Nada foi gravado: 1 arquivo gráfico difere do que a extração gravaria (editado?): %s.";
+constexpr const char text_edited_graphics[] =
+    "Nada foi gravado: %d arquivos gráficos diferem do que a extração gravaria (editados?): %s.";
+constexpr const char text_edited_graphics_more[] = "%s e mais %d";
 
 // ---- insertion of the changed graphics only ----
 constexpr const char text_changed_no_room[] =

@@ -134,14 +134,16 @@ TEST(CliGmtool, JobFailuresExitWithOneAndTheMessage)
 const char usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
-    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM]\n"
+    "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM] "
+    "[--only-changed] [--share-identical]\n"
+    "  gmtool space [--position HEX] [--max HEX]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
     "  gmtool png [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "
     "[GRAFICO...]\n"
     "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
-    "  gmtool help | --help | -h\n"
+    "  gmtool help [COMANDO] | --help | -h\n"
     "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
 
@@ -180,6 +182,102 @@ TEST(CliGmtool, UsageErrorsRunNothing)
         EXPECT_NE(result.err.find(usage), std::string::npos) << result.err;
         EXPECT_EQ(folder_listing(), before);
         EXPECT_EQ(read_file("rom.sfc"), game.image);
+    }
+}
+
+// gmtool help COMMAND: the command's line of the usage, what it does and a
+// line on each option; every command of the usage has one.
+TEST(CliGmtool, HelpOnEachCommand)
+{
+    struct row {
+        std::vector<std::string> args;
+        std::string out;
+    } rows[] = {
+        {{"help", "insert"},
+         "Uso: gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] "
+         "[--output NOVA_ROM] [--only-changed] [--share-identical]\n"
+         "Comprime os gráficos que data.xml lista e os grava na ROM que ele indica.\n"
+         "Opções:\n"
+         "  --position HEX     posição dos dados comprimidos na ROM (padrão 180000)\n"
+         "  --max HEX          tamanho máximo dos dados comprimidos (padrão 10CC8A)\n"
+         "  --optimal          a menor compressão possível, para gráficos que não cabem (bytes diferentes dos do "
+         "diálogo)\n"
+         "  --dry-run          comprime e verifica tudo e mostra os tamanhos, sem gravar nada\n"
+         "  --fix-checksum     recalcula o checksum do cabeçalho interno\n"
+         "  --output NOVA_ROM  grava a ROM modificada em NOVA_ROM; a ROM de data.xml fica intacta\n"
+         "  --only-changed     grava só os gráficos que mudaram; os outros ficam como estão, registro e fluxo\n"
+         "  --share-identical  com --only-changed: gráficos de bytes idênticos apontam para um só fluxo\n"},
+        {{"help", "space"},
+         "Uso: gmtool space [--position HEX] [--max HEX]\n"
+         "Mostra onde estão os dados da ROM: os fluxos de cada entrada, os trechos livres da área de dados e os "
+         "totais.\n"
+         "Opções:\n"
+         "  --position HEX  posição dos dados comprimidos na ROM (padrão 180000)\n"
+         "  --max HEX       tamanho máximo dos dados comprimidos (padrão 10CC8A)\n"},
+        {{"--help", "pack"},
+         "Uso: gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
+         "Comprime o arquivo ENTRADA em SAIDA.\n"
+         "Opções:\n"
+         "  --reference  a busca exaustiva (os mesmos bytes, mais lenta)\n"
+         "  --optimal    a menor compressão possível (bytes diferentes dos do diálogo)\n"},
+        {{"-h", "unpack"},
+         "Uso: gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
+         "Descomprime o fluxo que começa em ENDERECO (HiROM, hexadecimal) da ROM em SAIDA; TAMANHO em "
+         "hexadecimal.\n"
+         "Sem opções.\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args[1]);
+        process_result result = gmtool(r.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, r.out);
+        EXPECT_EQ(result.err, "");
+    }
+    // Every command the usage lists, by its name or an alias.
+    for (const char* command : {"extract", "insert", "space", "unpack", "pack", "png", "bin", "catalog", "help", "--help",
+                                "--version"}) {
+        SCOPED_TRACE(command);
+        process_result result = gmtool({"help", command});
+        EXPECT_EQ(result.status, 0);
+        std::string line = result.out.substr(0, result.out.find('\n') + 1);
+        EXPECT_NE(std::string(usage).find("  gmtool " + line.substr(std::string("Uso: gmtool ").size())), std::string::npos)
+            << line;
+    }
+}
+
+// The rules every command's words follow, from the tables.
+TEST(CliGmtool, WordsOfACommand)
+{
+    scratch_folder folder;
+    struct row {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // then the usage, for status 2
+        std::string out = "";
+    } rows[] = {
+        {{"help", "isnert"}, 2, "Comando desconhecido: [isnert]. Você quis dizer insert?\n"},
+        {{"help", "insert", "pack"}, 2, "Argumento inesperado: [pack].\n"},
+        {{"pack", "--optimal", "--optimal", "in.bin", "out.bin"}, 2, "Argumento inesperado: [--optimal].\n"},
+        {{"insert", "--output", ""}, 2, "Valor inválido para --output: [].\n"},
+        {{"insert", "rom.sfc", "--bogus"}, 2, "Argumento inesperado: [rom.sfc].\n"},
+        {{"extract", "a.sfc", "b.sfc", "--bogus"}, 2, "Argumento inesperado: [--bogus].\n"},
+        {{"png", "-x"}, 2, "Argumento inesperado: [-x].\n"},
+        {{"catalog", "--palette", "a.pal", "--palette-row"}, 2, "Faltam argumentos.\n"},
+        // A file's name may begin with one dash; a command without options takes every word as a name.
+        {{"extract", "-rom.sfc"}, 1, "Erro de Leitura.\n", "Erro ao abrir arquivo [-rom.sfc]\n"},
+        {{"pack", "-in.bin", "out.bin"}, 1, "Erro de leitura de [-in.bin].\n"},
+        {{"unpack", "--rom.sfc", "c00000", "10", "out.bin"}, 1, "Erro de Leitura.\n",
+         "Erro ao abrir arquivo [--rom.sfc]\n"},
+    };
+    for (const row& r : rows) {
+        std::string line;
+        for (const std::string& arg : r.args)
+            line += arg + " ";
+        SCOPED_TRACE(line);
+        process_result result = gmtool(r.args);
+        EXPECT_EQ(result.status, r.status);
+        EXPECT_EQ(result.out, r.out);
+        EXPECT_EQ(result.err, r.status == 2 ? r.err + std::string(usage) : r.err);
     }
 }
 

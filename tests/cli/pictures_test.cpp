@@ -19,7 +19,7 @@ game_rom extracted_project(bool copier_header = false)
 {
     game_rom game = build_game_rom();
     for (int i = 0; i < 32; ++i)
-        put_le(game.image, 0x1F0000 + 2 * i, static_cast<uint32_t>(i * 0x0421), 2);
+        put_le(game.image, 0x1F0000 + 2 * static_cast<size_t>(i), static_cast<uint32_t>(i * 0x0421), 2);
     write_file("rom.sfc", rom_file(game, copier_header));
     process_result extract = gmtool({"extract", "rom.sfc"});
     EXPECT_EQ(extract.status, 0) << extract.err;

@@ -255,7 +255,7 @@ TEST(CodecDecode, EveryShortDistanceAndLength)
                 for (int i = 0; i < 100; ++i)
                     items.push_back(test_literal(static_cast<uint8_t>(i)));
                 bytes s = stream_of(items);
-                uint32_t declared = static_cast<uint32_t>(prefix + 2 * len + 100);
+                uint32_t declared = static_cast<uint32_t>(prefix + 2 * static_cast<size_t>(len) + 100);
                 expect_plain(s, declared, out,
                              "prefix " + std::to_string(prefix) + " dist " + std::to_string(dist) + " len " +
                                  std::to_string(len));

@@ -409,9 +409,9 @@ size_t minimal_size(const bytes& in)
     for (size_t p = n; p-- > 1;) {
         for (int c = 0; c < 8; ++c) {
             size_t open = c == 0 ? 1 : 0;
-            size_t cost = open + 1 + best[p + 1][(c + 1) % 8];
+            size_t cost = open + 1 + best[p + 1][static_cast<size_t>((c + 1) % 8)];
             for (size_t len = 2; len <= longest[p]; ++len)
-                cost = std::min(cost, open + 2 + best[p + len][(c + 1) % 8]);
+                cost = std::min(cost, open + 2 + best[p + len][static_cast<size_t>((c + 1) % 8)]);
             best[p][static_cast<size_t>(c)] = cost;
         }
     }

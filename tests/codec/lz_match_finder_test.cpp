@@ -129,7 +129,7 @@ TEST(CodecLongestFinder, LongestMatchAtEveryPosition)
     // Runs around 63 and past the run cap, with other bytes between them.
     {
         bytes in;
-        for (size_t len : {1, 2, 3, 4, 5, 62, 63, 64, 66, 130, 254, 255, 256, 300, 1100, 4, 3, 63, 2})
+        for (size_t len : {1u, 2u, 3u, 4u, 5u, 62u, 63u, 64u, 66u, 130u, 254u, 255u, 256u, 300u, 1100u, 4u, 3u, 63u, 2u})
             in.insert(in.end(), len, 0), in.push_back(static_cast<uint8_t>(1 + rng.below(2)));
         inputs.push_back({"runs", in});
     }

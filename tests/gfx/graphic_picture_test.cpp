@@ -157,7 +157,7 @@ TEST(GfxImport, EditorVariantsOfTheSameColours)
     for (uint8_t p : picture.pixels)
         if (slot[p] < 0)
             slot[p] = 0;
-    for (int c = 15; c >= 0; --c)
+    for (size_t c = 16; c-- > 0;)
         if (slot[c] == 0) {
             slot[c] = static_cast<int>(reordered.plte.size());
             reordered.plte.push_back(png_color{colours[c].red, colours[c].green, colours[c].blue});
@@ -294,7 +294,7 @@ TEST(GfxImport, RefusedPictures)
         png_fixture f;
         f.width = picture.width;
         f.height = picture.height;
-        for (int i = 0; i < 4; ++i)
+        for (size_t i = 0; i < 4; ++i)
             f.plte.push_back(png_color{colours[i].red, colours[i].green, colours[i].blue});
         f.samples.assign(picture.pixels.size(), 1);
         f.samples[3 * 32 + 6] = 9;

@@ -68,7 +68,7 @@ inline std::vector<uint8_t> encode_fixture(const png_fixture& f)
 {
     fixture_writing w;
     size_t sample_bytes = f.bit_depth == 16 ? 2 : 1;
-    size_t row_bytes = f.width * fixture_channels(f.colour_type) * sample_bytes;
+    size_t row_bytes = f.width * static_cast<size_t>(fixture_channels(f.colour_type)) * sample_bytes;
     for (uint32_t y = 0; y < f.height; ++y)
         w.rows.push_back(const_cast<png_bytep>(f.samples.data() + y * row_bytes));
     for (const auto& text : f.texts) {

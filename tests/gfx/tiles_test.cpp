@@ -92,10 +92,10 @@ TEST(GfxTiles, FourBppPlanesZeroOneThenTwoThree)
         0xFF, 0xFF,
     };
     std::vector<uint8_t> pixels(64);
-    for (int x = 0; x < 8; ++x)
+    for (size_t x = 0; x < 8; ++x)
         pixels[x] = static_cast<uint8_t>(x);
-    for (int y = 1; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
+    for (size_t y = 1; y < 8; ++y)
+        for (size_t x = 0; x < 8; ++x)
             pixels[y * 8 + x] = static_cast<uint8_t>(8 + y);
     expect_both_ways(tile, pixels, 4);
 }
@@ -121,7 +121,7 @@ TEST(GfxTiles, EightBppFourPlanePairs)
     // Row 3 is all 0x40 (plane 6).
     tile[54] = 0xFF;
     std::vector<uint8_t> pixels(64, 0);
-    for (int x = 0; x < 8; ++x) {
+    for (size_t x = 0; x < 8; ++x) {
         pixels[x] = static_cast<uint8_t>(1u << x);
         pixels[56 + x] = 0xA5;
         pixels[24 + x] = 0x40;

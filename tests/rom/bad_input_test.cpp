@@ -28,7 +28,7 @@ walk_result walk_table(rom_image& rom)
 {
     walk_result walk;
     for (int k = 0; k < record_count; ++k) {
-        seek(rom, table_address + 5 * k, addr_hirom);
+        seek(rom, table_address + 5 * static_cast<uint32_t>(k), addr_hirom);
         uint32_t pointer = read24(rom);
         uint16_t declared = read16(rom);
         if (rom.read_fault) {
@@ -57,7 +57,7 @@ walk_result walk_table(rom_image& rom)
 // The image offset of record k's stream in a game image.
 size_t stream_offset(const bytes& image, int k)
 {
-    return hirom_to_offset(get_le(image, 0x01E391 + 5 * k, 3));
+    return hirom_to_offset(get_le(image, 0x01E391 + 5 * static_cast<size_t>(k), 3));
 }
 
 bytes cut(bytes image, size_t size)

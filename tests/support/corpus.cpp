@@ -77,7 +77,7 @@ byte_string sprite_sheet(test_random& r)
         c.put(w / 2 - 2, head_r + bob, detail);
         c.put(w / 2 + 1, head_r + bob, detail);
         for (int k = r.range(0, 6); k > 0; --k)  // a few hand-drawn touches per frame
-            c.put(r.below(w), r.below(h), r.range(9, 15));
+            c.put(r.pick(w), r.pick(h), r.range(9, 15));
         append_tiles(c, 4, out);
     }
     return out;
@@ -117,7 +117,7 @@ byte_string font(test_random& r)
 byte_string background_tiles(test_random& r)
 {
     int tiles = r.range(64, 560);
-    int style = r.below(4);
+    int style = r.pick(4);
     byte_string out;
     byte_string previous;
     for (int t = 0; t < tiles; ++t) {
@@ -131,10 +131,10 @@ byte_string background_tiles(test_random& r)
                 int v;
                 switch (style) {
                 case 0:  // bricks with mortar lines and a little grain
-                    v = (y % 4 == 3 || (x + (y / 4) * 4 + t) % 8 == 0) ? 1 : 2 + (r.chance(15) ? r.below(3) : 0);
+                    v = (y % 4 == 3 || (x + (y / 4) * 4 + t) % 8 == 0) ? 1 : 2 + (r.chance(15) ? r.pick(3) : 0);
                     break;
                 case 1:  // soil: clustered noise over a few colours
-                    v = 4 + ((x * 3 + y * 5 + t) % 7 < 2 ? 1 : 0) + (r.chance(25) ? r.below(3) : 0);
+                    v = 4 + ((x * 3 + y * 5 + t) % 7 < 2 ? 1 : 0) + (r.chance(25) ? r.pick(3) : 0);
                     break;
                 case 2:  // water: waves shifted per tile
                     v = 8 + static_cast<int>(2.5 + 2.5 * std::sin((x + t * 2) * 0.8 + y * 0.4)) % 5;
@@ -165,7 +165,7 @@ byte_string tilemap(test_random& r)
             if (y < ground) {
                 tile = sky;
                 if (r.chance(4))
-                    tile = 4 + r.below(8);  // a cloud or a star
+                    tile = 4 + r.pick(8);  // a cloud or a star
             } else {
                 tile = block + (x & 1) + (((y - ground) & 1) << 4);
                 if (r.chance(6))
@@ -238,7 +238,7 @@ std::vector<corpus_graphic> make_project_corpus()
         }
     // Interleave the kinds the way a real table mixes them.
     for (size_t i = all.size(); i > 1; --i)
-        std::swap(all[i - 1], all[static_cast<size_t>(r.below(static_cast<int>(i)))]);
+        std::swap(all[i - 1], all[r.below(i)]);
     return all;
 }
 

@@ -36,14 +36,14 @@ void put_bytes(bytes& image, size_t offset, const bytes& data)
 void put_le(bytes& image, size_t offset, uint32_t value, int width)
 {
     for (int i = 0; i < width; ++i)
-        image.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+        image.at(offset + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));
 }
 
 uint32_t get_le(const bytes& image, size_t offset, int width)
 {
     uint32_t value = 0;
     for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | image.at(offset + i);
+        value = (value << 8) | image.at(offset + static_cast<size_t>(i));
     return value;
 }
 

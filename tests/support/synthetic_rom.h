@@ -47,6 +47,7 @@ struct test_random {
     }
     uint32_t next() { return static_cast<uint32_t>(next64()); }
     uint32_t below(uint64_t n) { return static_cast<uint32_t>(next64() % n); }   // 0 .. n-1
+    int pick(int n) { return static_cast<int>(below(static_cast<uint64_t>(n))); }  // 0 .. n-1
     int range(int lo, int hi) { return lo + static_cast<int>(below(static_cast<uint64_t>(hi - lo + 1))); }
     bool chance(int percent) { return below(100) < static_cast<uint32_t>(percent); }
 };

@@ -465,7 +465,7 @@ TEST(DialogWindowProcedure, OnlyTheThreeCommandsAndCloseAreHandled)
 {
     live_dialog run;
     run.open();
-    for (WPARAM id : {IDOK, IDCANCEL, IDC_POSITION, IDC_MAX_SIZE, 999}) {
+    for (int id : {IDOK, IDCANCEL, IDC_POSITION, IDC_MAX_SIZE, 999}) {
         EXPECT_EQ(main_dialog_procedure(run.dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0), FALSE) << id;
     }
     EXPECT_EQ(main_dialog_procedure(run.dialog, WM_USER, 0, 0), FALSE);

@@ -24,13 +24,13 @@ void load_rom(rom_image& rom, const bytes& file)
 void expect_graphic_files(const game_rom& game, int count)
 {
     for (int k = 0; k < count; ++k) {
-        std::string path = graphic_file_path(game.graphics[k].record);
+        std::string path = graphic_file_path(game.graphics[static_cast<size_t>(k)].record);
         ASSERT_TRUE(file_exists(path)) << path;
-        EXPECT_EQ(read_file(path), game.graphics[k].unpacked) << path;
+        EXPECT_EQ(read_file(path), game.graphics[static_cast<size_t>(k)].unpacked) << path;
     }
     // The one that failed may be there (a folder, a short file); none after it.
     if (count + 1 < 356) {
-        EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[count + 1].record)));
+        EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[static_cast<size_t>(count) + 1].record)));
     }
 }
 
@@ -77,7 +77,7 @@ TEST(ExtractGraphics, DamagedImagesStopBeforeAnythingIsWritten)
              put_bytes(game.image, 0x10000, {0x00, 0x41});
              for (int k = 0; k < 356; ++k) {
                  put_record(game.image, k, 0xC10000, 1);
-                 game.graphics[k].unpacked = {0x41};
+                 game.graphics[static_cast<size_t>(k)].unpacked = {0x41};
              }
              bytes file = rom_file(game, true);
              file.resize(0x200 + 0x01E391 + 5 * 100 + 2);

@@ -52,8 +52,8 @@ int insert_default() { return insert_graphics(insert_settings_record{}, insert_o
 void expect_files(const game_rom& game, int count)
 {
     for (int k = 0; k < count; ++k)
-        EXPECT_EQ(read_file(graphic_file_path(game.graphics[k].record)), game.graphics[k].unpacked) << k;
-    EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[count + 1].record)));  // none after the failed one
+        EXPECT_EQ(read_file(graphic_file_path(game.graphics[static_cast<size_t>(k)].record)), game.graphics[static_cast<size_t>(k)].unpacked) << k;
+    EXPECT_FALSE(file_exists(graphic_file_path(game.graphics[static_cast<size_t>(count) + 1].record)));  // none after the failed one
 }
 
 // A working folder with the game's ROM and an old data.xml, before extraction.

@@ -250,7 +250,7 @@ TEST(InsertChanged, IdenticalGraphicsShareOneStreamUntilOneIsEdited)
     t.edit(b, other);
     ASSERT_EQ(insert(changed_only(true), &report), 0) << error_text;
     ASSERT_EQ(report.placements.size(), 1u);
-    EXPECT_EQ(report.placements[0].entry_address, 0xC1E391u + 5 * b);
+    EXPECT_EQ(report.placements[0].entry_address, 0xC1E391u + 5u * static_cast<uint32_t>(b));
     EXPECT_NE(report.placements[0].new_pointer & 0x3FFFFF, shared_pointer & 0x3FFFFF);
     const bytes after = t.rom();
     EXPECT_EQ(pointer_of(after, a), shared_pointer);
@@ -266,7 +266,7 @@ TEST(InsertChanged, ChangedGraphicsThatDoNotFitAreRefusedNamingTheBytesMissing)
     ASSERT_EQ(insert({}, &full), 0) << error_text;
     t.set_area(0x180000, static_cast<uint32_t>(full.used));  // the area holds exactly the streams
     const int k = compressible_graphic(t, full, 200);
-    const uint32_t old_size = full.placements[k].packed_size;
+    const uint32_t old_size = full.placements[static_cast<size_t>(k)].packed_size;
     const bytes grown = noise(t.file(k).size(), 11);
     lz_encoder encoder;
     encoder.method = lz_reference;

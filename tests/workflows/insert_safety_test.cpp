@@ -322,7 +322,7 @@ TEST(InsertSafety, GrownRomIsRecognisedAsBefore)
             const size_t data_end = position + first.report.used;
             ASSERT_EQ(grown.size(), shift + (data_end + 0x7FFF) / 0x8000 * 0x8000);
             ASSERT_GT(grown.size(), shift + data_end);
-            EXPECT_TRUE(std::equal(t.original.begin(), t.original.begin() + shift + 0x10000, grown.begin()));
+            EXPECT_TRUE(std::equal(t.original.begin(), t.original.begin() + static_cast<std::ptrdiff_t>(shift + 0x10000), grown.begin()));
             // Zeros between the old end and the data, and after the data.
             for (size_t i = shift + 0x300000; i < shift + position; ++i)
                 ASSERT_EQ(grown[i], 0) << i;

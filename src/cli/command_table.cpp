@@ -1,0 +1,80 @@
+// gmtool's commands and their options. An option is one row of its command's
+// table (its help line in cli_texts.h); a command is one row of `commands`.
+// The runner reads the values by the option's name.
+#include <cstdint>
+#include <iterator>
+
+#include "cli/cli_texts.h"
+#include "cli/options.h"
+#include "cli/runners.h"
+#include "gfx/tiles.h"
+
+namespace {
+
+bool is_depth(uint64_t bpp) { return bpp <= 8 && valid_depth(static_cast<int>(bpp)); }
+
+constexpr int method_group = 1;
+constexpr int palette_group = 2;
+
+const option_row extract_options[] = {
+    {"--force", nullptr, option_value::flag, text_cli_option_force},
+};
+
+const option_row insert_options[] = {
+    {"--position", "HEX", option_value::hexadecimal, text_cli_option_position, 0, 0xFFFFFFFFu},
+    {"--max", "HEX", option_value::hexadecimal, text_cli_option_max, 0, 0xFFFFFFFFu},
+    {"--optimal", nullptr, option_value::flag, text_cli_option_insert_optimal},
+    {"--dry-run", nullptr, option_value::flag, text_cli_option_dry_run},
+    {"--fix-checksum", nullptr, option_value::flag, text_cli_option_fix_checksum},
+    {"--output", "NOVA_ROM", option_value::nonempty, text_cli_option_output},
+    {"--only-changed", nullptr, option_value::flag, text_cli_option_only_changed},
+    {"--share-identical", nullptr, option_value::flag, text_cli_option_share_identical},
+};
+
+const option_row space_options[] = {
+    {"--position", "HEX", option_value::hexadecimal, text_cli_option_position, 0, 0xFFFFFFFFu},
+    {"--max", "HEX", option_value::hexadecimal, text_cli_option_max, 0, 0xFFFFFFFFu},
+};
+
+const option_row pack_options[] = {
+    {"--reference", nullptr, option_value::flag, text_cli_option_reference, 0, 0, nullptr, method_group},
+    {"--optimal", nullptr, option_value::flag, text_cli_option_pack_optimal, 0, 0, nullptr, method_group},
+};
+
+const option_row bpp_option = {"--bpp", "2|4|8", option_value::decimal, text_cli_option_bpp, 0, 8, is_depth};
+const option_row width_option = {"--width", "TILES", option_value::decimal, text_cli_option_width, 1, 256};
+const option_row palette_option = {"--palette", "ARQUIVO", option_value::text, text_cli_option_palette,
+                                   0, 0, nullptr, palette_group};
+const option_row palette_rom_option = {"--palette-rom", "ENDERECO", option_value::hexadecimal,
+                                       text_cli_option_palette_rom, 0, 0xFFFFFF, nullptr, palette_group};
+const option_row palette_row_option = {"--palette-row", "N", option_value::decimal, text_cli_option_palette_row,
+                                       0, 255};
+
+const option_row png_options[] = {bpp_option, width_option, palette_option, palette_rom_option, palette_row_option};
+const option_row bin_options[] = {bpp_option};
+const option_row catalog_options[] = {palette_option, palette_rom_option, palette_row_option};
+
+#define GM_OPTIONS(table) table, std::size(table)
+#define GM_NO_OPTIONS nullptr, 0
+
+const command_row commands[] = {
+    {"extract", nullptr, "ROM", GM_OPTIONS(extract_options), run_extract, text_cli_about_extract},
+    {"insert", nullptr, "", GM_OPTIONS(insert_options), run_insert, text_cli_about_insert},
+    {"space", nullptr, "", GM_OPTIONS(space_options), run_space, text_cli_about_space},
+    {"unpack", nullptr, "ROM ENDERECO TAMANHO SAIDA", GM_NO_OPTIONS, run_unpack, text_cli_about_unpack},
+    {"pack", nullptr, "ENTRADA SAIDA", GM_OPTIONS(pack_options), run_pack, text_cli_about_pack},
+    {"png", nullptr, "[GRAFICO...]", GM_OPTIONS(png_options), run_png, text_cli_about_png, operand_words::graphics},
+    {"bin", nullptr, "[GRAFICO...]", GM_OPTIONS(bin_options), run_bin, text_cli_about_bin, operand_words::graphics},
+    {"catalog", nullptr, "", GM_OPTIONS(catalog_options), run_catalog, text_cli_about_catalog,
+     operand_words::graphics},
+    {"help", "--help | -h", "[COMANDO]", GM_NO_OPTIONS, run_help, text_cli_about_help},
+    {"--version", nullptr, "", GM_NO_OPTIONS, run_version, text_cli_about_version},
+};
+
+}  // namespace
+
+const command_row* command_table(size_t& count)
+{
+    count = std::size(commands);
+    return commands;
+}

@@ -1,0 +1,14 @@
+// The texts of data.xml's reading and writing, and the insertion settings' defaults.
+#pragma once
+
+constexpr const char text_default_position[] = "180000";
+constexpr const char text_default_max_size[] = "10CC8A";
+constexpr const char text_project_number_too_large[] = "Arquivo data.xml: o valor de %s [%s] não cabe em 32 bits.";
+constexpr const char text_project_missing[] = "Arquivo data.xml não encontrado.";
+constexpr const char text_project_malformed[] = "Arquivo data.xml inválido: %s (posição %ld).";
+constexpr const char text_project_no_game[] = "Arquivo data.xml sem o elemento game.";
+constexpr const char text_project_no_attribute[] = "Arquivo data.xml: atributo %s ausente.";
+constexpr const char text_project_entry_without_pointer[] = "Arquivo data.xml: a entrada %d não tem o atributo pointer.";
+constexpr const char text_project_write_failed[] = "Erro ao gravar data.xml.";
+constexpr const char text_project_unreadable[] = "Erro de leitura de data.xml.";
+constexpr const char text_project_too_deep[] = "Arquivo data.xml inválido: elementos aninhados demais (posição %ld).";
