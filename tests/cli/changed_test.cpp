@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
 
 #include "support/child_process.h"
 #include "support/game_rom.h"
@@ -128,6 +130,63 @@ TEST(CliChanged, OnlyChangedReportsEachGraphicWrittenAndTheRoomLeft)
     EXPECT_EQ(insert.status, 0) << insert.err;
     EXPECT_EQ(insert.out, lines + "ROM gravada: [" + (fs::current_path() / "rom.sfc").string() + "].\n");
     EXPECT_EQ(insert.err, "");
+}
+
+// gmtool insert --only-changed stopped before each of its writes and killed
+// there: the ROM is its old bytes or its new ones, never a mix, and the next
+// run finishes the job and leaves no temporary file.
+TEST(CliChanged, KilledAtEveryWriteTheRomIsOldOrNew)
+{
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    write_file("rom.sfc", game.image);
+    ASSERT_EQ(gmtool({"extract", "rom.sfc"}).status, 0);
+    for (int k : {30, 31, 200})
+        write_file(graphic_file_path(game.graphics[static_cast<size_t>(k)].record),
+                   bytes(game.graphics[static_cast<size_t>(k)].unpacked.size(), 0x5A));
+    const std::vector<std::string> args = {"insert", "--only-changed"};
+    ASSERT_EQ(gmtool(args).status, 0);
+    const bytes after = read_file("rom.sfc");
+    ASSERT_NE(after, game.image);
+
+    const std::string out = scratch_file_path(".out");
+    const std::string err = scratch_file_path(".err");
+    int old_bytes = 0;
+    int new_bytes = 0;
+    for (int step = 0;; ++step) {
+        write_file("rom.sfc", game.image);
+        run_options options;
+        options.stop_before_write = true;
+        pid_t pid = start_process(GMTOOL_PATH, args, out, err, options);
+        int stops = 0;
+        bool killed = false;
+        int status = 0;
+        while (waitpid(pid, &status, WUNTRACED) >= 0 && WIFSTOPPED(status)) {
+            if (stops++ == step) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                killed = true;
+                break;
+            }
+            kill(pid, SIGCONT);
+        }
+        const bytes rom = read_file("rom.sfc");
+        if (!killed) {
+            EXPECT_EQ(rom, after) << "the run that was not killed";
+            break;
+        }
+        EXPECT_TRUE(rom == game.image || rom == after) << "killed before write " << step;
+        old_bytes += rom == game.image;
+        new_bytes += rom == after;
+    }
+    EXPECT_GT(old_bytes, 0);
+    EXPECT_GT(new_bytes, 0);
+    process_result finish = gmtool(args);
+    EXPECT_EQ(finish.status, 0) << finish.err;
+    EXPECT_EQ(read_file("rom.sfc"), after);
+    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+    fs::remove(out);
+    fs::remove(err);
 }
 
 }  // namespace
