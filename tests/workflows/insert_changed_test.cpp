@@ -22,14 +22,21 @@ struct changed_project {
     scratch_folder folder;
     game_rom game;
     bytes original;
+    bool header;
 
-    changed_project() : game(build_game_rom()), original(rom_file(game, false))
+    explicit changed_project(bool copier_header = false)
+        : game(build_game_rom()), original(rom_file(game, copier_header)), header(copier_header)
     {
         write_file("rom.sfc", original);
         EXPECT_EQ(extract_rom_file("rom.sfc"), 0);
         clear_failure();
     }
-    bytes rom() const { return read_file("rom.sfc"); }
+    // The image: the ROM file without its copier header.
+    bytes rom() const
+    {
+        bytes file = read_file("rom.sfc");
+        return header ? bytes(file.begin() + 0x200, file.end()) : file;
+    }
     std::string path(int k) const { return graphic_file_path(game.graphics[static_cast<size_t>(k)].record); }
     bytes file(int k) const { return read_file(path(k)); }
     void edit(int k, const bytes& content) const { write_file(path(k), content); }
@@ -142,10 +149,12 @@ TEST(InsertChanged, OneEditChangesOnlyItsStreamAndPointer)
     struct start {
         const char* name;
         bool full_insertion_first;
+        bool copier_header;
     };
-    for (const start& s : {start{"after a fresh extraction", false}, start{"after a full insertion", true}}) {
+    for (const start& s : {start{"after a fresh extraction", false, false}, start{"after a full insertion", true, false},
+                           start{"with a copier header", false, true}}) {
         SCOPED_TRACE(s.name);
-        changed_project t;
+        changed_project t(s.copier_header);
         if (s.full_insertion_first) {
             ASSERT_EQ(insert({}), 0) << error_text;
         }
