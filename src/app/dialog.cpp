@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "app/app_texts.h"
 #include "app/globals.h"
 #include "base/messages.h"
 #include "project/project_file.h"
+#include "project/project_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
-#include "app/app_texts.h"
-#include "project/project_texts.h"
 
 namespace {
 

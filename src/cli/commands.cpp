@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "app/app_texts.h"
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
-#include "cli/console_output.h"
 #include "cli/cli_texts.h"
+#include "cli/console_output.h"
 #include "cli/options.h"
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/rom_space.h"
 #include "workflows/workflows.h"
-#include "app/app_texts.h"
 
 namespace fs = std::filesystem;
 

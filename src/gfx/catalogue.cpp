@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "base/messages.h"
-#include "gfx/png_image.h"
 #include "gfx/gfx_texts.h"
+#include "gfx/png_image.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include "base/messages.h"
 #include "project/project_file.h"
 #include "rom/internal_header.h"
-#include "workflows/workflows.h"
+#include "rom/rom_file.h"
 #include "rom/rom_texts.h"
+#include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
 
 namespace fs = std::filesystem;
@@ -162,7 +163,7 @@ int open_game_rom(rom_image& rom, const char* path)
     file_status loaded = static_cast<file_status>(load(rom));
     if (loaded != file_ok)
         return report_rom_load_failure(loaded, path);
-    if (std::memcmp(rom.title, expected_rom_id, sizeof expected_rom_id) != 0)
+    if (!is_expected_title(rom.title))
         return report_failure(text_wrong_game, rom.title);
     return 0;
 }

@@ -33,62 +33,6 @@ constexpr byte_range boot_areas[] = {{lorom_header_offset, 0x8000}, {hirom_heade
 
 uint32_t last_byte(const byte_range& range) { return static_cast<uint32_t>(range.end - 1); }
 
-}  // namespace
-
-int read_rom_file(const std::string& path, rom_file& rom)
-{
-    path_kind kind = kind_of_path(path.c_str());
-    if (kind == path_absent)
-        return report_failure(text_rom_not_found, path.c_str());
-    if (kind != path_regular)
-        return report_failure(text_file_not_regular, path.c_str());
-    file_status read = read_regular_file(path.c_str(), largest_rom_file, rom.bytes);
-    if (read == file_over_limit)
-        return report_failure(text_rom_too_large, path.c_str(), static_cast<unsigned>(largest_rom_file));
-    if (read != file_ok)
-        return report_failure(text_rom_unreadable, path.c_str());
-    if (size_has_copier_header(rom.bytes.size())) {
-        print_diagnostic("%s\n", text_rom_has_header_line);
-        rom.header_shift = copier_header_size;
-    }
-    return 0;
-}
-
-namespace {
-
-// The title bytes as text that can be shown anywhere: printable ASCII as it
-// is, every other byte as \xNN.
-std::string printable_title(const uint8_t* title, size_t count)
-{
-    std::string text;
-    for (size_t i = 0; i < count; ++i) {
-        if (title[i] >= 0x20 && title[i] < 0x7F) {
-            text += static_cast<char>(title[i]);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", title[i]);
-            text += escaped;
-        }
-    }
-    return text;
-}
-
-}  // namespace
-
-// The check the dialog makes when a ROM is chosen: the internal header's
-// title must be the expected game's.
-int check_rom_title(const std::string& path, const rom_file& rom)
-{
-    constexpr size_t title_size = sizeof expected_rom_id - 1;
-    long base = find_internal_header(rom.image(), rom.image_size());
-    if (base >= 0 && std::memcmp(rom.image() + base, expected_rom_id, title_size) == 0)
-        return 0;
-    std::string found = base >= 0 ? printable_title(rom.image() + base, title_size) : std::string();
-    return report_failure(text_insert_wrong_game, path.c_str(), found.c_str());
-}
-
-namespace {
-
 // The message of a replacement that cannot be made, or failed, for the file
 // insertion writes (data.xml's ROM, or the output file).
 int report_replace_failure(replace_status status, const std::string& target, bool to_output)
@@ -222,26 +166,6 @@ int check_layout(const rom_file& rom, const insert_report& report)
     }
     return 0;
 }
-
-namespace {
-
-// Sets the internal header's checksum pair of the image in place.
-int set_checksum(uint8_t* image, size_t image_size)
-{
-    long base = find_internal_header(image, image_size);
-    if (base < 0)
-        return report_failure(text_checksum_no_header);
-    uint16_t checksum = snes_image_checksum(image, image_size, static_cast<size_t>(base));
-    uint16_t complement = checksum ^ 0xFFFF;
-    uint8_t* fields = image + base + header_checksum_fields;
-    fields[0] = static_cast<uint8_t>(complement);
-    fields[1] = static_cast<uint8_t>(complement >> 8);
-    fields[2] = static_cast<uint8_t>(checksum);
-    fields[3] = static_cast<uint8_t>(checksum >> 8);
-    return 0;
-}
-
-}  // namespace
 
 // The new file in memory: the packed data at the position (an image that
 // grows is padded with zeros up to the next 0x8000 boundary, its copier header

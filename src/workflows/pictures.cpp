@@ -9,6 +9,8 @@
 #include "gfx/graphic_picture.h"
 #include "project/project_file.h"
 #include "rom/internal_header.h"
+#include "rom/rom_file.h"
+#include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/rom_space.h"
 #include "workflows/workflows.h"
@@ -141,14 +143,14 @@ int resolve_palette(const picture_palette_choice& choice, int bpp, const std::st
                                   static_cast<long>(bytes.size()));
         return 0;
     }
-    if (read_regular_file(rom_path.c_str(), largest_rom_file, bytes) != file_ok)
+    rom_file rom;
+    if (read_rom_file_quietly(rom_path, rom) != rom_read_ok)
         return report_failure(text_rom_not_found, rom_path.c_str());
-    size_t header = size_has_copier_header(bytes.size()) ? copier_header_size : 0;
-    size_t offset = hirom_to_offset(choice.rom_address) + header;
+    size_t offset = hirom_to_offset(choice.rom_address);
     size_t needed = snes_palette_bytes_needed(bpp, choice.row);
-    if (offset > bytes.size() || bytes.size() - offset < needed)
+    if (offset > rom.image_size() || rom.image_size() - offset < needed)
         return report_failure(text_palette_outside_rom, choice.rom_address, choice.row, 1 << bpp);
-    palette_from_snes(bytes.data() + offset, needed, bpp, choice.row, out);
+    palette_from_snes(rom.image() + offset, needed, bpp, choice.row, out);
     return 0;
 }
 

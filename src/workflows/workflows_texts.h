@@ -6,17 +6,12 @@ constexpr const char text_read_error[] = "Erro de Leitura.";
 constexpr const char text_wrong_game[] = "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: [%s]";
 constexpr const char text_write_failed_line[] = "Erro de escrita de %s\n";
 constexpr const char text_read_failed_line[] = "Erro de leitura de [%s]\n";
-constexpr const char text_rom_has_header_line[] = "Rom com Header";        // through puts
 
 // ---- insertion ----
 
 constexpr const char text_insufficient[] = "Compressão insuficiente.";
-constexpr const char text_rom_not_found[] = "Rom [%s] não encontrada.";
 constexpr const char text_rom_read_only[] = "A ROM [%s] não pode ser gravada: o arquivo é somente leitura.";
 constexpr const char text_rom_not_regular[] = "Rom [%s] não é um arquivo comum.";
-constexpr const char text_rom_unreadable[] = "Erro de leitura da Rom [%s].";
-constexpr const char text_rom_too_large[] = "Rom [%s] grande demais (mais de %u bytes).";
-constexpr const char text_insert_wrong_game[] = "A ROM [%s] não aparenta ser do jogo esperado. ROM ID encontrado: [%s]";
 constexpr const char text_output_read_only[] = "O arquivo de saída [%s] não pode ser gravado: é somente leitura.";
 constexpr const char text_output_rom_not_regular[] = "O arquivo de saída [%s] não é um arquivo comum.";
 constexpr const char text_output_is_source[] = "O arquivo de saída [%s] é a própria ROM de origem [%s].";
@@ -46,7 +41,6 @@ constexpr const char text_damaged_graphic[] = "Gráfico danificado na entrada %0
 constexpr const char text_graphic_pointer_outside[] = "A entrada %06x aponta para fora da ROM.";
 constexpr const char text_table_outside[] = "A tabela de gráficos está fora da ROM (entrada %06x).";
 constexpr const char text_no_rom_loaded[] = "Nenhuma ROM carregada.";
-constexpr const char text_checksum_no_header[] = "Checksum não corrigido: a ROM não tem cabeçalho interno.";
 constexpr const char text_address_outside_rom[] = "Endereço %06x fora da ROM.";
 constexpr const char text_damaged_stream[] = "Dados comprimidos danificados em %06x.";
 constexpr const char text_picture_not_png[] = "[%s] não é um arquivo PNG.";
