@@ -410,6 +410,72 @@ TEST(InsertChanged, FiftyRoundsOfEditsNeitherRunOutOfRoomNorLeakIt)
     expect_round_trip(t);
 }
 
+// Records that data.xml does not list, and records that share a stream, in
+// rounds of random edits: every record that is not listed keeps its pointer
+// and the bytes its stream decodes to, every listed one decodes to its file,
+// and the free room is the area minus the live streams.
+TEST(InsertChanged, UnlistedAndSharedRecordsKeepTheirGraphicsThroughRounds)
+{
+    game_rom game = build_game_rom();
+    for (int k : {60, 61, 62})  // three records on record 59's stream
+        put_record(game.image, k, game.graphics[59].pointer, game.graphics[59].declared);
+    scratch_folder folder;
+    write_file("rom.sfc", game.image);
+    ASSERT_EQ(extract_rom_file("rom.sfc"), 0) << error_text;
+    // Every third record is left out of data.xml.
+    std::string xml = read_text("data.xml");
+    std::vector<int> listed;
+    for (int k = 0; k < 356; ++k) {
+        if (k % 3 != 1) {
+            listed.push_back(k);
+            continue;
+        }
+        std::string line = formatted("\t<file pointer=\"%06x\"", 0xC1E391 + 5 * k);
+        size_t at = xml.find(line);
+        ASSERT_NE(at, std::string::npos);
+        xml.erase(at, xml.find('\n', at) + 1 - at);
+    }
+    size_t end = 0x200000;
+    for (const game_graphic& g : game.graphics)
+        end += g.packed_size;
+    const uint32_t maximum = static_cast<uint32_t>(end + 0x2000 - 0x200000);
+    xml = with_attribute(xml, "compressed_data_position", "200000");
+    write_text("data.xml", with_attribute(xml, "max_compressed_size", formatted("%X", maximum)));
+
+    const bytes original = read_file("rom.sfc");
+    test_random rng(77);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        for (int edits = rng.range(1, 6); edits > 0; --edits) {
+            int k = listed[rng.below(listed.size())];
+            if (k % 50 == 3)
+                continue;
+            bytes content = read_file(graphic_file_path(game.graphics[static_cast<size_t>(k)].record));
+            if (rng.chance(50))
+                content.assign(content.size(), static_cast<uint8_t>(rng.next()));
+            else
+                content = noise(content.size(), rng.next64());
+            write_file(graphic_file_path(game.graphics[static_cast<size_t>(k)].record), content);
+        }
+        insert_report report;
+        ASSERT_EQ(insert(changed_only(rng.chance(50)), &report), 0) << error_text;
+        const bytes rom = read_file("rom.sfc");
+        for (int k = 0; k < 356; ++k) {
+            if (k % 3 == 1) {
+                const size_t record = table_offset + 5 * size_t(k);
+                ASSERT_TRUE(std::equal(rom.begin() + long(record), rom.begin() + long(record + 5),
+                                       original.begin() + long(record)))
+                    << k;
+                ASSERT_EQ(decoded(rom, k), decoded(original, k)) << k;
+            } else {
+                ASSERT_EQ(decoded(rom, k), read_file(graphic_file_path(game.graphics[static_cast<size_t>(k)].record)))
+                    << k;
+            }
+        }
+        ASSERT_EQ(report.area_free, free_counted(rom, 0x200000, maximum));
+    }
+}
+
 TEST(RomSpace, MapsEveryStreamAndTheFreeExtentsOfTheArea)
 {
     changed_project t;
