@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -192,7 +193,7 @@ struct decode_state {
 // stop is the output place of the declared size, taken no further than the
 // most this stream can produce, so the pointer stays inside the buffer.
 void decode_far_from_end(const uint8_t* s, size_t available, uint32_t declared_size, uint8_t* o,
-                         const uint8_t* stop, decode_state& at)
+                         const uint8_t* stop, [[maybe_unused]] const uint8_t* most, decode_state& at)
 {
     while (available - at.pos >= group_reach) {
         const uint8_t* sp = s + at.pos;
@@ -203,6 +204,7 @@ void decode_far_from_end(const uint8_t* s, size_t available, uint32_t declared_s
                                            : decode_group<true, false>(sp, op, o, stop);
         else
             end = decode_group<true, true>(sp, op, o, stop);
+        assert(sp <= s + available && op <= most);
         at.pos = static_cast<size_t>(sp - s);
         at.produced = static_cast<uint32_t>(op - o);
         if (end == group_bad)
@@ -216,7 +218,8 @@ void decode_far_from_end(const uint8_t* s, size_t available, uint32_t declared_s
 
 // Near either end: every item checks that its bytes are there and whether the
 // declared size is reached.
-void decode_near_end(const uint8_t* s, size_t available, uint32_t declared_size, uint8_t* o, decode_state& at)
+void decode_near_end(const uint8_t* s, size_t available, uint32_t declared_size, uint8_t* o,
+                     [[maybe_unused]] const uint8_t* most, decode_state& at)
 {
     size_t pos = at.pos;
     uint32_t produced = at.produced;
@@ -243,6 +246,7 @@ void decode_near_end(const uint8_t* s, size_t available, uint32_t declared_size,
                         status = lz_bad_distance;
                         goto done;
                     }
+                    assert(o + produced + len <= most);
                     copy_back(o + produced, dist, len);
                     produced += len;
                 }
@@ -251,6 +255,7 @@ void decode_near_end(const uint8_t* s, size_t available, uint32_t declared_size,
                     status = lz_stream_truncated;
                     goto done;
                 }
+                assert(o + produced < most);
                 o[produced++] = s[pos++];
             }
             if (produced >= declared_size)
@@ -285,9 +290,10 @@ int lz_decode(const uint8_t* stream, size_t available, uint32_t declared_size, l
     uint8_t* o = out.bytes.data();
 
     decode_state at;
-    decode_far_from_end(stream, available, declared_size, o, o + std::min<uint64_t>(declared_size, most), at);
+    decode_far_from_end(stream, available, declared_size, o, o + std::min<uint64_t>(declared_size, most), o + most,
+                        at);
     if (!at.finished)
-        decode_near_end(stream, available, declared_size, o, at);
+        decode_near_end(stream, available, declared_size, o, o + most, at);
 
     out.bytes.resize(at.produced);
     out.produced = static_cast<int32_t>(at.produced);

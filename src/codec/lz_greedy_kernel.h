@@ -33,6 +33,7 @@
 // its end instead of being scanned: there the scan costs more than the walk.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -222,6 +223,9 @@ int32_t kernel_pack(const greedy_job& job)
 {
     const uint8_t* in = job.in;
     const int32_t n = job.n;
+    // The job's promises (greedy_job): links below base end every chain, and
+    // positions stay within 32 bits.
+    assert(n >= 1 && job.base >= 1024 && int64_t{job.base} + n + 1024 <= INT32_MAX);
     int32_t* head = job.head;
     int32_t* chain = job.chain;
     const int32_t base = job.base;
@@ -234,7 +238,8 @@ int32_t kernel_pack(const greedy_job& job)
     // Positions go on the chain of their pair a batch at a time, some past p
     // (a search only goes back from there); those that no window reaches any
     // more are left out.
-    auto insert = [&](int32_t upto) {  // upto at most p + 63 and below n - 1
+    auto insert = [&](int32_t upto) {
+        assert(upto <= p + 63 && upto < n);
         if (inserted > upto)
             return;
         int32_t i = inserted > p - kernel_window ? inserted : p - kernel_window;

@@ -56,7 +56,8 @@ int number_of(const std::unordered_map<uint64_t, int>& numbers, uint64_t colour)
     return found == numbers.end() ? colour_missing : found->second;
 }
 
-int fail_at(graphic_import_problem& problem, int status, uint32_t x, uint32_t y, uint64_t value)
+graphic_import_status fail_at(graphic_import_problem& problem, graphic_import_status status, uint32_t x, uint32_t y,
+                              uint64_t value)
 {
     problem.status = status;
     problem.x = x;
@@ -67,18 +68,23 @@ int fail_at(graphic_import_problem& problem, int status, uint32_t x, uint32_t y,
 
 }  // namespace
 
-int graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
+graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
                      std::vector<uint8_t>& bytes, graphic_import_problem& problem)
 {
     problem = graphic_import_problem();
     problem.given_bpp = given_bpp;
     decoded_png image;
-    int read = decode_png(png, size, image, problem.fault);
+    png_read_status read = decode_png(png, size, image, problem.fault);
     if (read != png_read_ok) {
         problem.found_width = image.width;
         problem.found_height = image.height;
-        problem.status = read == png_not_png ? import_not_png : read == png_too_large ? import_too_large : import_damaged;
-        return problem.status;
+        switch (read) {
+        case png_not_png: return problem.status = import_not_png;
+        case png_too_large: return problem.status = import_too_large;
+        case png_damaged:
+        case png_read_ok: break;
+        }
+        return problem.status = import_damaged;
     }
 
     picture_record record;

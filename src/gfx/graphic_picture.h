@@ -37,7 +37,7 @@ enum graphic_import_status {
 };
 
 struct graphic_import_problem {
-    int status = import_ok;
+    graphic_import_status status = import_ok;
     uint32_t x = 0, y = 0;
     uint64_t value = 0;
     int expected_bpp = 0, given_bpp = 0;  // the record's depth; the depth given (0: none)
@@ -54,7 +54,7 @@ struct graphic_import_problem {
 // palette holds the exported colour there, otherwise by its colour, matched
 // to the exported palette. Returns import_ok with bytes set, or another
 // graphic_import_status with problem filled (bytes untouched).
-int graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
+graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
                      std::vector<uint8_t>& bytes, graphic_import_problem& problem);
 
 // "RRGGBB", or "RRRRGGGGBBBB" for a wide colour: a pixel value of a problem.

@@ -381,7 +381,7 @@ int run_read(png_reading& r)
 
 }  // namespace
 
-int decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault)
+png_read_status decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault)
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return png_not_png;

@@ -65,4 +65,4 @@ enum png_read_status {
 
 // Decodes a whole PNG from memory. Returns a png_read_status; out is complete
 // only on png_read_ok. Never reads outside data.
-int decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault);
+png_read_status decode_png(const uint8_t* data, size_t size, decoded_png& out, std::string& fault);

@@ -89,7 +89,7 @@ size_t snes_palette_bytes_needed(int bpp, int row)
     return 2 * (size_t{1} << bpp) * (static_cast<size_t>(row) + 1);
 }
 
-int palette_from_snes(const uint8_t* data, size_t size, int bpp, int row, palette& out)
+palette_status palette_from_snes(const uint8_t* data, size_t size, int bpp, int row, palette& out)
 {
     if (size % 2 != 0)
         return palette_odd_length;

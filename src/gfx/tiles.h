@@ -79,6 +79,6 @@ enum palette_status {
 // Row `row` (counted from 0) of 2^bpp colours from a list of SNES colours, two
 // bytes little-endian each, as emulators dump CGRAM and the game stores them.
 // Returns a palette_status; out is set only on palette_ok.
-int palette_from_snes(const uint8_t* data, size_t size, int bpp, int row, palette& out);
+palette_status palette_from_snes(const uint8_t* data, size_t size, int bpp, int row, palette& out);
 // Bytes palette_from_snes needs for that row: 2 * 2^bpp * (row + 1).
 size_t snes_palette_bytes_needed(int bpp, int row);

@@ -376,7 +376,7 @@ bool hex_number_too_large(const char* text)
 
 }  // namespace
 
-int read_hex(const char* text, uint32_t& value)
+hex_read_status read_hex(const char* text, uint32_t& value)
 {
     unsigned int number = 0;
     if (std::sscanf(text, "%x", &number) != 1)
@@ -438,13 +438,13 @@ int read_insertion_project(const char* file_name, project_reading& reading)
     bool max_from_file = false;
     bool position_from_file = false;
     if (const xml_attribute* attribute = game->first_attribute("max_compressed_size")) {
-        int read = read_hex(attribute->value(), max_size);
+        hex_read_status read = read_hex(attribute->value(), max_size);
         if (read == hex_too_large)
             return report_failure(text_project_number_too_large, "max_compressed_size", attribute->value());
         max_from_file = read == hex_read;
     }
     if (const xml_attribute* attribute = game->first_attribute("compressed_data_position")) {
-        int read = read_hex(attribute->value(), position);
+        hex_read_status read = read_hex(attribute->value(), position);
         if (read == hex_too_large)
             return report_failure(text_project_number_too_large, "compressed_data_position", attribute->value());
         position_from_file = read == hex_read;

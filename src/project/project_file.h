@@ -43,7 +43,7 @@ int project_write(const project_builder& project, const char* file_name);
 // when no number stands there, hex_too_large when it needs more than 32 bits
 // (nine or more significant digits, or negative), value unchanged in both.
 enum hex_read_status { hex_read = 0, hex_absent = 1, hex_too_large = 2 };
-int read_hex(const char* text, uint32_t& value);
+hex_read_status read_hex(const char* text, uint32_t& value);
 
 // True when elements in the zero-terminated text nest deeper than limit, as
 // the parser (flags 0) would nest them; offset is then the place of the first

@@ -10,7 +10,7 @@
 
 namespace {
 
-int open_failed(const rom_image& rom, file_status status)
+file_status open_failed(const rom_image& rom, file_status status)
 {
     print_diagnostic(text_open_failed_line, rom.path.c_str());
     return status;
@@ -54,7 +54,7 @@ file_status take_image(rom_image& rom, const uint8_t* bytes, size_t count)
 
 }  // namespace
 
-int load(rom_image& rom)
+file_status load(rom_image& rom)
 {
     // The image is read into a new buffer first, so any failure leaves the
     // record as it was.
@@ -66,10 +66,10 @@ int load(rom_image& rom)
     if (status != file_ok)
         return open_failed(rom, status);
     rom.identity = identity;
-    return 0;
+    return file_ok;
 }
 
-int load_bytes(rom_image& rom, const uint8_t* bytes, size_t count)
+file_status load_bytes(rom_image& rom, const uint8_t* bytes, size_t count)
 {
     if (count > largest_rom_file)
         return file_over_limit;

@@ -49,14 +49,14 @@ constexpr uint64_t largest_rom_file = 64u << 20;
 // file_path_too_long. On failure the record is unchanged apart from path, and
 // "Erro ao abrir arquivo [%s]\n" went to standard output.
 // Sets has_copier_header when the size is not a multiple of 0x8000, never clears it.
-int load(rom_image& rom);
+file_status load(rom_image& rom);
 
 // The same for an image already in memory: copies count bytes (at most
 // largest_rom_file) as the whole file, with the same copier-header rule and
 // header check, and no file identity. Returns 0, file_over_limit or
 // file_no_memory (record unchanged on failure); prints nothing but what the
 // header check prints.
-int load_bytes(rom_image& rom, const uint8_t* bytes, size_t count);
+file_status load_bytes(rom_image& rom, const uint8_t* bytes, size_t count);
 
 // Fills title, map_mode, rom_version and the checksums from the LoROM or HiROM
 // internal header (LoROM probed first). Without one: "Rom inválida!" on standard

@@ -83,12 +83,25 @@ int make_folder(const char* folder)
     return 0;
 }
 
-// Replaces path whole, so that it holds either its old bytes or all the new ones.
+// Replaces path whole, so that it holds either its old bytes or all the new
+// ones; a refusal says why, as insertion's do.
 int replace_file(const std::string& path, const uint8_t* bytes, size_t count)
 {
-    if (replace_file_atomically(path, bytes, count) != replace_done)
-        return report_failure(text_graphic_write_failed, path.c_str());
-    return 0;
+    switch (replace_file_atomically(path, bytes, count)) {
+    case replace_done:
+        return 0;
+    case replace_read_only:
+        return report_failure(text_file_read_only, path.c_str());
+    case replace_not_regular:
+        return report_failure(text_file_kept_not_regular, path.c_str());
+    case replace_no_temporary:
+        return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(path)).c_str());
+    case replace_write_failed:
+        return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(path)).c_str());
+    case replace_rename_failed:
+        break;
+    }
+    return report_failure(text_replace_failed, path.c_str());
 }
 
 // The message of a refused PNG, naming it.
@@ -118,8 +131,9 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
     case import_colour_ambiguous:
         return report_failure(text_picture_colour_ambiguous, file, p.x, p.y, colour.c_str());
     case import_past_last_tile: return report_failure(text_picture_past_last_tile, file, p.x, p.y);
-    default: return report_failure(text_picture_damaged, file, "?");
+    case import_ok: break;
     }
+    return report_failure(text_picture_damaged, file, "?");
 }
 
 }  // namespace
@@ -134,14 +148,17 @@ int resolve_palette(const picture_palette_choice& choice, int bpp, const std::st
     if (choice.source == palette_from_file) {
         if (read_input(choice.file, bytes, uint64_t{1} << 24) != 0)
             return 1;
-        int status = palette_from_snes(bytes.data(), bytes.size(), bpp, choice.row, out);
-        if (status == palette_odd_length)
+        switch (palette_from_snes(bytes.data(), bytes.size(), bpp, choice.row, out)) {
+        case palette_ok:
+            return 0;
+        case palette_odd_length:
             return report_failure(text_palette_odd_length, choice.file.c_str(), static_cast<long>(bytes.size()));
-        if (status != palette_ok)
-            return report_failure(text_palette_too_short, choice.file.c_str(), choice.row, 1 << bpp,
-                                  static_cast<long>(snes_palette_bytes_needed(bpp, choice.row)),
-                                  static_cast<long>(bytes.size()));
-        return 0;
+        case palette_too_short:
+            break;
+        }
+        return report_failure(text_palette_too_short, choice.file.c_str(), choice.row, 1 << bpp,
+                              static_cast<long>(snes_palette_bytes_needed(bpp, choice.row)),
+                              static_cast<long>(bytes.size()));
     }
     rom_file rom;
     if (read_rom_file_quietly(rom_path, rom) != rom_read_ok)

@@ -18,6 +18,8 @@ constexpr const char text_output_is_source[] = "O arquivo de saída [%s] é a pr
 constexpr const char text_no_temporary_file[] =
     "Não foi possível criar o arquivo temporário [%s] na pasta do arquivo a gravar; nada foi gravado.";
 constexpr const char text_temporary_write_failed[] = "Erro de escrita do arquivo temporário [%s]; nada foi alterado.";
+constexpr const char text_file_read_only[] = "O arquivo [%s] não pode ser gravado: é somente leitura.";
+constexpr const char text_file_kept_not_regular[] = "[%s] não é um arquivo comum; não foi substituído.";
 constexpr const char text_replace_failed[] = "Não foi possível substituir [%s] pelo arquivo novo; ele ficou como estava.";
 constexpr const char text_data_over_table[] =
     "Os dados comprimidos (%06x a %06x) cobririam o registro %06x da tabela de gráficos.";

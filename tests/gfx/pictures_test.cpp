@@ -251,7 +251,9 @@ TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
     pictures_report report;
     clear_failure();
     EXPECT_EQ(import_pictures(picture_import_options(), &report), 1);
-    EXPECT_EQ(std::string(error_text), "Erro de escrita de arquivos/grafico_c1e39b.bin.");
+    EXPECT_EQ(std::string(error_text), "Não foi possível criar o arquivo temporário "
+                                       "[arquivos/.grafico_c1e39b.bin.gmtools-tmp] na pasta do arquivo a gravar; "
+                                       "nada foi gravado.");
     EXPECT_EQ(report.written, 2);
     EXPECT_EQ(read_file("arquivos/grafico_c1e391.bin"), original["grafico_c1e391.bin"]);
     EXPECT_EQ(read_file("arquivos/grafico_c1e396.bin"), original["grafico_c1e396.bin"]);
@@ -264,7 +266,7 @@ TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
     fs::remove("arquivos/grafico_c1e3a0.bin");
     fs::create_directory("arquivos/grafico_c1e3a0.bin");
     EXPECT_EQ(import_pictures(picture_import_options(), nullptr), 1);
-    EXPECT_EQ(std::string(error_text), "Erro de escrita de arquivos/grafico_c1e3a0.bin.");
+    EXPECT_EQ(std::string(error_text), "[arquivos/grafico_c1e3a0.bin] não é um arquivo comum; não foi substituído.");
     EXPECT_FALSE(fs::exists("arquivos/.grafico_c1e3a0.bin.gmtools-tmp"));
     EXPECT_EQ(read_file("arquivos/grafico_c1e39b.bin"), original["grafico_c1e39b.bin"]);
     fs::remove("arquivos/grafico_c1e3a0.bin");
