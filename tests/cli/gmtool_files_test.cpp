@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sys/socket.h>
@@ -328,6 +329,10 @@ TEST(CliMessages, EveryOutcomeIsSaid)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        if (r.limits.as_nobody && !can_become_nobody()) {
+            std::printf("skipped \"%s\": %s\n", r.name, no_nobody_reason);
+            continue;
+        }
         scratch_folder folder;
         r.setup();
         std::vector<std::string> before = folder_state();

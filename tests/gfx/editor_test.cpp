@@ -61,6 +61,8 @@ std::string rgb_text(const rgb_colour& c)
 
 TEST(GfxEditor, IdentifyReadsWhatExportWrote)
 {
+    if (!program_exists("convert") || !program_exists("identify"))
+        GTEST_SKIP() << "ImageMagick is missing: run scripts/setup";
     scratch_folder folder;
     make_project(bytes(512, 0x11));
     struct expectation {
@@ -87,6 +89,8 @@ TEST(GfxEditor, IdentifyReadsWhatExportWrote)
 
 TEST(GfxEditor, ImageMagickEditsComeBackExactly)
 {
+    if (!program_exists("convert") || !program_exists("identify"))
+        GTEST_SKIP() << "ImageMagick is missing: run scripts/setup";
     scratch_folder folder;
     // Row 0 of a palette with 16 distinct colours.
     bytes palette_bytes;

@@ -33,8 +33,10 @@ TEST(RomFile, ReadsWholeFilesOnly)
         {"nothing there", [] {}, rom_absent, 0, "Rom [rom.sfc] não encontrada."},
         {"a folder", [] { fs::create_directory("rom.sfc"); }, rom_not_regular, 0,
          "Não é um arquivo comum (pasta, FIFO, dispositivo ou socket): [rom.sfc]."},
+#if !defined(_WIN32)
         {"a FIFO, never waited on", [] { ASSERT_EQ(mkfifo("rom.sfc", 0600), 0); }, rom_not_regular, 0,
          "Não é um arquivo comum (pasta, FIFO, dispositivo ou socket): [rom.sfc]."},
+#endif
         {"past the largest ROM",
          [] {
              write_file("rom.sfc", {});

@@ -130,6 +130,8 @@ child_outcome run_in_child(const std::function<int()>& job, const child_limits& 
     return outcome;
 }
 
+bool can_become_nobody() { return geteuid() == 0; }
+
 #else
 
 #include <windows.h>

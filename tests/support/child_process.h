@@ -21,6 +21,11 @@ struct process_result {
 
 constexpr uid_t nobody_user = 65534;
 
+// A child can drop to nobody_user (and files be given to it) only when the
+// tests run as root; the tests that need it skip elsewhere.
+bool can_become_nobody();
+constexpr const char no_nobody_reason[] = "needs root, to run a child as the nobody user";
+
 struct child_limits {
     rlim_t address_space = RLIM_INFINITY;  // RLIMIT_AS
     bool as_nobody = false;                // the child drops to nobody_user (the tests run as root)

@@ -69,6 +69,8 @@ struct rom_before_extraction {
 
 TEST(ExtractFaults, ReadOnlyGraphicFileStopsWithEarlierFilesWritten)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     rom_before_extraction t;
     const game_rom& game = t.game;
     fs::create_directory("arquivos");
@@ -88,6 +90,8 @@ TEST(ExtractFaults, ReadOnlyGraphicFileStopsWithEarlierFilesWritten)
 
 TEST(ExtractFaults, ReadOnlyProjectFileIsReported)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     rom_before_extraction t;
     const game_rom& game = t.game;
     open_up_except({"data.xml"});
@@ -129,6 +133,8 @@ struct extracted {
 
 TEST(InsertFaults, ReadOnlyRomIsNotTouched)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     extracted t;
     open_up_except({"rom.sfc"});
     child_outcome outcome = run_in_child(insert_default, as_nobody);
@@ -152,6 +158,8 @@ TEST(InsertFaults, WriteFailingMidwayLeavesTheRomAsItWas)
 
 TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     extracted t;
     struct row {
         const char* name;
@@ -193,6 +201,8 @@ TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
 // and a link in the ROM's place stays a link to the file that is patched.
 TEST(InsertFaults, ReplacementKeepsModeOwnerAndLinks)
 {
+    if (!can_become_nobody())
+        GTEST_SKIP() << no_nobody_reason;
     extracted t;
     ASSERT_EQ(insert_default(), 0);
     const bytes patched = read_file("rom.sfc");
