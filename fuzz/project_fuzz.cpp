@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "fuzz_support.h"
 #include "project/project_file.h"
+#include "project/text_encoding.h"
 
 namespace {
 
@@ -85,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
         FUZZ_CHECK(!entry.has_address || address == entry.address);
     }
 
-    // Whatever the path holds, the printed file gives it back.
+    // Whatever the path holds, the printed file gives it back: a UTF-8 one as
+    // it is, any other as Windows-1252 (what an older dialog wrote), in UTF-8.
     std::string rom_path;
     for (size_t i = 0; i < n; ++i)
         if (data[i] != 0)
@@ -97,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
     clear_failure();
     reading = project_reading{};
     FUZZ_CHECK(read_insertion_project("data.xml", reading) == 0);
-    FUZZ_CHECK(reading.rom_path == rom_path);
+    FUZZ_CHECK(reading.rom_path == (is_utf8(rom_path) ? rom_path : utf8_from_windows_1252(rom_path)));
+    FUZZ_CHECK(is_utf8(reading.rom_path));
     FUZZ_CHECK(reading.max_compressed_size == 0x10CC8A && reading.compressed_data_position == 0x180000);
     FUZZ_CHECK(reading.entries.size() == 1 && reading.entries[0].pointer_text == "c1e391");
     return 0;

@@ -1,7 +1,9 @@
 #include "app/dialog.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/app_texts.h"
 #include "app/globals.h"
@@ -10,6 +12,7 @@
 #include "project/project_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
 
 namespace {
 
@@ -45,6 +48,57 @@ void refuse_rom(dialog_platform& ui)
     ui.enable_control(control_position, false);
     ui.enable_control(control_max_size, false);
     ui.enable_control(control_extract, false);
+}
+
+std::string format_text(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string format_text(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = format_whole(format, args);
+    va_end(args);
+    return text;
+}
+
+// The question for the edited files that extraction refused to overwrite.
+std::string overwrite_question(const std::vector<std::string>& edited)
+{
+    constexpr size_t listed = 3;
+    std::string names;
+    for (size_t i = 0; i < edited.size() && i < listed; ++i) {
+        if (i > 0)
+            names += ", ";
+        size_t slash = edited[i].find_last_of("/\\");
+        names += slash == std::string::npos ? edited[i] : edited[i].substr(slash + 1);
+    }
+    if (edited.size() > listed)
+        names = format_text(text_edited_graphics_more, names.c_str(), static_cast<int>(edited.size() - listed));
+    if (edited.size() == 1)
+        return format_text(text_overwrite_edited_graphic, names.c_str());
+    return format_text(text_overwrite_edited_graphics, static_cast<int>(edited.size()), names.c_str());
+}
+
+enum extraction_outcome { extraction_done = 0, extraction_failed = 1, extraction_declined = 2 };
+
+// Extraction that keeps edited graphic files unless the user says to overwrite
+// them; declined means the user answered No and nothing was written.
+extraction_outcome extract_asking(dialog_platform& ui)
+{
+    extract_options keep;
+    keep.keep_edited_files = true;
+    extract_report report;
+    if (extract_graphics(snes_rom, keep, &report) == 0)
+        return extraction_done;
+    if (report.edited_files.empty())
+        return extraction_failed;
+    clear_failure();  // the refusal's text gives way to the question
+    if (!ui.ask_yes_no(overwrite_question(report.edited_files).c_str(), text_message_caption))
+        return extraction_declined;
+    return extract_graphics(snes_rom) == 0 ? extraction_done : extraction_failed;
 }
 
 void read_edit_field(dialog_platform& ui, int id, uint32_t& value)
@@ -114,9 +168,10 @@ void extract_command(dialog_platform& ui)
         }
         accept_rom(ui);
     }
-    if (extract_graphics(snes_rom) == 0)
+    extraction_outcome extracted = extract_asking(ui);
+    if (extracted == extraction_done)
         enable_insertion(ui);
-    else
+    else if (extracted == extraction_failed)
         show_shared_message(ui);
 }
 

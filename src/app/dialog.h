@@ -14,9 +14,11 @@ constexpr int control_position = 1003;     // edit field beside "Comprimir em"
 constexpr int control_max_size = 1004;     // edit field beside "Tamanho Máximo"
 constexpr int dialog_resource_id = 101;
 
-// Longest text read from an edit field, and the chooser's buffer.
+// Longest text read from an edit field, and the chooser's buffer: the 255
+// characters of the platform's chooser (256 with its zero) as UTF-8, up to
+// three bytes each.
 constexpr int edit_text_capacity = 256;
-constexpr int chooser_path_capacity = 256;
+constexpr int chooser_path_capacity = 3 * 255 + 1;
 
 // Dialog start: puts the default texts into the edit fields and reads data.xml in
 // the current directory. A project enables every control and sets snes_rom's path
@@ -36,7 +38,10 @@ void dialog_close(dialog_platform& ui);
 void select_rom(dialog_platform& ui);
 // "Descomprimir Gráficos". When no image is loaded yet (a project was read at
 // start-up) the recorded ROM is loaded and checked first, refused as a chosen
-// one would be; then extraction, which on success enables insertion.
+// one would be; then extraction, which on success enables insertion. When
+// graphic files in arquivos differ from what it would write (the user's
+// edits), it asks first, naming how many and the first few: No writes
+// nothing, Yes writes everything as always.
 void extract_command(dialog_platform& ui);
 // "Comprimir Gráficos": both edit fields into insert_settings (a field without a
 // hexadecimal number keeps the value it held), then insertion and its box.

@@ -23,6 +23,9 @@ struct dialog_platform {
     virtual void get_control_text(int id, char* text, int capacity) = 0;
     // A modal box owned by the dialog, one OK button, no icon; returns when closed.
     virtual void message_box(const char* text, const char* caption) = 0;
+    // A modal box owned by the dialog with Yes and No (No the default, so a
+    // stray Enter changes nothing); true only when the user answered Yes.
+    virtual bool ask_yes_no(const char* text, const char* caption) = 0;
     // Shows the chooser owned by the dialog, starting with an empty name. True
     // with the chosen file's full path (at most capacity - 1 characters) in
     // path; false when the user cancelled. May change the current directory.

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "base/windows_text.h"
 #else
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -29,6 +37,76 @@ size_t name_start(const std::string& path)
     size_t at = path.find_last_of('/');
 #endif
     return at == std::string::npos ? 0 : at + 1;
+}
+
+#if defined(_WIN32)
+
+// The wide calls take the UTF-8 path as UTF-16; one that is not UTF-8 comes
+// back empty, which every call refuses.
+std::wstring wide(const std::string& path)
+{
+    std::wstring out;
+    utf16_from_utf8(path, out);
+    return out;
+}
+
+#endif
+
+constexpr const char temporary_suffix[] = ".gmtools-tmp";
+constexpr const char lock_suffix[] = ".gmtools-lock";
+
+// Another try at a busy lock after this long.
+constexpr unsigned lock_retry_milliseconds = 50;
+
+unsigned long this_process_id()
+{
+#if defined(_WIN32)
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
+bool process_is_gone(unsigned long id)
+{
+    if (id == this_process_id())
+        return true;  // ours: this process replaces one file at a time, so it is no live run's
+#if defined(_WIN32)
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (process == nullptr)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+#else
+    if (id > static_cast<unsigned long>(INT32_MAX))
+        return true;
+    return kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+// Whether name (no folder) is a temporary file of replacing the file named
+// file_name that may be removed now: the name of an older version, or one
+// whose process is gone.
+bool is_removable_leftover(const std::string& name, const std::string& file_name)
+{
+    const std::string prefix = "." + file_name;
+    const size_t suffix_size = sizeof temporary_suffix - 1;
+    if (name.size() < prefix.size() + suffix_size || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix_size, suffix_size, temporary_suffix) != 0)
+        return false;
+    std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix_size);
+    if (middle.empty())
+        return true;
+    if (middle.size() < 2 || middle.size() > 11 || middle[0] != '.')
+        return false;
+    unsigned long id = 0;
+    for (size_t i = 1; i < middle.size(); ++i) {
+        if (middle[i] < '0' || middle[i] > '9')
+            return false;
+        id = id * 10 + static_cast<unsigned long>(middle[i] - '0');
+    }
+    return process_is_gone(id);
 }
 
 #if !defined(_WIN32)
@@ -115,13 +193,150 @@ std::string resolved_file_path(const std::string& path)
 std::string temporary_file_path(const std::string& file)
 {
     size_t start = name_start(file);
-    return file.substr(0, start) + "." + file.substr(start) + ".gmtools-tmp";
+    return file.substr(0, start) + "." + file.substr(start) + "." + std::to_string(this_process_id()) +
+           temporary_suffix;
+}
+
+std::string lock_file_path(const std::string& file)
+{
+    size_t start = name_start(file);
+    return file.substr(0, start) + "." + file.substr(start) + lock_suffix;
+}
+
+namespace {
+
+// Removes what killed runs left of replacing file (a resolved path); what
+// cannot be removed stays, as it is no obstacle to this run's own name.
+void remove_leftovers(const std::string& file)
+{
+    const size_t start = name_start(file);
+    const std::string folder = file.substr(0, start);
+    const std::string file_name = file.substr(start);
+#if defined(_WIN32)
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(folder + "." + file_name + "*" + temporary_suffix).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const std::string name = utf8_from_utf16(std::wstring(found.cFileName));
+        if (!is_removable_leftover(name, file_name))
+            continue;
+        const std::wstring leftover = wide(folder + name);
+        SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(leftover.c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+#else
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return;
+    std::vector<std::string> removable;
+    while (const dirent* entry = readdir(listing))
+        if (is_removable_leftover(entry->d_name, file_name))
+            removable.push_back(entry->d_name);
+    closedir(listing);
+    // Removed, never opened: a leftover might even be a link someone put there.
+    for (const std::string& name : removable)
+        (void)unlink((folder + name).c_str());
+#endif
+}
+
+// Just before the rename: the file still holds what the caller read.
+bool still_expected(const std::string& file, const std::vector<uint8_t>* expected_old)
+{
+    return expected_old == nullptr || file_holds(file, *expected_old);
+}
+
+}  // namespace
+
+file_lock::~file_lock() { release_file_lock(*this); }
+
+void release_file_lock(file_lock& lock)
+{
+    if (lock.handle == -1)
+        return;
+#if defined(_WIN32)
+    CloseHandle(reinterpret_cast<HANDLE>(lock.handle));  // deletes the lock file, too
+#else
+    // Removed while still held, so that no run can take the name's old file
+    // (take_file_lock checks that the file it locked still has the name).
+    (void)unlink(lock.path.c_str());
+    close(static_cast<int>(lock.handle));
+#endif
+    lock.handle = -1;
+    lock.path.clear();
+}
+
+lock_status take_file_lock(const std::string& path, unsigned wait_milliseconds, file_lock& lock)
+{
+    release_file_lock(lock);
+    const std::string lock_path = lock_file_path(resolved_file_path(path));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_milliseconds);
+#if defined(_WIN32)
+    for (;;) {
+        // No sharing at all: a second open fails until this handle is closed,
+        // which the system does when the process dies (and deletes the file).
+        HANDLE file = CreateFileW(wide(lock_path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            lock.handle = reinterpret_cast<intptr_t>(file);
+            lock.path = lock_path;
+            return lock_taken;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED)
+            return lock_unavailable;
+        if (std::chrono::steady_clock::now() >= give_up)
+            return error == ERROR_ACCESS_DENIED ? lock_unavailable : lock_busy;
+        Sleep(lock_retry_milliseconds);
+    }
+#else
+    for (;;) {
+        int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+        if (fd < 0 && errno == EACCES)  // another user's lock file: flock needs no write access
+            fd = open(lock_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return lock_unavailable;
+        struct stat held;
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            close(fd);
+            return lock_unavailable;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The run before may have removed the name after this open: then
+            // the lock is on a file nobody else will open, and is tried anew.
+            struct stat named;
+            if (stat(lock_path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+                lock.handle = fd;
+                lock.path = lock_path;
+                return lock_taken;
+            }
+            close(fd);
+            continue;
+        }
+        const int error = errno;
+        close(fd);
+        if (error != EWOULDBLOCK && error != EINTR)
+            return lock_unavailable;
+        if (std::chrono::steady_clock::now() >= give_up)
+            return lock_busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(lock_retry_milliseconds));
+    }
+#endif
+}
+
+bool file_holds(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::vector<uint8_t> now;
+    return read_regular_file(path.c_str(), bytes.size(), now) == file_ok && now == bytes;
 }
 
 replace_status check_replaceable(const std::string& path)
 {
 #if defined(_WIN32)
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return replace_done;  // a new file; creating the temporary one tells whether the folder takes it
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
@@ -147,22 +362,18 @@ replace_status check_replaceable(const std::string& path)
 #endif
 }
 
-replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count)
+replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count,
+                                       const std::vector<uint8_t>* expected_old)
 {
     replace_status checked = check_replaceable(path);
     if (checked != replace_done)
         return checked;
 #if defined(_WIN32)
     std::string temporary = temporary_file_path(path);
-    DWORD existing = GetFileAttributesA(path.c_str());
-    DWORD leftover = GetFileAttributesA(temporary.c_str());
-    if (leftover != INVALID_FILE_ATTRIBUTES) {
-        if (leftover & FILE_ATTRIBUTE_DIRECTORY)
-            return replace_no_temporary;
-        SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileA(temporary.c_str());
-    }
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    const std::wstring wide_temporary = wide(temporary);
+    DWORD existing = GetFileAttributesW(wide(path).c_str());
+    remove_leftovers(path);
+    HANDLE file = CreateFileW(wide_temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return replace_no_temporary;
@@ -179,14 +390,18 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
         // The attributes the old file carried (hidden, archive...) carry over.
         DWORD kept = existing & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        SetFileAttributesA(temporary.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(wide_temporary.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
     }
     if (!written) {
-        DeleteFileA(temporary.c_str());
+        DeleteFileW(wide_temporary.c_str());
         return replace_write_failed;
     }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
+    if (!still_expected(path, expected_old)) {
+        DeleteFileW(wide_temporary.c_str());
+        return replace_changed;
+    }
+    if (!MoveFileExW(wide_temporary.c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(wide_temporary.c_str());
         return replace_rename_failed;
     }
     return replace_done;
@@ -197,10 +412,7 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
     bool existed = stat(file.c_str(), &old) == 0;
 
     stop_for_test();
-    // A leftover of a killed run is removed, never opened: it might even be a
-    // link someone put there.
-    if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
-        return replace_no_temporary;
+    remove_leftovers(file);
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
     if (fd < 0)
         return replace_no_temporary;
@@ -221,6 +433,10 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
         return replace_write_failed;
     }
     stop_for_test();
+    if (!still_expected(file, expected_old)) {
+        unlink(temporary.c_str());
+        return replace_changed;
+    }
     if (rename(temporary.c_str(), file.c_str()) != 0) {
         unlink(temporary.c_str());
         return replace_rename_failed;

@@ -1,11 +1,14 @@
 #include "base/files.h"
 
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "base/windows_text.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -69,9 +72,11 @@ bool same_existing_file(const std::string& a, const std::string& b)
 #if defined(_WIN32)
     // Some file systems (FAT) give no file index: the full paths, case ignored.
     if (first.index == 0 || second.index == 0) {
-        char full_a[MAX_PATH], full_b[MAX_PATH];
-        return GetFullPathNameA(a.c_str(), MAX_PATH, full_a, nullptr) != 0 &&
-               GetFullPathNameA(b.c_str(), MAX_PATH, full_b, nullptr) != 0 && lstrcmpiA(full_a, full_b) == 0;
+        std::wstring wide_a, wide_b;
+        wchar_t full_a[MAX_PATH], full_b[MAX_PATH];
+        return utf16_from_utf8(a, wide_a) && utf16_from_utf8(b, wide_b) &&
+               GetFullPathNameW(wide_a.c_str(), MAX_PATH, full_a, nullptr) != 0 &&
+               GetFullPathNameW(wide_b.c_str(), MAX_PATH, full_b, nullptr) != 0 && lstrcmpiW(full_a, full_b) == 0;
     }
 #endif
     return same_file(first, second);
@@ -81,8 +86,18 @@ bool same_existing_file(const std::string& a, const std::string& b)
 
 namespace {
 
-// Longest path the ANSI calls take (MAX_PATH with its terminating zero).
+// Longest path the file calls take without the long-path prefix: MAX_PATH
+// UTF-16 units with the terminating zero.
 constexpr size_t longest_windows_path = MAX_PATH - 1;
+
+// Paths are UTF-8 inside; the wide calls take them as UTF-16. A text that is
+// not UTF-8 names no file: it comes back empty, which every call refuses.
+std::wstring wide_path(const char* path)
+{
+    std::wstring wide;
+    utf16_from_utf8(path, std::strlen(path), wide);
+    return wide;
+}
 
 struct handle_closer {
     HANDLE handle;
@@ -107,13 +122,19 @@ file_identity identity_of(HANDLE handle)
 
 }  // namespace
 
-bool path_too_long(const char* path) { return std::strlen(path) > longest_windows_path; }
+bool path_too_long(const char* path)
+{
+    std::wstring wide;
+    if (!utf16_from_utf8(path, std::strlen(path), wide))
+        return std::strlen(path) > longest_windows_path;
+    return wide.size() > longest_windows_path;
+}
 
 path_kind kind_of_path(const char* path)
 {
     if (path_too_long(path))
         return path_absent;
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return path_absent;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -123,13 +144,31 @@ path_kind kind_of_path(const char* path)
     return path_regular;
 }
 
+std::string absolute_path(const std::string& path)
+{
+    std::wstring wide;
+    if (path.empty() || !utf16_from_utf8(path, wide))
+        return path;
+    // The answer tells the size needed when the buffer is too small.
+    std::vector<wchar_t> full(MAX_PATH);
+    for (int tries = 0; tries < 4; ++tries) {
+        DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return path;
+        if (length < full.size())
+            return utf8_from_utf16(full.data(), length);
+        full.resize(length);
+    }
+    return path;
+}
+
 file_status identify_file(const char* path, file_identity& identity)
 {
     identity = file_identity{};
     if (path_too_long(path))
         return file_path_too_long;
     // No access asked: only the file's information. Backup semantics opens folders too.
-    handle_closer file{CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    handle_closer file{CreateFileW(wide_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE)
         return file_open_failed;
@@ -147,7 +186,7 @@ file_status read_regular_file(const char* path, uint64_t limit, std::vector<uint
     path_kind kind = kind_of_path(path);
     if (kind == path_folder || kind == path_other)
         return file_not_regular;
-    handle_closer file{CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    handle_closer file{CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr)};
     if (file.handle == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? file_path_too_long : file_open_failed;
@@ -176,7 +215,7 @@ file_status write_regular_file(const char* path, const uint8_t* bytes, size_t co
     if (kind == path_folder || kind == path_other)
         return file_not_regular;
     // Opened without emptying it, so a device or pipe is refused untouched.
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    HANDLE handle = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILENAME_EXCED_RANGE ? file_path_too_long : file_create_failed;
@@ -234,6 +273,13 @@ struct fd_closer {
 }  // namespace
 
 bool path_too_long(const char*) { return false; }
+
+std::string absolute_path(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
 
 path_kind kind_of_path(const char* path)
 {

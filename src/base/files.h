@@ -58,6 +58,10 @@ file_status write_regular_file(const char* path, const uint8_t* bytes, size_t co
 // True when path is longer than the platform's file calls take.
 bool path_too_long(const char* path);
 
+// path made absolute against the current directory (not resolved further);
+// path itself when that cannot be done.
+std::string absolute_path(const std::string& path);
+
 // ---- atomic replacement ----
 // Replacing a file's whole content so that, at every moment, the file holds
 // either its old bytes or the complete new ones: the new bytes go to a
@@ -72,6 +76,7 @@ enum replace_status {
     replace_no_temporary = 3,     // its folder allows no temporary file; nothing was written
     replace_write_failed = 4,     // writing or flushing the temporary file failed; the file is untouched
     replace_rename_failed = 5,    // the final rename failed; the file is untouched
+    replace_changed = 6,          // the file no longer held the expected bytes; the file is untouched
 };
 
 // The file a path names once symbolic links are followed (through chains of
@@ -80,10 +85,43 @@ enum replace_status {
 // link comes back unchanged, also when nothing exists there yet.
 std::string resolved_file_path(const std::string& path);
 
-// The temporary file that replacing `file` (a resolved path) uses: the same
-// folder, named ".NAME.gmtools-tmp", which no ROM chooser or project takes for
-// the file itself.
+// The temporary file that replacing `file` (a resolved path) uses in this
+// process: the same folder, named ".NAME.PID.gmtools-tmp" (PID this process's
+// id), which no ROM chooser or project takes for the file itself, and which no
+// other run shares. A replacement removes the leftovers of runs whose process
+// is gone (and ".NAME.gmtools-tmp" of older versions), never a live run's.
 std::string temporary_file_path(const std::string& file);
+
+// ---- advisory lock ----
+// One run at a time for a file that is read, changed and replaced: the lock
+// is held on ".NAME.gmtools-lock" beside the file (links resolved), removed
+// again on release. POSIX: flock; Windows: the file opened without sharing.
+// The system releases it when the process ends, however it ends (on POSIX a
+// killed run leaves the unlocked file, which the next run takes and removes).
+
+enum lock_status {
+    lock_taken = 0,
+    lock_busy = 1,         // another run held it for the whole wait
+    lock_unavailable = 2,  // the lock file could not be created or opened
+};
+
+struct file_lock {
+    intptr_t handle = -1;
+    std::string path;  // of the lock file, while held
+    file_lock() = default;
+    file_lock(const file_lock&) = delete;
+    file_lock& operator=(const file_lock&) = delete;
+    ~file_lock();
+};
+
+std::string lock_file_path(const std::string& file);  // of a resolved path
+
+// Takes the lock of the file at path, trying for up to wait_milliseconds.
+lock_status take_file_lock(const std::string& path, unsigned wait_milliseconds, file_lock& lock);
+void release_file_lock(file_lock& lock);
+
+// True when the file at path is a regular file holding exactly bytes.
+bool file_holds(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // What replacing path would meet before anything is written: replace_done
 // when path (resolved) is a writable regular file or does not exist yet,
@@ -94,11 +132,14 @@ replace_status check_replaceable(const std::string& path);
 // exists keeps its permission bits (and, where allowed, its owner); a new one
 // gets the usual permissions of a new file. A leftover temporary file of an
 // earlier, killed run is removed first. Returns a replace_status; on any
-// failure the file is as it was and no temporary file is left.
+// failure the file is as it was and no temporary file is left. With
+// expected_old, the file must still hold exactly those bytes just before the
+// rename (someone else may have written it meanwhile), else replace_changed.
 //
 // Test hook: when the environment variable GMTOOLS_TEST_STOP_BEFORE_WRITE is
 // set (POSIX only), the process stops itself with SIGSTOP before each step that
 // changes the disk (creating the temporary file, each block written, the flush,
 // the permission change, the rename, the folder flush), so that a test can kill
 // it at every such point. Unset, it does nothing.
-replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count);
+replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count,
+                                       const std::vector<uint8_t>* expected_old = nullptr);

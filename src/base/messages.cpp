@@ -13,13 +13,8 @@ bool error_pending = false;
 namespace {
 
 // Cuts len back so that out[0, len) does not end inside a UTF-8 sequence.
-// Windows-1252 texts have no multi-byte sequences, so only the native build needs it.
 size_t utf8_safe_length(const char* out, size_t len)
 {
-#if defined(_WIN32)
-    (void)out;
-    return len;
-#else
     size_t start = len;
     while (start > 0 && (static_cast<unsigned char>(out[start - 1]) & 0xC0) == 0x80)
         --start;
@@ -28,7 +23,6 @@ size_t utf8_safe_length(const char* out, size_t len)
     unsigned char lead = static_cast<unsigned char>(out[start - 1]);
     size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     return (len - (start - 1) < need) ? start - 1 : len;
-#endif
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The shared message mechanism through which a failing operation hands its
 // text to the front end, and base's own texts (files and memory). Each layer
-// above keeps its texts in its own src/<layer>/<layer>_texts.h. Sources are
-// UTF-8; the Windows build turns the literals into Windows-1252.
+// above keeps its texts in its own src/<layer>/<layer>_texts.h. Texts are
+// UTF-8 on every platform; the Windows fronts convert at their edge.
 #pragma once
 
 #include <cstdarg>
@@ -14,7 +14,7 @@ extern char error_text[256];   // at most 255 characters, zero-terminated
 extern bool error_pending;     // error_text holds a message not shown yet
 
 // Formats into error_text (safely truncated to 255 bytes, never splitting a
-// UTF-8 sequence in the native build) and sets error_pending. Always returns 1,
+// UTF-8 sequence) and sets error_pending. Always returns 1,
 // so a failing operation can `return report_failure(...)`.
 int report_failure(const char* format, ...)
 #if defined(__GNUC__)
@@ -30,7 +30,7 @@ const char* take_pending_message();
 void clear_failure();
 
 // Formats like snprintf but never splits a multi-byte UTF-8 sequence when it
-// truncates (native build); returns the length written.
+// truncates; returns the length written.
 size_t format_truncated(char* out, size_t capacity, const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 3, 4)))

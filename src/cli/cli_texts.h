@@ -91,6 +91,7 @@ constexpr const char text_cli_changed_totals[] =
     "Gráficos gravados: %d; sem mudança: %d. Gravados %llx (%llu) bytes: %llx (%llu) de dados e %d ponteiros "
     "de 3 bytes. Livres na área de dados: %llx (%llu) bytes.\n";
 constexpr const char text_cli_changed_written[] = "ROM gravada: [%s].\n";
+constexpr const char text_cli_changed_written_backup[] = "ROM gravada: [%s] (a anterior ficou em [%s]).\n";
 
 // ---- space ----
 constexpr const char text_cli_space_head[] =
@@ -107,3 +108,20 @@ constexpr const char text_cli_space_damaged[] = "  (danificado)";
 constexpr const char text_cli_space_totals[] =
     "Total: fluxos na imagem %llx (%llu) bytes; na área de dados %llx (%llu) bytes de fluxos, %llx (%llu) "
     "reservados (tabela, cabeçalho, vetores) e %llx (%llu) livres em %d trechos.\n";
+// ---- insert: backup, lengths, the ROM's place, the checksum ----
+
+constexpr const char text_cli_option_rom[] = "a ROM a ler e gravar, em vez da que data.xml indica";
+constexpr const char text_cli_option_no_backup[] = "não guarda a ROM anterior em ROM.bak";
+constexpr const char text_cli_option_resize[] =
+    "grava no registro o tamanho novo de um arquivo maior ou menor (o jogo precisa ter espaço)";
+constexpr const char text_cli_insert_done_backup[] =
+    "ROM gravada: [%s] (a anterior ficou em [%s]); usados %x (%u) de %x (%u) bytes, sobram %x (%u) bytes.\n";
+constexpr const char text_cli_resized_larger[] =
+    "Aviso: o registro %06x passa a declarar %u bytes em vez de %u ([%s]); o jogo precisa ter espaço para um "
+    "gráfico maior.\n";
+constexpr const char text_cli_resized_smaller[] = "Aviso: o registro %06x passa a declarar %u bytes em vez de %u ([%s]).\n";
+constexpr const char text_cli_resize_hint[] =
+    "Use --resize para gravar o tamanho do arquivo no registro (o jogo precisa ter espaço para ele).\n";
+constexpr const char text_cli_rom_hint[] = "Use --rom CAMINHO para indicar onde está a ROM.\n";
+constexpr const char text_cli_checksum_hint[] =
+    "Aviso: o checksum do cabeçalho interno não confere mais; use --fix-checksum para corrigi-lo.\n";

@@ -27,6 +27,9 @@ const option_row insert_options[] = {
     {"--dry-run", nullptr, option_value::flag, text_cli_option_dry_run},
     {"--fix-checksum", nullptr, option_value::flag, text_cli_option_fix_checksum},
     {"--output", "NOVA_ROM", option_value::nonempty, text_cli_option_output},
+    {"--rom", "ROM", option_value::nonempty, text_cli_option_rom},
+    {"--no-backup", nullptr, option_value::flag, text_cli_option_no_backup},
+    {"--resize", nullptr, option_value::flag, text_cli_option_resize},
     {"--only-changed", nullptr, option_value::flag, text_cli_option_only_changed},
     {"--share-identical", nullptr, option_value::flag, text_cli_option_share_identical},
 };

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "app/app_texts.h"
+#include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
 #include "cli/arguments.h"
@@ -22,8 +22,6 @@
 #include "rom/snes_rom.h"
 #include "workflows/rom_space.h"
 #include "workflows/workflows.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -113,6 +111,44 @@ void print_streams(const rom_space_map& map, bool in_area)
         emit_text(stdout, text_cli_space_none);
 }
 
+// Each record whose size field --resize rewrites: said on standard error.
+void warn_resized(const insert_report& report)
+{
+    for (const insert_placement& placement : report.placements) {
+        if (!placement.resized)
+            continue;
+        if (placement.unpacked_size > placement.declared_size)
+            print_text(stderr, text_cli_resized_larger, placement.entry_address, placement.unpacked_size,
+                       placement.declared_size, placement.file_name.c_str());
+        else
+            print_text(stderr, text_cli_resized_smaller, placement.entry_address, placement.unpacked_size,
+                       placement.declared_size, placement.file_name.c_str());
+    }
+}
+
+// The end of --only-changed: the failure with its hint, or what was written.
+int report_changed(const insert_report& report, int result, bool dry_run)
+{
+    if (result != 0) {
+        failed();
+        if (report.failure == insert_rom_missing)
+            emit_text(stderr, text_cli_rom_hint);
+        if (report.failure == insert_length_refused)
+            emit_text(stderr, text_cli_resize_hint);
+        return gmtool_failed;
+    }
+    print_changed(report);
+    if (dry_run)
+        return gmtool_ok;
+    if (report.backup_path.empty())
+        print_text(stdout, text_cli_changed_written, report.written_path.c_str());
+    else
+        print_text(stdout, text_cli_changed_written_backup, report.written_path.c_str(), report.backup_path.c_str());
+    if (!report.checksum_matches)
+        emit_text(stderr, text_cli_checksum_hint);
+    return gmtool_ok;
+}
+
 int unknown_command(const char* word)
 {
     const char* nearest = nearest_command(word);
@@ -133,10 +169,7 @@ int run_extract(const parsed_command& args)
     rom_image rom;
     if (open_game_rom(rom, positional[0]) != 0)
         return failed();
-    std::error_code ec;
-    fs::path absolute = fs::absolute(positional[0], ec);
-    if (!ec)
-        set_path(rom, absolute.string().c_str());
+    set_path(rom, absolute_path(positional[0]).c_str());
     extract_report report;
     if (extract_graphics(rom, options, &report) != 0) {
         failed();
@@ -144,9 +177,8 @@ int run_extract(const parsed_command& args)
             emit_text(stderr, text_cli_force_hint);
         return gmtool_failed;
     }
-    fs::path folder = fs::absolute(graphics_folder, ec);
-    fs::path project = fs::absolute(project_file_name, ec);
-    print_text(stdout, text_cli_extracted, report.graphics_written, folder.string().c_str(), project.string().c_str());
+    print_text(stdout, text_cli_extracted, report.graphics_written, absolute_path(graphics_folder).c_str(),
+               absolute_path(project_file_name).c_str());
     return gmtool_ok;
 }
 
@@ -165,6 +197,10 @@ int run_insert(const parsed_command& args)
         options.method = lz_optimal;
     options.dry_run = args.given("--dry-run");
     options.fix_checksum = args.given("--fix-checksum");
+    if (args.given("--rom"))
+        options.rom_path = args.text("--rom");
+    options.backup = !args.given("--no-backup");
+    options.resize = args.given("--resize");
     options.only_changed = args.given("--only-changed");
     options.share_identical = args.given("--share-identical");
     if (options.share_identical && !options.only_changed)
@@ -172,18 +208,18 @@ int run_insert(const parsed_command& args)
     insert_report report;
     int result = insert_graphics(settings, options, &report);
     warn_overruled(report, settings, position_given, maximum_given);
-    if (options.only_changed) {
-        if (result != 0)
-            return failed();
-        print_changed(report);
-        if (!options.dry_run)
-            print_text(stdout, text_cli_changed_written, report.written_path.c_str());
-        return gmtool_ok;
-    }
+    if (result == 0)
+        warn_resized(report);
+    if (options.only_changed)
+        return report_changed(report, result, options.dry_run);
     if (options.dry_run && report.packed_all)
         print_dry_run(report, result);
     if (result != 0) {
         failed();
+        if (report.failure == insert_rom_missing)
+            emit_text(stderr, text_cli_rom_hint);
+        if (report.failure == insert_length_refused)
+            emit_text(stderr, text_cli_resize_hint);
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
         if (report.packed_all && used > maximum && options.method == lz_optimal)
@@ -196,8 +232,14 @@ int run_insert(const parsed_command& args)
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         uint32_t left = report.effective_maximum - used;
-        print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used, report.effective_maximum,
-                    report.effective_maximum, left, left);
+        if (report.backup_path.empty())
+            print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used,
+                       report.effective_maximum, report.effective_maximum, left, left);
+        else
+            print_text(stdout, text_cli_insert_done_backup, report.written_path.c_str(), report.backup_path.c_str(),
+                       used, used, report.effective_maximum, report.effective_maximum, left, left);
+        if (!report.checksum_matches)
+            emit_text(stderr, text_cli_checksum_hint);
     }
     return gmtool_ok;
 }

@@ -8,21 +8,11 @@
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
+
+#include "base/windows_text.h"
 #endif
 
 #if defined(_WIN32)
-
-std::wstring utf16_from_cp1252(const char* text, size_t length)
-{
-    if (length == 0)
-        return std::wstring();
-    int wide = MultiByteToWideChar(1252, 0, text, static_cast<int>(length), nullptr, 0);
-    if (wide <= 0)
-        return std::wstring();
-    std::wstring out(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(1252, 0, text, static_cast<int>(length), &out[0], wide);
-    return out;
-}
 
 namespace {
 
@@ -32,6 +22,8 @@ HANDLE handle_of(std::FILE* stream)
 }
 
 }  // namespace
+
+std::string redirected_bytes(const char* text) { return code_page_from_utf8(text, windows_1252); }
 
 bool is_console(std::FILE* stream)
 {
@@ -43,12 +35,12 @@ bool is_console(std::FILE* stream)
 void emit_text(std::FILE* stream, const char* text)
 {
     if (!is_console(stream)) {
-        std::fputs(text, stream);
+        std::fputs(redirected_bytes(text).c_str(), stream);
         return;
     }
     // What went through the C library before must show first.
     std::fflush(stream);
-    std::wstring wide = utf16_from_cp1252(text, std::strlen(text));
+    std::wstring wide = utf16_for_display(text);
     HANDLE handle = handle_of(stream);
     size_t done = 0;
     while (done < wide.size()) {

@@ -1,7 +1,8 @@
-// gmtool's output. Texts are the program's own bytes (UTF-8 on Linux and
-// macOS, Windows-1252 on Windows); on a Windows console they are written as
-// UTF-16 through the console, so that they show right whatever its code page.
-// Redirected output keeps the bytes as they are.
+// gmtool's output. Texts are UTF-8 inside. On Linux and macOS they are
+// written as they are. On a Windows console they are written as UTF-16 through
+// the console, so that they show right whatever its code page; redirected to a
+// file or pipe they become Windows-1252 bytes, as the program has always
+// written them there (a character outside that code page becomes '?').
 #pragma once
 
 #include <cstdio>
@@ -21,8 +22,8 @@ void print_text(std::FILE* stream, const char* format, ...)
 void route_diagnostics_to_console();
 
 #if defined(_WIN32)
-// Windows-1252 bytes as UTF-16 (every byte is one character in that code page).
-std::wstring utf16_from_cp1252(const char* text, size_t length);
+// What a redirected stream receives for text: its Windows-1252 bytes.
+std::string redirected_bytes(const char* text);
 // True when stream is attached to a console (GetConsoleMode succeeds on its handle).
 bool is_console(std::FILE* stream);
 #endif

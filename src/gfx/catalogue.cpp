@@ -9,12 +9,8 @@
 
 namespace {
 
-// The texts are the build's own bytes: Windows-1252 on Windows, UTF-8 elsewhere.
-#if defined(_WIN32)
-constexpr const char page_charset[] = "windows-1252";
-#else
+// The texts are UTF-8 on every platform.
 constexpr const char page_charset[] = "utf-8";
-#endif
 
 // Previews are made often and viewed once: quick compression is enough.
 constexpr int preview_compression = 3;

@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "project/project_texts.h"
+#include "project/text_encoding.h"
 
 namespace {
 
@@ -407,7 +408,7 @@ int read_startup_project(const char* file_name, bool& found, std::string& rom_pa
     const xml_attribute* path = game->first_attribute("path");
     if (!path)
         return report_failure(text_project_no_attribute, "path");
-    rom_path = value_text(path);
+    rom_path = project_path_text(value_text(path));
     found = true;
     return 0;
 }
@@ -468,7 +469,7 @@ int read_insertion_project(const char* file_name, project_reading& reading)
         entries.push_back(std::move(entry));
     }
     // Only a complete reading changes the caller's record.
-    reading.rom_path = value_text(path);
+    reading.rom_path = project_path_text(value_text(path));
     reading.max_compressed_size = max_size;
     reading.compressed_data_position = position;
     reading.maximum_from_file = max_from_file;

@@ -90,3 +90,15 @@ int set_checksum(uint8_t* image, size_t image_size)
     fields[3] = static_cast<uint8_t>(checksum >> 8);
     return 0;
 }
+
+bool checksum_matches(const uint8_t* image, size_t image_size)
+{
+    long base = find_internal_header(image, image_size);
+    if (base < 0)
+        return true;
+    const uint8_t* fields = image + base + header_checksum_fields;
+    uint16_t complement = static_cast<uint16_t>(fields[0] | fields[1] << 8);
+    uint16_t stored = static_cast<uint16_t>(fields[2] | fields[3] << 8);
+    uint16_t computed = snes_image_checksum(image, image_size, static_cast<size_t>(base));
+    return stored == computed && complement == (computed ^ 0xFFFF);
+}

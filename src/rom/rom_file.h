@@ -47,3 +47,7 @@ std::string printable_title(const uint8_t* title, size_t count);
 // Sets the checksum pair of the image's internal header in place. Returns 0,
 // or 1 reported when the image has no internal header.
 int set_checksum(uint8_t* image, size_t image_size);
+
+// Whether the checksum pair of the image's internal header is right (true
+// also for an image without an internal header: there is nothing to be wrong).
+bool checksum_matches(const uint8_t* image, size_t image_size);

@@ -1,9 +1,13 @@
 #include "win32/win32_dialog.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/dialog.h"
 #include "app/globals.h"
+#include "base/messages.h"
+#include "base/windows_text.h"
 #include "win32/resource.h"
 
 static_assert(IDD_MAIN_DIALOG == dialog_resource_id && IDC_COMPRESS == control_compress &&
@@ -13,6 +17,35 @@ static_assert(IDD_MAIN_DIALOG == dialog_resource_id && IDC_COMPRESS == control_c
 
 win32_blocking_calls win32_calls;
 
+namespace {
+
+// Texts are UTF-8 inside; the dialog's ANSI controls and boxes take the
+// ANSI code page (a character it lacks shows as '?').
+std::string ansi(const char* text) { return code_page_from_utf8(text, CP_ACP); }
+
+std::wstring wide(const char* text)
+{
+    std::wstring out;
+    utf16_from_utf8(text, std::strlen(text), out);
+    return out;
+}
+
+// Copies text into out (capacity bytes), cut where a UTF-8 sequence begins.
+void copy_utf8(const std::string& text, char* out, int capacity)
+{
+    size_t length = text.size();
+    size_t room = static_cast<size_t>(capacity) - 1;
+    if (length > room) {
+        length = room;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}
+
+}  // namespace
+
 void win32_platform::enable_control(int id, bool enabled)
 {
     EnableWindow(GetDlgItem(dialog_, id), enabled ? TRUE : FALSE);
@@ -20,50 +53,73 @@ void win32_platform::enable_control(int id, bool enabled)
 
 void win32_platform::set_control_text(int id, const char* text)
 {
-    SetWindowTextA(GetDlgItem(dialog_, id), text);
+    SetWindowTextA(GetDlgItem(dialog_, id), ansi(text).c_str());
 }
 
 void win32_platform::get_control_text(int id, char* text, int capacity)
 {
     text[0] = '\0';
     HWND control = GetDlgItem(dialog_, id);
-    if (control)
-        GetWindowTextA(control, text, capacity);
+    if (!control)
+        return;
+    std::vector<char> typed(static_cast<size_t>(capacity), '\0');
+    GetWindowTextA(control, typed.data(), capacity);
+    copy_utf8(utf8_from_code_page(typed.data(), CP_ACP), text, capacity);
 }
 
 void win32_platform::message_box(const char* text, const char* caption)
 {
-    win32_calls.message_box(dialog_, text, caption, MB_OK);
+    win32_calls.message_box(dialog_, ansi(text).c_str(), ansi(caption).c_str(), MB_OK);
+}
+
+bool win32_platform::ask_yes_no(const char* text, const char* caption)
+{
+    return win32_calls.message_box(dialog_, ansi(text).c_str(), ansi(caption).c_str(),
+                                   MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 bool win32_platform::choose_file(const file_chooser_request& request, char* path, int capacity)
 {
     // One filter: its description and its patterns, each ending in a zero, then one more zero.
-    std::string filter = request.filter_name;
-    filter += '\0';
-    filter += request.filter_patterns;
-    filter += '\0';
+    std::wstring filter = wide(request.filter_name);
+    filter += L'\0';
+    filter += wide(request.filter_patterns);
+    filter += L'\0';
+    std::wstring title = wide(request.title);
 
     path[0] = '\0';
-    OPENFILENAMEA chooser = {};
+    constexpr DWORD chooser_characters = 256;
+    wchar_t chosen[chooser_characters] = {};
+    OPENFILENAMEW chooser = {};
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = dialog_;
     chooser.lpstrFilter = filter.c_str();  // the string's own zero is the last one
-    chooser.lpstrFile = path;
-    chooser.nMaxFile = static_cast<DWORD>(capacity);
-    chooser.lpstrTitle = request.title;
+    chooser.lpstrFile = chosen;
+    chooser.nMaxFile = chooser_characters;
+    chooser.lpstrTitle = title.c_str();
     chooser.Flags = request.file_must_exist ? OFN_FILEMUSTEXIST : 0;
-    return win32_calls.get_open_file_name(&chooser) != FALSE;
+    if (win32_calls.get_open_file_name(&chooser) == FALSE)
+        return false;
+    std::string utf8 = utf8_from_utf16(chosen, wcsnlen(chosen, chooser_characters));
+    // A name cut short would be another file: one that does not fit is not taken.
+    if (utf8.empty() || utf8.size() >= static_cast<size_t>(capacity))
+        return false;
+    std::memcpy(path, utf8.c_str(), utf8.size() + 1);
+    return true;
 }
 
 bool win32_platform::set_current_directory(const char* path)
 {
-    return SetCurrentDirectoryA(path) != FALSE;
+    std::wstring folder = wide(path);
+    return !folder.empty() && SetCurrentDirectoryW(folder.c_str()) != FALSE;
 }
 
 bool win32_platform::folder_exists(const char* path)
 {
-    DWORD attributes = GetFileAttributesA(path);
+    std::wstring folder = wide(path);
+    if (folder.empty())
+        return false;
+    DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -90,20 +146,32 @@ std::string current_directory()
 {
     // The answer tells the size needed when the buffer is too small, and the
     // directory may change in between, so ask until it fits.
-    std::vector<char> buffer(256);
+    std::vector<wchar_t> buffer(256);
     for (;;) {
-        DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(buffer.size()), buffer.data());
+        DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
         if (length == 0)
             return std::string();
         if (length < buffer.size())
-            return std::string(buffer.data(), length);
+            return utf8_from_utf16(buffer.data(), length);
         buffer.resize(length);
     }
 }
 
+namespace {
+
+void diagnostic_as_windows_1252(const char* text)
+{
+    std::fputs(code_page_from_utf8(text, windows_1252).c_str(), stdout);
+}
+
+}  // namespace
+
+void route_diagnostics_as_windows_1252() { set_diagnostic_writer(diagnostic_as_windows_1252); }
+
 int program_main(HINSTANCE instance)
 {
     working_folder = current_directory();
+    route_diagnostics_as_windows_1252();
     INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_MAIN_DIALOG), nullptr,
                                      main_dialog_procedure, 0);
     reset(snes_rom);

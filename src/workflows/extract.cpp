@@ -10,6 +10,7 @@
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
 #include "rom/rom_texts.h"
+#include "project/text_encoding.h"
 #include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
 
@@ -175,6 +176,9 @@ int extract_graphics(rom_image& rom, const extract_options& options, extract_rep
     out = extract_report{};
     if (!rom.data)
         return report_failure(text_no_rom_loaded);
+    // data.xml is UTF-8; a path it cannot hold is refused before anything is written.
+    if (!is_utf8(rom.path))
+        return report_failure(text_rom_path_not_utf8, rom.path.c_str());
     try {
         return extract_checked(rom, options, out);
     } catch (const std::bad_alloc&) {

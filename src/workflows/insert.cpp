@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -5,6 +6,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "project/project_file.h"
+#include "rom/rom_texts.h"
 #include "workflows/insert_changed.h"
 #include "workflows/insert_plan.h"
 #include "workflows/workflows.h"
@@ -38,15 +40,84 @@ int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input)
 
 namespace {
 
+// The game decodes a graphic until its record's declared size D is reached,
+// and a last back-reference may run up to this many bytes past it (extraction
+// keeps them in the file).
+constexpr uint32_t decoder_overshoot = 62;
+constexpr uint32_t largest_declared_size = 0xFFFF;  // the record's 16-bit field
+
+// The record's declared size as the image holds it; false when the record
+// lies outside the image (the layout check refuses it later).
+bool read_declared_size(const rom_file& rom, uint32_t record_address, uint32_t& declared)
+{
+    uint64_t offset = hirom_to_offset(record_address);
+    if (offset + graphics_record_size > rom.image_size())
+        return false;
+    const uint8_t* record = rom.image() + offset;
+    declared = static_cast<uint32_t>(record[3] | record[4] << 8);
+    return true;
+}
+
+// Every graphic's length against its record (resize: the record takes the
+// file's length), then its stream as the game will read it. Returns 0, or 1
+// with the failure reported.
+int check_lengths(insert_report& out, const std::vector<bool>& decodes_right, bool resize)
+{
+    for (size_t i = 0; i < out.placements.size(); ++i) {
+        insert_placement& placement = out.placements[i];
+        const std::string path = graphics_folder + std::string(1, path_separator) + placement.file_name;
+        const uint32_t n = placement.unpacked_size;
+        const uint32_t declared = placement.declared_size;
+        if (n < declared || n - declared > decoder_overshoot) {
+            if (!resize) {
+                out.failure = insert_length_refused;
+                return report_failure(text_graphic_length_refused, path.c_str(), n, placement.entry_address,
+                                      declared, declared, declared + decoder_overshoot);
+            }
+            if (n > largest_declared_size)
+                return report_failure(text_graphic_too_long_for_record, path.c_str(), n, placement.entry_address);
+            placement.resized = true;
+        }
+        if (!decodes_right[i])
+            return report_failure(text_stream_check_failed, path.c_str());
+    }
+    return 0;
+}
+
+// The size the game will decode the graphic to: its record's, or with
+// resize, for a file of another length, the file's own.
+uint32_t size_game_reads(const insert_placement& placement, bool resize)
+{
+    const uint32_t n = placement.unpacked_size;
+    const uint32_t declared = placement.declared_size;
+    bool fits = n >= declared && n - declared <= decoder_overshoot;
+    return fits || !resize ? declared : n;
+}
+
+// The new stream read as the game reads it: decoded up to the size the record
+// will declare, it gives the file's first bytes.
+bool decodes_as_file(const lz_encoder& encoder, uint32_t declared, const std::vector<uint8_t>& input,
+                     lz_unpacked& unpacked)
+{
+    if (lz_decode(encoder.output.data(), static_cast<size_t>(encoder.packed_size), declared, unpacked) != 0)
+        return false;
+    size_t compared = std::min(static_cast<size_t>(declared), input.size());
+    return unpacked.bytes.size() >= compared && std::equal(input.begin(), input.begin() + static_cast<long>(compared),
+                                                           unpacked.bytes.begin());
+}
+
 // Packs every listed graphic, also once the room is exceeded, so that the
 // report says how much is missing; only streams that fit go into area (none
-// in a dry run). Returns 0, or 1 with the failure reported.
-int pack_listed_graphics(const project_reading& reading, const insert_options& options, insert_report& out,
-                         std::vector<uint8_t>& area)
+// in a dry run). Each stream is decoded as the game will decode it, into
+// decodes_right (false also where the record lies outside the image, which the
+// layout check refuses). Returns 0, or 1 with the failure reported.
+int pack_listed_graphics(const project_reading& reading, const rom_file& rom, const insert_options& options,
+                         insert_report& out, std::vector<uint8_t>& area, std::vector<bool>& decodes_right)
 {
     lz_encoder encoder;
     encoder.method = options.method;
     std::vector<uint8_t> input;
+    lz_unpacked unpacked;
     const uint64_t position = out.effective_position;
     bool over_maximum = false;
     bool past_hirom_space = false;
@@ -57,11 +128,14 @@ int pack_listed_graphics(const project_reading& reading, const insert_options& o
         const std::string path = graphic_file_path(entry.pointer_text);
         if (read_graphic_to_pack(path, input) != 0)
             return 1;
+        placement.unpacked_size = static_cast<uint32_t>(input.size());
+        const bool record_inside = read_declared_size(rom, entry.address, placement.declared_size);
         if (lz_compress(encoder, input.data(), input.size()) != 0)
             return report_failure(text_graphic_empty, path.c_str());
+        decodes_right.push_back(record_inside &&
+                                decodes_as_file(encoder, size_game_reads(placement, options.resize), input, unpacked));
         uint64_t packed = static_cast<uint64_t>(encoder.packed_size);
         placement.new_pointer = new_pointer_banks + static_cast<uint32_t>((position + out.used) & 0x3FFFFF);
-        placement.unpacked_size = static_cast<uint32_t>(input.size());
         placement.packed_size = static_cast<uint32_t>(packed);
         out.placements.push_back(placement);
 
@@ -82,6 +156,25 @@ int pack_listed_graphics(const project_reading& reading, const insert_options& o
     return 0;
 }
 
+// The files insertion reads besides the ROM: data.xml and every graphic file.
+std::vector<std::string> insertion_inputs(const project_reading& reading)
+{
+    std::vector<std::string> inputs{project_file_name};
+    for (const project_entry& entry : reading.entries)
+        inputs.push_back(graphic_file_path(entry.pointer_text));
+    return inputs;
+}
+
+int report_lock_failure(lock_status status, const std::string& target, insert_report& out)
+{
+    const std::string lock_path = lock_file_path(resolved_file_path(target));
+    if (status == lock_busy) {
+        out.failure = insert_rom_busy;
+        return report_failure(text_rom_locked, target.c_str(), lock_path.c_str());
+    }
+    return report_failure(text_lock_unavailable, lock_path.c_str());
+}
+
 int insert_checked(const insert_settings_record& settings, const insert_options& options, insert_report& out)
 {
     project_reading reading;
@@ -96,28 +189,76 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     for (const project_entry& entry : reading.entries)
         if (!is_graphic_key(entry.pointer_text))
             return report_failure(text_bad_pointer_text, entry.pointer_text.c_str());
-    if (options.only_changed)
-        return insert_changed_graphics(reading, options, out);
 
-    std::vector<uint8_t> area;
-    if (pack_listed_graphics(reading, options, out, area) != 0)
+    const std::string& rom_path = options.rom_path.empty() ? reading.rom_path : options.rom_path;
+    path_kind rom_kind = kind_of_path(rom_path.c_str());
+    if (rom_kind == path_absent) {
+        out.failure = insert_rom_missing;
+        return report_failure(text_rom_not_found, rom_path.c_str());
+    }
+    if (rom_kind != path_regular)
+        return report_failure(text_file_not_regular, rom_path.c_str());
+    const bool to_output = !options.output_path.empty();
+    const std::string& target = to_output ? options.output_path : rom_path;
+    if (check_target(rom_path, options, insertion_inputs(reading)) != 0)
         return 1;
+
+    // One run at a time from reading the ROM to replacing the file written:
+    // otherwise two runs would each patch the ROM as it was, and the last
+    // rename would silently drop the other's work.
+    file_lock lock;
+    if (!options.dry_run) {
+        lock_status locked = take_file_lock(target, insert_lock_wait_milliseconds, lock);
+        if (locked != lock_taken)
+            return report_lock_failure(locked, target, out);
+    }
 
     // Plan on buffers: the ROM read whole and checked, the new file built in
-    // memory; only then is anything written, in one replacement.
+    // memory; only then is anything written.
     rom_file rom;
-    if (read_rom_file(reading.rom_path, rom) != 0 || check_rom_title(reading.rom_path, rom) != 0 ||
-        check_target(reading.rom_path, options) != 0 || check_layout(rom, out) != 0)
+    if (read_rom_file(rom_path, rom) != 0 || check_rom_title(rom_path, rom) != 0)
         return 1;
-    if (options.dry_run)
+    std::vector<uint8_t> as_read;
+    if (options.only_changed) {
+        // The plan builds the new image over the one read: the old bytes are kept first.
+        if (!to_output && !options.dry_run)
+            as_read = rom.bytes;
+        if (plan_changed_graphics(reading, options, rom, out) != 0)
+            return 1;
+        if (options.dry_run)
+            return 0;
+    } else {
+        std::vector<uint8_t> area;
+        std::vector<bool> decodes_right;
+        if (pack_listed_graphics(reading, rom, options, out, area, decodes_right) != 0 ||
+            check_layout(rom, out) != 0 || check_lengths(out, decodes_right, options.resize) != 0)
+            return 1;
+        if (options.dry_run)
+            return 0;
+        if (!to_output)
+            as_read = rom.bytes;
+        if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
+            return 1;
+    }
+    out.checksum_matches = checksum_matches(rom.image(), rom.image_size());
+    if (to_output) {
+        if (write_new_file(target, written_output, rom.bytes, nullptr) != 0)
+            return 1;
+        out.written_path = target;
         return 0;
-    if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
+    }
+    if (options.backup) {
+        // The way back is the ROM as it was read, and only while it still is.
+        if (!file_holds(rom_path, as_read))
+            return report_failure(text_rom_changed, rom_path.c_str());
+        const std::string backup = backup_file_path(rom_path);
+        if (write_new_file(backup, written_backup, as_read, nullptr) != 0)
+            return 1;
+        out.backup_path = backup;
+    }
+    if (write_new_file(rom_path, written_rom, rom.bytes, &as_read) != 0)
         return 1;
-    const bool to_output = !options.output_path.empty();
-    const std::string& target = to_output ? options.output_path : reading.rom_path;
-    if (write_new_rom(target, to_output, rom) != 0)
-        return 1;
-    out.written_path = target;
+    out.written_path = rom_path;
     return 0;
 }
 
@@ -130,7 +271,10 @@ int insert_graphics(const insert_settings_record& settings, const insert_options
     insert_report& out = report ? *report : local;
     out = insert_report{};
     try {
-        return insert_checked(settings, options, out);
+        int result = insert_checked(settings, options, out);
+        if (result != 0 && out.failure == insert_not_failed)
+            out.failure = insert_failed_otherwise;
+        return result;
     } catch (const std::bad_alloc&) {
         // The encoders' working memory and the data area grow with the graphics.
         return report_failure(text_no_memory);

@@ -30,6 +30,7 @@ struct listed_graphic {
     space_extent old_extent;   // what the decoder reads from its pointer now
     bool old_decodes = false;
     bool unchanged = false;
+    bool resized = false;      // the record's size field becomes the file's length (declared holds it)
     size_t block = none;       // the stream it points to afterwards
 };
 
@@ -201,6 +202,37 @@ void keep_used_streams(const rom_file& rom, const space_extent& area, changed_pl
         if (reach == none || block.old_extent.end > plan.blocks[reach].old_extent.end)
             reach = b;
     }
+}
+
+// The game decodes a graphic up to its record's size, and a last copy may run
+// this many bytes past it (extraction keeps them in the file).
+constexpr uint32_t decoder_overshoot = 62;
+constexpr uint32_t largest_declared_size = 0xFFFF;
+
+// A changed graphic's length against its record, as a full insertion checks
+// it: the game must see the whole file. With resize the record takes the
+// file's length. Returns 0, or 1 with the failure reported.
+int check_changed_lengths(bool resize, changed_plan& plan, insert_report& out)
+{
+    for (listed_graphic& g : plan.graphics) {
+        if (g.unchanged)
+            continue;
+        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(g.file.size(), UINT32_MAX));
+        const uint32_t declared = g.declared;
+        if (n >= declared && n - declared <= decoder_overshoot)
+            continue;
+        const std::string path = graphic_file_path(g.entry->pointer_text);
+        if (!resize) {
+            out.failure = insert_length_refused;
+            return report_failure(text_graphic_length_refused, path.c_str(), n, g.entry->address, declared, declared,
+                                  declared + decoder_overshoot);
+        }
+        if (n > largest_declared_size)
+            return report_failure(text_graphic_too_long_for_record, path.c_str(), n, g.entry->address);
+        g.resized = true;
+        g.declared = static_cast<uint16_t>(n);
+    }
+    return 0;
 }
 
 // A new stream for every changed graphic, or, with share, the stream of an
@@ -398,7 +430,7 @@ int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, inse
         const listed_graphic& g = plan.graphics[i];
         const stream_block& block = plan.blocks[g.block];
         const bool pointer_changes = hirom_to_offset(g.pointer) != block.begin;
-        if (!pointer_changes && !block.written())
+        if (!pointer_changes && !block.written() && !g.resized)
             continue;
         insert_placement placement;
         placement.file_name = graphic_file_name(g.entry->pointer_text);
@@ -408,6 +440,13 @@ int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, inse
         placement.unpacked_size = static_cast<uint32_t>(g.file.size());
         placement.old_packed_size = g.old_decodes ? static_cast<uint32_t>(g.old_extent.size()) : 0;
         placement.packed_size = static_cast<uint32_t>(block.size);
+        placement.declared_size = g.declared;
+        placement.resized = g.resized;
+        if (g.resized) {
+            uint8_t* record = rom.image() + g.record_offset;
+            record[3] = static_cast<uint8_t>(g.declared);
+            record[4] = static_cast<uint8_t>(g.declared >> 8);
+        }
         if (g.unchanged)
             placement.kind = placement_moved;
         else if (block.existing || block.graphics.front() != i)
@@ -463,13 +502,10 @@ uint64_t free_room_after(const space_extent& area, const changed_plan& plan, con
 
 }  // namespace
 
-int insert_changed_graphics(const project_reading& reading, const insert_options& options, insert_report& out)
+int plan_changed_graphics(const project_reading& reading, const insert_options& options, rom_file& rom,
+                          insert_report& out)
 {
     out.only_changed = true;
-    rom_file rom;
-    if (read_rom_file(reading.rom_path, rom) != 0 || check_rom_title(reading.rom_path, rom) != 0 ||
-        check_target(reading.rom_path, options) != 0)
-        return 1;
     // The records themselves, as a full insertion checks them: the table
     // inside the image; each record inside it, off the header, listed once,
     // overlapping no other.
@@ -489,7 +525,7 @@ int insert_changed_graphics(const project_reading& reading, const insert_options
     if (read_listed(reading, rom, plan) != 0)
         return 1;
     keep_used_streams(rom, area, plan);
-    if (pack_changed(rom, options, plan) != 0)
+    if (check_changed_lengths(options.resize, plan, out) != 0 || pack_changed(rom, options, plan) != 0)
         return 1;
     out.packed_all = true;
     place_in_own_streams(plan);
@@ -501,12 +537,5 @@ int insert_changed_graphics(const project_reading& reading, const insert_options
         return 1;
     out.area_free = free_room_after(area, plan, rom);
     out.used = area.size() - out.area_free;
-    if (options.dry_run)
-        return 0;
-    const bool to_output = !options.output_path.empty();
-    const std::string& target = to_output ? options.output_path : reading.rom_path;
-    if (write_new_rom(target, to_output, rom) != 0)
-        return 1;
-    out.written_path = target;
     return 0;
 }

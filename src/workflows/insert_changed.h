@@ -5,10 +5,13 @@
 #pragma once
 
 #include "project/project_file.h"
+#include "rom/rom_file.h"
 #include "workflows/workflows.h"
 
-// The plan, checks and replacement for insert_graphics with
-// options.only_changed, on the project already read (keys checked; the
-// effective position and maximum in out). Returns 0, or 1 with error_text set;
-// every refusal leaves the ROM file byte-identical.
-int insert_changed_graphics(const project_reading& reading, const insert_options& options, insert_report& out);
+// The plan and its checks for insert_graphics with options.only_changed, on
+// the project already read (keys checked; the effective position and maximum
+// in out) and the ROM read and its title checked: builds the new file over
+// rom in memory (the checksum too, when asked) and fills out. Writes no file.
+// Returns 0, or 1 with error_text set (rom then unusable).
+int plan_changed_graphics(const project_reading& reading, const insert_options& options, rom_file& rom,
+                          insert_report& out);

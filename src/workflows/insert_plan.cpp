@@ -33,38 +33,69 @@ constexpr byte_range boot_areas[] = {{lorom_header_offset, 0x8000}, {hirom_heade
 
 uint32_t last_byte(const byte_range& range) { return static_cast<uint32_t>(range.end - 1); }
 
-// The message of a replacement that cannot be made, or failed, for the file
-// insertion writes (data.xml's ROM, or the output file).
-int report_replace_failure(replace_status status, const std::string& target, bool to_output)
+// The message of a replacement that cannot be made, or failed, for a file
+// insertion writes.
+int report_replace_failure(replace_status status, const std::string& target, written_file role)
 {
     switch (status) {
     case replace_done:
         return 0;
     case replace_read_only:
-        return report_failure(to_output ? text_output_read_only : text_rom_read_only, target.c_str());
+        return report_failure(role == written_output   ? text_output_read_only
+                              : role == written_backup ? text_backup_read_only
+                                                       : text_rom_read_only,
+                              target.c_str());
     case replace_not_regular:
-        return report_failure(to_output ? text_output_rom_not_regular : text_rom_not_regular, target.c_str());
+        return report_failure(role == written_output   ? text_output_rom_not_regular
+                              : role == written_backup ? text_backup_not_regular
+                                                       : text_rom_not_regular,
+                              target.c_str());
     case replace_no_temporary:
         return report_failure(text_no_temporary_file, temporary_file_path(resolved_file_path(target)).c_str());
     case replace_write_failed:
         return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(target)).c_str());
+    case replace_changed:
+        return report_failure(text_rom_changed, target.c_str());
     case replace_rename_failed:
         break;
     }
     return report_failure(text_replace_failed, target.c_str());
 }
 
+// The first of inputs that path names (links and hard links resolved), or null.
+const std::string* input_named_by(const std::string& path, const std::vector<std::string>& inputs)
+{
+    for (const std::string& input : inputs)
+        if (same_existing_file(path, input))
+            return &input;
+    return nullptr;
+}
+
 }  // namespace
 
-// The file that will be written: data.xml's ROM, or the output file, which may
-// not be that ROM itself. Nothing is written here.
-int check_target(const std::string& rom_path, const insert_options& options)
+std::string backup_file_path(const std::string& rom_path) { return rom_path + ".bak"; }
+
+// The files that will be written: the output, or the ROM and its backup; none
+// may be a file insertion reads. Nothing is written here.
+int check_target(const std::string& rom_path, const insert_options& options, const std::vector<std::string>& inputs)
 {
     bool to_output = !options.output_path.empty();
     const std::string& target = to_output ? options.output_path : rom_path;
     if (to_output && same_existing_file(rom_path, target))
         return report_failure(text_output_is_source, target.c_str(), rom_path.c_str());
-    return report_replace_failure(check_replaceable(target), target, to_output);
+    if (to_output)
+        if (const std::string* input = input_named_by(target, inputs))
+            return report_failure(text_output_is_insert_input, target.c_str(), input->c_str());
+    if (report_replace_failure(check_replaceable(target), target, to_output ? written_output : written_rom) != 0)
+        return 1;
+    if (to_output || !options.backup)
+        return 0;
+    const std::string backup = backup_file_path(rom_path);
+    if (same_existing_file(backup, rom_path))
+        return report_failure(text_backup_is_input, backup.c_str(), rom_path.c_str());
+    if (const std::string* input = input_named_by(backup, inputs))
+        return report_failure(text_backup_is_input, backup.c_str(), input->c_str());
+    return report_replace_failure(check_replaceable(backup), backup, written_backup);
 }
 
 namespace {
@@ -187,14 +218,20 @@ int build_new_rom(rom_file& rom, const insert_report& report, const std::vector<
         uint8_t* record = rom.image() + hirom_to_offset(placement.entry_address);
         for (int i = 0; i < 3; ++i)
             record[i] = static_cast<uint8_t>(placement.new_pointer >> (8 * i));
+        if (placement.resized) {
+            record[3] = static_cast<uint8_t>(placement.unpacked_size);
+            record[4] = static_cast<uint8_t>(placement.unpacked_size >> 8);
+        }
     }
     if (fix_checksum)
         return set_checksum(rom.image(), rom.image_size());
     return 0;
 }
 
-int write_new_rom(const std::string& target, bool to_output, const rom_file& rom)
+int write_new_file(const std::string& target, written_file role, const std::vector<uint8_t>& bytes,
+                   const std::vector<uint8_t>* expected_old)
 {
-    return report_replace_failure(replace_file_atomically(target, rom.bytes.data(), rom.bytes.size()), target,
-                                  to_output);
+    return report_replace_failure(replace_file_atomically(target, bytes.data(), bytes.size(), expected_old), target,
+                                  role);
 }
+

@@ -14,9 +14,16 @@
 // A graphic file to pack: a regular file of at least one byte, read whole.
 int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input);
 
-// The file that will be written (data.xml's ROM, or the output file, which may
-// not be that ROM itself) can be replaced.
-int check_target(const std::string& rom_path, const insert_options& options);
+// The files insertion writes, each replaced atomically.
+enum written_file { written_rom, written_output, written_backup };
+
+// "ROM.bak" beside the ROM as its path names it.
+std::string backup_file_path(const std::string& rom_path);
+
+// The files that will be written (the ROM and, with options.backup, its
+// backup; or the output file) can be replaced, and none of them is the ROM or
+// one of inputs (data.xml, the graphic files) unless it is the ROM patched.
+int check_target(const std::string& rom_path, const insert_options& options, const std::vector<std::string>& inputs);
 
 // Everything the new data and pointers could destroy, on the image as it is.
 int check_layout(const rom_file& rom, const insert_report& report);
@@ -24,5 +31,8 @@ int check_layout(const rom_file& rom, const insert_report& report);
 // The new file in memory: data, pointers and, when asked, the checksum.
 int build_new_rom(rom_file& rom, const insert_report& report, const std::vector<uint8_t>& area, bool fix_checksum);
 
-// Replaces target (the output file when to_output) with the new file atomically.
-int write_new_rom(const std::string& target, bool to_output, const rom_file& rom);
+// Replaces target with bytes atomically; with expected_old, only while it
+// still holds those bytes.
+int write_new_file(const std::string& target, written_file role, const std::vector<uint8_t>& bytes,
+                   const std::vector<uint8_t>* expected_old);
+

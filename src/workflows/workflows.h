@@ -85,6 +85,9 @@ struct insert_options {
     bool only_changed = false;
     // With only_changed: graphics whose files are byte-identical point to one stream.
     bool share_identical = false;
+    std::string rom_path;       // the ROM to read (and patch) instead of the one data.xml records (empty: that one)
+    bool backup = true;         // a ROM patched in place keeps its previous bytes as ROM.bak
+    bool resize = false;        // a graphic file of another length rewrites its record's size field
 };
 
 // How a graphic's stream was placed.
@@ -94,6 +97,18 @@ enum insert_placement_kind {
     placement_in_free,      // into free space of the data area
     placement_shared,       // points to the stream of an identical graphic; no data written for it
     placement_moved,        // unchanged, its stream moved whole to make room for the changed ones
+};
+
+// A second insertion waits this long for the lock of the file it writes.
+constexpr unsigned insert_lock_wait_milliseconds = 4000;
+
+// Why an insertion failed, where a front has something to add to the message.
+enum insert_failure {
+    insert_not_failed = 0,
+    insert_failed_otherwise = 1,
+    insert_rom_missing = 2,       // the ROM is not there (gmtool points to --rom)
+    insert_length_refused = 3,    // a graphic file's length is not what its record declares (--resize)
+    insert_rom_busy = 4,          // another run held the lock for the whole wait
 };
 
 // One graphic as insertion placed it.
@@ -106,6 +121,8 @@ struct insert_placement {
     uint32_t old_pointer = 0;      // only_changed: the record's pointer before
     uint32_t old_packed_size = 0;  // only_changed: the bytes its old stream took
     insert_placement_kind kind = placement_laid;
+    uint32_t declared_size = 0; // the record's size field as the ROM holds it
+    bool resized = false;       // the record's size field becomes unpacked_size
 };
 
 struct insert_report {
@@ -125,6 +142,9 @@ struct insert_report {
     int pointers_written = 0;      // pointer fields rewritten (3 bytes each)
     uint64_t area_free = 0;        // free bytes of the data area afterwards (or now, when refused)
     uint64_t missing = 0;          // refused for room: bytes missing
+    std::string backup_path;    // the previous ROM's copy, once written
+    bool checksum_matches = true;  // the new image's internal checksum is right (or it has no header)
+    insert_failure failure = insert_not_failed;
 };
 
 // Packs every graphic that data.xml lists and patches the ROM file it names
@@ -139,6 +159,14 @@ struct insert_report {
 // internal header or the vectors (LoROM and HiROM places), nor a listed record,
 // nor the stream of a table record that is not being rewritten; listed records
 // may not overlap one another, cut across table records, or cover the header.
+// Each graphic file's length n must be what the game reads: D <= n <= D + 62
+// for the size D its record declares (resize: n, at most 65535, goes into the
+// record), and each new stream decoded with that size gives the file's bytes.
+// The output may be none of the inputs (the ROM, data.xml, a graphic file).
+// The file written is locked (a second run waits insert_lock_wait_milliseconds,
+// then refuses) from reading the ROM to replacing it; a ROM patched in place is
+// first copied to ROM.bak (backup), and is not replaced when its bytes changed
+// after they were read.
 // The new file is built in memory (an image that grows is padded with zeros to
 // the next 0x8000 boundary) and replaces the old one atomically, so the ROM
 // file always holds either its old bytes or the whole new ones; every refusal

@@ -40,6 +40,8 @@ struct fake_platform : dialog_platform {
     std::map<int, std::string> texts;
     std::vector<shown_box> boxes;
     std::deque<std::optional<std::string>> answers;  // nullopt: the user cancels
+    std::deque<bool> yes_no_answers;                  // the user's answers to the Yes/No box, in turn
+    std::vector<shown_box> questions;
     int chooser_calls = 0;
     std::string chooser_title, chooser_filter_name, chooser_filter_patterns;
     bool chooser_must_exist = false;
@@ -53,6 +55,16 @@ struct fake_platform : dialog_platform {
         std::memcpy(text, value.c_str(), value.size() + 1);
     }
     void message_box(const char* text, const char* caption) override { boxes.push_back({text, caption}); }
+    bool ask_yes_no(const char* text, const char* caption) override
+    {
+        questions.push_back({text, caption});
+        EXPECT_FALSE(yes_no_answers.empty()) << "an unexpected question: " << text;
+        if (yes_no_answers.empty())
+            return false;
+        bool yes = yes_no_answers.front();
+        yes_no_answers.pop_front();
+        return yes;
+    }
     bool choose_file(const file_chooser_request& request, char* path, int capacity) override
     {
         ++chooser_calls;
@@ -61,7 +73,7 @@ struct fake_platform : dialog_platform {
         chooser_filter_patterns = request.filter_patterns;
         chooser_must_exist = request.file_must_exist;
         EXPECT_EQ(path[0], '\0');
-        EXPECT_EQ(capacity, 256);
+        EXPECT_EQ(capacity, chooser_path_capacity);
         std::optional<std::string> answer = answers.front();
         answers.pop_front();
         if (!answer)
@@ -324,6 +336,60 @@ TEST(DialogExtract, SuccessEnablesInsertionAndWritesInTheWorkingFolder)
     EXPECT_TRUE(run.ui.boxes.empty());
 }
 
+TEST(DialogExtract, EditedFilesAreOverwrittenOnlyAfterYes)
+{
+    const std::string one =
+        "1 arquivo gráfico em arquivos difere do que a extração gravaria (editado?): grafico_c1e396.bin.\n"
+        "Sobrescrevê-lo?";
+    const std::string five =
+        "5 arquivos gráficos em arquivos diferem do que a extração gravaria (editados?): grafico_c1e391.bin, "
+        "grafico_c1e396.bin, grafico_c1e39b.bin e mais 2.\nSobrescrevê-los?";
+    struct row {
+        const char* name;
+        int edited;         // graphics 0 to edited - 1 edited (1: graphic 1 alone)
+        bool yes;
+        const std::string& question;
+    } rows[] = {
+        {"one edit, No", 1, false, one},
+        {"one edit, Yes", 1, true, one},
+        {"five edits, No", 5, false, five},
+        {"five edits, Yes", 5, true, five},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        dialog_run run;
+        run.start_and_choose(make_game_image());
+        ASSERT_TRUE(dialog_command(run.ui, control_extract));
+        ASSERT_TRUE(run.ui.questions.empty());  // nothing edited yet: no question
+        const bytes project_before = read_file("data.xml");
+        const bytes edit = {0xDE, 0xAD};
+        std::vector<int> edited;
+        for (int k = r.edited == 1 ? 1 : 0; k < (r.edited == 1 ? 2 : r.edited); ++k)
+            edited.push_back(k);
+        for (int k : edited)
+            write_file(graphic_file_path(0xC1E391u + 5u * static_cast<uint32_t>(k)), edit);
+        fs::remove(graphic_file_path(0xC1E3C3));  // a missing file is no edit: it is written after Yes only
+        fs::remove("data.xml");
+
+        run.ui.yes_no_answers.push_back(r.yes);
+        EXPECT_TRUE(dialog_command(run.ui, control_extract));
+        ASSERT_EQ(run.ui.questions.size(), 1u);
+        EXPECT_EQ(run.ui.questions[0].text, r.question);
+        EXPECT_EQ(run.ui.questions[0].caption, "Atenção!");
+        EXPECT_TRUE(run.ui.boxes.empty());  // No is no failure: no box after it either
+        EXPECT_FALSE(error_pending);
+        EXPECT_EQ(run.ui.enabled_set(), all_controls);
+        for (int k : edited)
+            EXPECT_EQ(read_file(graphic_file_path(0xC1E391u + 5u * static_cast<uint32_t>(k))),
+                      r.yes ? graphic_bytes(k) : edit);
+        EXPECT_EQ(file_exists(graphic_file_path(0xC1E3C3)), r.yes);
+        EXPECT_EQ(file_exists("data.xml"), r.yes);
+        if (r.yes) {
+            EXPECT_EQ(read_file("data.xml"), project_before);
+        }
+    }
+}
+
 TEST(DialogExtract, FailureShowsTheSharedBoxAndChangesNothing)
 {
     dialog_run run;
@@ -427,6 +493,33 @@ TEST(DialogInsert, SuccessAndFailureBoxesAfterExtraction)
     EXPECT_EQ(run.only_box(), "Rom [" + rom_path + "] não encontrada.");
     EXPECT_EQ(run.ui.enabled_set(), all_controls);
     EXPECT_FALSE(error_pending);
+}
+
+// The dialog keeps the previous ROM as .bak too, and refuses a graphic file of
+// another length than its record declares (it offers no resizing).
+TEST(DialogInsert, BackupKeptAndLengthChangeRefused)
+{
+    dialog_run run;
+    std::string rom_path = run.start_and_choose(make_game_image());
+    const bytes original = read_file(rom_path);
+    ASSERT_TRUE(dialog_command(run.ui, control_extract));
+    EXPECT_TRUE(dialog_command(run.ui, control_compress));
+    EXPECT_EQ(run.only_box(), "Arquivos comprimidos com sucesso!");
+    EXPECT_EQ(read_file(rom_path + ".bak"), original);
+
+    const bytes patched = read_file(rom_path);
+    const uint32_t declared = get_le(original, 0x01E391 + 3, 2);
+    bytes longer = read_file(graphic_file_path(0xC1E391));
+    longer.resize(declared + 63, 0x11);
+    write_file(graphic_file_path(0xC1E391), longer);
+    run.ui.boxes.clear();
+    EXPECT_TRUE(dialog_command(run.ui, control_compress));
+    EXPECT_EQ(run.only_box(),
+              formatted("O arquivo [%s] tem %u bytes, mas o registro c1e391 declara %u (aceitos de %u a %u bytes): o "
+                        "jogo não veria o gráfico como está no arquivo. Nada foi gravado.",
+                        graphic_file_path(0xC1E391).c_str(), declared + 63, declared, declared, declared + 62));
+    EXPECT_EQ(read_file(rom_path), patched);
+    EXPECT_EQ(read_file(rom_path + ".bak"), original);
 }
 
 TEST(DialogCommands, OtherIdsAreNotHandledAndCloseEndsWithZero)

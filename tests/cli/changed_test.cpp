@@ -128,8 +128,18 @@ TEST(CliChanged, OnlyChangedReportsEachGraphicWrittenAndTheRoomLeft)
 
     process_result insert = gmtool({"insert", "--only-changed"});
     EXPECT_EQ(insert.status, 0) << insert.err;
-    EXPECT_EQ(insert.out, lines + "ROM gravada: [" + (fs::current_path() / "rom.sfc").string() + "].\n");
-    EXPECT_EQ(insert.err, "");
+    const std::string rom = (fs::current_path() / "rom.sfc").string();
+    EXPECT_EQ(insert.out, lines + "ROM gravada: [" + rom + "] (a anterior ficou em [" + rom + ".bak]).\n");
+    EXPECT_EQ(insert.err,
+              "Aviso: o checksum do cabeçalho interno não confere mais; use --fix-checksum para corrigi-lo.\n");
+    EXPECT_EQ(read_file("rom.sfc.bak"), game.image);
+
+    // Without a backup, with the checksum set: the new ROM alone, nothing on standard error.
+    write_file("rom.sfc", game.image);
+    process_result plain = gmtool({"insert", "--only-changed", "--no-backup", "--fix-checksum"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, lines + "ROM gravada: [" + rom + "].\n");
+    EXPECT_EQ(plain.err, "");
 }
 
 // gmtool insert --only-changed stopped before each of its writes and killed

@@ -84,12 +84,12 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
     process_result insert = gmtool({"insert", "--position", "1c0000", "--fix-checksum"});
     EXPECT_EQ(insert.status, 0) << insert.err;
-    char done[200];
-    std::snprintf(done, sizeof done,
-                  "Arquivos comprimidos com sucesso!\nROM gravada: [%s]; usados %zx (%zu) de 10cc8a (1100938) bytes, "
-                  "sobram %zx (%zu) bytes.\n",
-                  (fs::current_path() / "rom.sfc").string().c_str(), total, total, 0x10CC8A - total, 0x10CC8A - total);
-    EXPECT_EQ(insert.out, done);
+    const std::string rom_path = (fs::current_path() / "rom.sfc").string();
+    EXPECT_EQ(insert.out, formatted("Arquivos comprimidos com sucesso!\nROM gravada: [%s] (a anterior ficou em "
+                                    "[%s.bak]); usados %zx (%zu) de 10cc8a (1100938) bytes, sobram %zx (%zu) bytes.\n",
+                                    rom_path.c_str(), rom_path.c_str(), total, total, 0x10CC8A - total,
+                                    0x10CC8A - total));
+    EXPECT_EQ(read_file("rom.sfc.bak"), game.image);
     bytes rom = read_file("rom.sfc");
     EXPECT_EQ(get_le(rom, 0x01E391, 3), 0x5C0000u);
     EXPECT_EQ(get_le(rom, 0xFFDC, 2) ^ get_le(rom, 0xFFDE, 2), 0xFFFFu);
@@ -135,7 +135,7 @@ const char usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
     "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM] "
-    "[--only-changed] [--share-identical]\n"
+    "[--rom ROM] [--no-backup] [--resize] [--only-changed] [--share-identical]\n"
     "  gmtool space [--position HEX] [--max HEX]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
@@ -195,7 +195,7 @@ TEST(CliGmtool, HelpOnEachCommand)
     } rows[] = {
         {{"help", "insert"},
          "Uso: gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] "
-         "[--output NOVA_ROM] [--only-changed] [--share-identical]\n"
+         "[--output NOVA_ROM] [--rom ROM] [--no-backup] [--resize] [--only-changed] [--share-identical]\n"
          "Comprime os gráficos que data.xml lista e os grava na ROM que ele indica.\n"
          "Opções:\n"
          "  --position HEX     posição dos dados comprimidos na ROM (padrão 180000)\n"
@@ -205,6 +205,10 @@ TEST(CliGmtool, HelpOnEachCommand)
          "  --dry-run          comprime e verifica tudo e mostra os tamanhos, sem gravar nada\n"
          "  --fix-checksum     recalcula o checksum do cabeçalho interno\n"
          "  --output NOVA_ROM  grava a ROM modificada em NOVA_ROM; a ROM de data.xml fica intacta\n"
+         "  --rom ROM          a ROM a ler e gravar, em vez da que data.xml indica\n"
+         "  --no-backup        não guarda a ROM anterior em ROM.bak\n"
+         "  --resize           grava no registro o tamanho novo de um arquivo maior ou menor (o jogo precisa ter "
+         "espaço)\n"
          "  --only-changed     grava só os gráficos que mudaram; os outros ficam como estão, registro e fluxo\n"
          "  --share-identical  com --only-changed: gráficos de bytes idênticos apontam para um só fluxo\n"},
         {{"help", "space"},

@@ -108,18 +108,28 @@ void insert_killed_after(std::chrono::microseconds delay)
     waitpid(run.pid, &status, 0);
 }
 
+// What a killed run may leave beside the ROM: its temporary files and the
+// lock file it held.
+bool left_by_a_killed_run(const std::string& entry)
+{
+    const std::string suffix = ".gmtools-tmp";
+    return entry == "./.rom.sfc.gmtools-lock" ||
+           (entry.compare(0, 10, "./.rom.sfc") == 0 && entry.size() > suffix.size() &&
+            entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
 // Kills insertions of before -> after at every write step and at random
-// moments; after each kill the ROM must be one of the two, and the folder may
-// hold nothing new but the temporary file. A last, whole run must then give
-// after and leave no temporary file.
+// moments; after each kill the ROM must be one of the two, its backup the old
+// bytes, and the folder may hold nothing new but temporary files and the lock
+// file. A last, whole run must then give after and leave neither.
 void kill_insertions(const bytes& before, const bytes& after, const char* label)
 {
     const std::vector<std::string> listing = folder_listing();
-    const std::string temporary = "./.rom.sfc.gmtools-tmp";
     auto check_folder = [&] {
         std::vector<std::string> now = folder_listing();
-        now.erase(std::remove(now.begin(), now.end(), temporary), now.end());
+        now.erase(std::remove_if(now.begin(), now.end(), left_by_a_killed_run), now.end());
         EXPECT_EQ(now, listing);
+        EXPECT_EQ(read_file("rom.sfc.bak"), before);
     };
 
     kill_tally at_steps;
@@ -151,11 +161,12 @@ void kill_insertions(const bytes& before, const bytes& after, const char* label)
     // The next run after a kill cleans up and finishes.
     write_file("rom.sfc", before);
     ASSERT_TRUE(insert_killed_at_stop(3));
-    ASSERT_TRUE(file_exists(temporary));
+    ASSERT_NE(temporary_files_in(), std::vector<std::string>{});
     process_result finish = gmtool({"insert"});
     EXPECT_EQ(finish.status, 0) << finish.err;
     EXPECT_EQ(read_file("rom.sfc"), after);
-    EXPECT_FALSE(file_exists(temporary));
+    EXPECT_EQ(temporary_files_in(), std::vector<std::string>{});
+    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-lock"));
 
     for (const kill_tally* counts : {&at_steps, &at_random}) {
         EXPECT_EQ(counts->other, 0) << label;

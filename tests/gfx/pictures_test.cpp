@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "base/files.h"
 #include "base/messages.h"
 #include "gfx/graphic_picture.h"
 #include "gfx/png_fixtures.h"
@@ -247,27 +248,27 @@ TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
     std::map<std::string, bytes> edited = folder_contents("arquivos");
     // The temporary file of the third graphic cannot be made: the first two are
     // replaced, the third and the rest keep their bytes.
-    fs::create_directory("arquivos/.grafico_c1e39b.bin.gmtools-tmp");
+    const std::string blocked = temporary_file_path("arquivos/grafico_c1e39b.bin");
+    fs::create_directory(blocked);
     pictures_report report;
     clear_failure();
     EXPECT_EQ(import_pictures(picture_import_options(), &report), 1);
-    EXPECT_EQ(std::string(error_text), "Não foi possível criar o arquivo temporário "
-                                       "[arquivos/.grafico_c1e39b.bin.gmtools-tmp] na pasta do arquivo a gravar; "
-                                       "nada foi gravado.");
+    EXPECT_EQ(std::string(error_text), "Não foi possível criar o arquivo temporário [" + blocked +
+                                           "] na pasta do arquivo a gravar; nada foi gravado.");
     EXPECT_EQ(report.written, 2);
     EXPECT_EQ(read_file("arquivos/grafico_c1e391.bin"), original["grafico_c1e391.bin"]);
     EXPECT_EQ(read_file("arquivos/grafico_c1e396.bin"), original["grafico_c1e396.bin"]);
     EXPECT_EQ(read_file("arquivos/grafico_c1e39b.bin"), bytes{0x77});
     EXPECT_EQ(read_file("arquivos/grafico_c1ea80.bin"), bytes{0x77});
-    EXPECT_TRUE(fs::is_directory("arquivos/.grafico_c1e39b.bin.gmtools-tmp"));  // not ours to remove
-    fs::remove("arquivos/.grafico_c1e39b.bin.gmtools-tmp");
+    EXPECT_TRUE(fs::is_directory(blocked));  // not ours to remove
+    fs::remove(blocked);
 
     // The rename cannot replace a folder: its temporary file goes again.
     fs::remove("arquivos/grafico_c1e3a0.bin");
     fs::create_directory("arquivos/grafico_c1e3a0.bin");
     EXPECT_EQ(import_pictures(picture_import_options(), nullptr), 1);
     EXPECT_EQ(std::string(error_text), "[arquivos/grafico_c1e3a0.bin] não é um arquivo comum; não foi substituído.");
-    EXPECT_FALSE(fs::exists("arquivos/.grafico_c1e3a0.bin.gmtools-tmp"));
+    EXPECT_EQ(temporary_files_in("arquivos"), std::vector<std::string>{});
     EXPECT_EQ(read_file("arquivos/grafico_c1e39b.bin"), original["grafico_c1e39b.bin"]);
     fs::remove("arquivos/grafico_c1e3a0.bin");
     ASSERT_EQ(import_pictures(picture_import_options(), nullptr), 0) << error_text;

@@ -8,6 +8,7 @@
 
 #include "base/messages.h"
 #include "project/project_file.h"
+#include "project/text_encoding.h"
 #include "support/synthetic_rom.h"
 
 namespace {
@@ -29,6 +30,14 @@ void build_full(project_builder& project, const char* path)
     project_begin(project, path);
     for (uint32_t k = 0; k < 356; ++k)
         project_add_file(project, 0xC1E391 + 5 * k, 0xD00000 + 0x100 * k, k + 1);
+}
+
+// A whole project file whose path attribute holds `written` as it stands.
+std::string project_text_with_path(const std::string& written)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<game parser_version=\"1.0\" path=\"" + written +
+           "\" mapper=\"HIROM\" max_compressed_size=\"10CC8A\" compressed_data_position=\"180000\">\r\n"
+           "\t<file pointer=\"c1e391\" pos_data=\"d4c012\" size_data=\"2b7\"/>\r\n</game>\r\n\r\n";
 }
 
 struct insertion {
@@ -142,6 +151,70 @@ TEST(ProjectPrint, PathEscapingAndRoundTrip)
         EXPECT_EQ(read_insertion_project("data.xml", reading), 0);
         EXPECT_EQ(reading.rom_path, r.path);
     }
+}
+
+TEST(ProjectRead, PathThatIsNotUtf8IsReadAsWindows1252)
+{
+    // What an older dialog wrote: the path's Windows-1252 bytes under a
+    // declaration that says utf-8. UTF-8 paths stay as they are.
+    struct row {
+        const char* name;
+        std::string written;  // the path attribute's bytes in the file
+        std::string path;     // what both readings give
+    } rows[] = {
+        {"Windows-1252 letters", "Z:\\Tradu\xE7\xE3o\\Gr\xEAndix &amp; Molta.sfc",
+         "Z:\\Tradução\\Grêndix & Molta.sfc"},
+        {"the code page's own upper half", "C:\\\x80\x8A\x9F\x81.sfc", "C:\\\u20AC\u0160\u0178\u0081.sfc"},
+        {"UTF-8 kept", "Z:\\Tradução\\Gałązka.sfc", "Z:\\Tradução\\Gałązka.sfc"},
+        {"UTF-8 from a reference", "Z:\\&#x142;.sfc", "Z:\\ł.sfc"},
+        {"ASCII kept", "D:\\hack\\rom.sfc", "D:\\hack\\rom.sfc"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        scratch_folder folder;
+        std::string text = project_text_with_path(r.written);
+        insertion read = read_insertion(text);
+        ASSERT_EQ(read.result, 0) << error_text;
+        EXPECT_EQ(read.reading.rom_path, r.path);
+        bool found = false;
+        std::string path;
+        ASSERT_EQ(read_startup_project("data.xml", found, path), 0);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(path, r.path);
+    }
+}
+
+TEST(ProjectRead, Utf8CheckAndWindows1252Conversion)
+{
+    struct row {
+        std::string text;
+        bool utf8;
+    } rows[] = {
+        {"", true},
+        {"plain", true},
+        {"Tradução ł 中 \U0001F600", true},
+        {"\xE7", false},                  // a Windows-1252 letter alone
+        {"Tradu\xE7\xE3o", false},
+        {"\xC3", false},                  // cut short
+        {"\xE4\xB8", false},
+        {"\x80", false},                  // a continuation byte first
+        {"\xC0\xAF", false},             // overlong
+        {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},        // a surrogate
+        {"\xF4\x90\x80\x80", false},   // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},
+        {"\xC3\xA7\xC3", false},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(is_utf8(r.text), r.utf8) << r.text;
+
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte)
+        every += static_cast<char>(byte);
+    std::string converted = utf8_from_windows_1252(every);
+    EXPECT_TRUE(is_utf8(converted));
+    EXPECT_EQ(converted.substr(0, 127), every.substr(0, 127));
+    EXPECT_EQ(utf8_from_windows_1252("\x80\x8D\x99\xA0\xE7\xFF"), "\u20AC\u008D\u2122\u00A0\u00E7\u00FF");
 }
 
 TEST(ProjectPrint, WriteFailuresAreReported)

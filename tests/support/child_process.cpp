@@ -130,11 +130,23 @@ child_outcome run_in_child(const std::function<int()>& job, const child_limits& 
     return outcome;
 }
 
+pid_t gone_process_id()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
 bool can_become_nobody() { return geteuid() == 0; }
 
 #else
 
 #include <windows.h>
+
+#include "base/windows_text.h"
 
 namespace {
 
@@ -164,18 +176,20 @@ process_result run_process(const std::string& program, const std::string& args, 
     const std::string err_path = scratch_file_path(".err");
     HANDLE out = inheritable_file(out_path);
     HANDLE err = inheritable_file(err_path);
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process = {};
-    std::string line = "\"" + windows_path(program) + "\" " + args;
-    std::vector<char> command(line.begin(), line.end());
-    command.push_back('\0');
+    // The command line is UTF-8 like every text of ours; the child gets it whole as UTF-16.
+    std::wstring line;
+    utf16_from_utf8("\"" + windows_path(program) + "\" " + args, line);
+    std::vector<wchar_t> command(line.begin(), line.end());
+    command.push_back(L'\0');
     process_result result;
-    if (CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
         if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(deadline_seconds) * 1000) != WAIT_OBJECT_0) {
             TerminateProcess(process.hProcess, 1);
             WaitForSingleObject(process.hProcess, INFINITE);

@@ -55,6 +55,10 @@ struct child_outcome {
     bool hung = false;    // the alarm went off
 };
 
+// The id of a process that has ended (a child started and reaped), for
+// leftovers of a run that is gone.
+pid_t gone_process_id();
+
 // Runs job in a forked child under limits (alarm_seconds > 0: killed by an
 // alarm after that long) and brings back its result and message.
 child_outcome run_in_child(const std::function<int()>& job, const child_limits& limits = {},

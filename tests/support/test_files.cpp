@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #if defined(_WIN32)
 #include <process.h>
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 bytes read_file(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(fs::u8path(path), std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error("cannot read " + path);
     bytes data(static_cast<size_t>(in.tellg()));
@@ -29,7 +30,7 @@ bytes read_file(const std::string& path)
 
 void write_file(const std::string& path, const bytes& data)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
@@ -46,7 +47,7 @@ void write_text(const std::string& path, const std::string& text)
     write_file(path, bytes(text.begin(), text.end()));
 }
 
-bool file_exists(const std::string& path) { return fs::exists(path); }
+bool file_exists(const std::string& path) { return fs::exists(fs::u8path(path)); }
 
 namespace {
 
@@ -114,8 +115,8 @@ std::vector<std::string> folder_listing()
 std::vector<std::string> names_in_folder(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+        names.push_back(entry.path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -132,4 +133,21 @@ std::string formatted(const char* format, ...)
     std::vsnprintf(&text[0], text.size() + 1, format, again);
     va_end(again);
     return text;
+}
+
+std::string without_process_ids(const std::string& text)
+{
+    static const std::regex process_id("\\.[0-9]+\\.gmtools-tmp");
+    return std::regex_replace(text, process_id, ".PID.gmtools-tmp");
+}
+
+std::vector<std::string> temporary_files_in(const std::string& folder)
+{
+    std::vector<std::string> found;
+    const std::string suffix = ".gmtools-tmp";
+    for (const std::string& name : names_in_folder(folder))
+        if (name.size() > suffix.size() && name[0] == '.' &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(name);
+    return found;
 }

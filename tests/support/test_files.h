@@ -1,5 +1,6 @@
 // Files, folders and texts for tests, on the real file system. Failures
-// throw, so a test never goes on with data it did not get.
+// throw, so a test never goes on with data it did not get. Paths are UTF-8,
+// on Windows too.
 #pragma once
 
 #include <cstdarg>
@@ -45,3 +46,10 @@ std::string formatted(const char* format, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+
+// text with the process id in every temporary file's name (".NAME.123.gmtools-tmp")
+// written as PID, for messages of runs whose id the test does not know.
+std::string without_process_ids(const std::string& text);
+
+// The temporary files (".*.gmtools-tmp", of any run) in folder, sorted.
+std::vector<std::string> temporary_files_in(const std::string& folder = ".");

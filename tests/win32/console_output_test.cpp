@@ -1,23 +1,37 @@
-// gmtool.exe's texts on a Windows console and redirected: on a console they
-// must show right whatever its code page (850 is a Brazilian console's), and
-// redirected they keep the program's Windows-1252 bytes.
+// gmtool.exe's texts (UTF-8 inside) on a Windows console and redirected: on a
+// console they must show right whatever its code page (850 is a Brazilian
+// console's), also outside Windows-1252; redirected they are Windows-1252
+// bytes, as the program has always written them there.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <windows.h>
 
+#include "base/windows_text.h"
 #include "cli/console_output.h"
 
 namespace {
 
-TEST(ConsoleOutput, Cp1252BecomesUtf16)
+TEST(ConsoleOutput, Utf8BecomesUtf16OnAConsoleAndWindows1252Redirected)
 {
-    // "Memória insuficiente." and the two accented letters of "não é", plus
-    // the euro sign, which lies where Latin-1 has a control character.
-    const char text[] = "Mem\xF3ria n\xE3o \xE9 \x80";
-    EXPECT_EQ(utf16_from_cp1252(text, sizeof text - 1), std::wstring(L"Mem\u00F3ria n\u00E3o \u00E9 \u20AC"));
-    EXPECT_EQ(utf16_from_cp1252("", 0), std::wstring());
+    // The euro sign lies where Latin-1 has a control character; "ł" is not in
+    // Windows-1252 at all.
+    struct row {
+        const char* text;
+        const wchar_t* console;
+        std::string redirected;
+    } rows[] = {
+        {"Memória não é €", L"Mem\u00F3ria n\u00E3o \u00E9 \u20AC", "Mem\xF3ria n\xE3o \xE9 \x80"},
+        {"Gałązka", L"Ga\u0142\u0105zka", "Ga??zka"},
+        {"中", L"\u4E2D", "?"},
+        {"", L"", ""},
+        {"bad \xE7 byte", L"bad \uFFFD byte", "bad ? byte"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(utf16_for_display(r.text), std::wstring(r.console)) << r.text;
+        EXPECT_EQ(redirected_bytes(r.text), r.redirected) << r.text;
+    }
 }
 
 TEST(ConsoleOutput, RedirectedOutputKeepsTheBytes)
@@ -28,15 +42,15 @@ TEST(ConsoleOutput, RedirectedOutputKeepsTheBytes)
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(is_console(file));
-    emit_text(file, "Mem\xF3ria insuficiente.\n");
-    print_text(file, "%d gr\xE1" "ficos\n", 356);
+    emit_text(file, "Memória insuficiente.\n");
+    print_text(file, "%d gráficos em %s\n", 356, "Tradução ł");
     std::fclose(file);
     file = std::fopen(path.c_str(), "rb");
     char got[128] = {};
     size_t n = std::fread(got, 1, sizeof got, file);
     std::fclose(file);
     std::remove(path.c_str());
-    EXPECT_EQ(std::string(got, n), "Mem\xF3ria insuficiente.\n356 gr\xE1" "ficos\n");
+    EXPECT_EQ(std::string(got, n), "Mem\xF3ria insuficiente.\n356 gr\xE1" "ficos em Tradu\xE7\xE3o ?\n");
 }
 
 // gmtool.exe's path as Windows sees it under Wine (the Unix path on drive Z:).
@@ -49,18 +63,20 @@ std::string gmtool_exe()
     return program;
 }
 
-// Runs gmtool.exe with its standard output and error on the given handles.
+// Runs gmtool.exe with its standard output and error on the given handles;
+// arguments UTF-8.
 DWORD run_gmtool_exe(const std::string& arguments, HANDLE out, HANDLE err)
 {
-    std::string command = "\"" + gmtool_exe() + "\" " + arguments;
-    STARTUPINFOA startup{};
+    std::wstring command;
+    utf16_from_utf8("\"" + gmtool_exe() + "\" " + arguments, command);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
         return 999;
     WaitForSingleObject(process.hProcess, 60000);
     DWORD exit_code = 0;
@@ -129,30 +145,31 @@ TEST(ConsoleOutput, ConsoleShowsTheLettersWhateverItsCodePage)
     std::FILE* stream = _fdopen(_open_osfhandle(reinterpret_cast<intptr_t>(console), 0), "w");
     ASSERT_NE(stream, nullptr);
     ASSERT_TRUE(is_console(stream));
-    const std::wstring shown = L"Mem\u00F3ria insuficiente. N\u00E3o \u00E9 um arquivo comum.";
-    emit_text(stream, "Mem\xF3ria insuficiente. N\xE3o \xE9 um arquivo comum.\n");
+    const std::wstring shown = L"Mem\u00F3ria insuficiente. N\u00E3o \u00E9 um arquivo comum: \u0142.";
+    emit_text(stream, "Memória insuficiente. Não é um arquivo comum: ł.\n");
     std::fflush(stream);
     EXPECT_EQ(console_cells(console, 0, static_cast<DWORD>(shown.size())), shown);
 
     // The same bytes written as they are show other letters on this console.
-    std::fputs("Mem\xF3ria insuficiente. N\xE3o \xE9 um arquivo comum.\n", stream);
+    std::fputs("Memória insuficiente. Não é um arquivo comum: ł.\n", stream);
     std::fflush(stream);
     EXPECT_NE(console_cells(console, 1, static_cast<DWORD>(shown.size())), shown);
 
-    // gmtool.exe itself, its standard error on this console: a failure's message.
-    CreateDirectoryA("gm_console_folder.sfc", nullptr);
+    // gmtool.exe itself, its standard error on this console: a failure's
+    // message, with a name from its arguments that the ANSI code page lacks.
+    CreateDirectoryW(L"gm_console_\u0142.sfc", nullptr);
     HANDLE inheritable = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), console, GetCurrentProcess(), &inheritable, 0, TRUE,
                                 DUPLICATE_SAME_ACCESS));
     SetConsoleCursorPosition(console, COORD{0, 3});
-    DWORD exit_code = run_gmtool_exe("extract gm_console_folder.sfc", inheritable, inheritable);
+    DWORD exit_code = run_gmtool_exe("extract gm_console_ł.sfc", inheritable, inheritable);
     CloseHandle(inheritable);
-    RemoveDirectoryA("gm_console_folder.sfc");
+    RemoveDirectoryW(L"gm_console_\u0142.sfc");
     EXPECT_EQ(exit_code, 1u);
     const std::wstring message =
-        L"N\u00E3o \u00E9 um arquivo comum (pasta, FIFO, dispositivo ou socket): [gm_console_folder.sfc].";
+        L"N\u00E3o \u00E9 um arquivo comum (pasta, FIFO, dispositivo ou socket): [gm_console_\u0142.sfc].";
     // The diagnostic line on standard output first, then the message.
-    EXPECT_EQ(console_cells(console, 3, 45), L"Erro ao abrir arquivo [gm_console_folder.sfc]");
+    EXPECT_EQ(console_cells(console, 3, 40), L"Erro ao abrir arquivo [gm_console_\u0142.sfc]");
     EXPECT_EQ(console_cells(console, 4, static_cast<DWORD>(message.size())), message);
 }
 

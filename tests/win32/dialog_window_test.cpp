@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -16,6 +17,9 @@
 #include "app/dialog.h"
 #include "app/globals.h"
 #include "base/messages.h"
+#include "base/windows_text.h"
+#include "project/text_encoding.h"
+#include "support/child_process.h"
 #include "support/synthetic_rom.h"
 #include "win32/resource.h"
 #include "win32/win32_dialog.h"
@@ -29,8 +33,8 @@ const id_set only_select = {IDC_SELECT_ROM};
 const id_set select_and_extract = {IDC_SELECT_ROM, IDC_EXTRACT};
 const id_set all_controls = {IDC_SELECT_ROM, IDC_EXTRACT, IDC_COMPRESS, IDC_POSITION, IDC_MAX_SIZE};
 
-// Windows-1252 bytes written out, so these checks do not depend on how the
-// compiler converts the literals of messages.h.
+// The Windows-1252 bytes that the ANSI boxes and controls get (the texts are
+// UTF-8 inside), written out.
 const std::string caption_1252 = "Aten\xE7\xE3o!";
 const std::string wrong_game_1252 = "A ROM n\xE3o aparenta ser do jogo esperado.\n\rROM ID encontrado: [";
 
@@ -56,31 +60,54 @@ struct box_call {
 };
 
 std::vector<chooser_call> chooser_calls;
-std::deque<std::optional<std::string>> chooser_answers;  // nullopt: the user cancels
+std::deque<std::optional<std::string>> chooser_answers;  // UTF-8; nullopt: the user cancels
 std::vector<box_call> box_calls;
+std::deque<int> yes_no_answers;  // IDYES or IDNO, for the boxes that ask
 
-BOOL WINAPI fake_chooser(LPOPENFILENAMEA request)
+std::wstring utf16(const std::string& text)
 {
-    chooser_call call{request->lStructSize, request->hwndOwner, {}, request->lpstrTitle ? request->lpstrTitle : "",
-                      request->Flags, request->nMaxFile, request->lpstrFile && request->lpstrFile[0] == '\0',
+    std::wstring out;
+    EXPECT_TRUE(utf16_from_utf8(text, out)) << text;
+    return out;
+}
+
+std::string utf8(const wchar_t* text) { return text ? utf8_from_utf16(std::wstring(text)) : std::string(); }
+
+// The UTF-8 path of a file name of the tests, as the file calls take it.
+fs::path native(const std::string& path) { return fs::u8path(path); }
+
+BOOL WINAPI fake_chooser(LPOPENFILENAMEW request)
+{
+    chooser_call call{request->lStructSize, request->hwndOwner, {}, utf8(request->lpstrTitle),
+                      request->Flags, request->nMaxFile, request->lpstrFile && request->lpstrFile[0] == L'\0',
                       request->lpstrInitialDir == nullptr, request->lpstrDefExt == nullptr};
-    for (const char* p = request->lpstrFilter; p && *p; p += std::strlen(p) + 1)
-        call.filter.push_back(p);
+    for (const wchar_t* p = request->lpstrFilter; p && *p; p += wcslen(p) + 1)
+        call.filter.push_back(utf8(p));
     chooser_calls.push_back(call);
     std::optional<std::string> answer = chooser_answers.front();
     chooser_answers.pop_front();
     if (!answer)
         return FALSE;
-    std::strcpy(request->lpstrFile, answer->c_str());
+    std::wstring chosen = utf16(*answer);
+    if (chosen.size() >= request->nMaxFile)
+        return FALSE;
+    wcscpy(request->lpstrFile, chosen.c_str());
     // Like the real chooser, leave the current directory in the file's folder.
-    SetCurrentDirectoryA(fs::path(*answer).parent_path().string().c_str());
+    SetCurrentDirectoryW(native(*answer).parent_path().c_str());
     return TRUE;
 }
 
 int WINAPI fake_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     box_calls.push_back({owner, text ? text : "<null>", caption ? caption : "<null>", type});
-    return IDOK;
+    if ((type & MB_TYPEMASK) != MB_YESNO)
+        return IDOK;
+    EXPECT_FALSE(yes_no_answers.empty()) << "an unexpected question: " << (text ? text : "");
+    if (yes_no_answers.empty())
+        return IDNO;
+    int answer = yes_no_answers.front();
+    yes_no_answers.pop_front();
+    return answer;
 }
 
 std::string project_file_text(const std::string& rom_path)
@@ -91,23 +118,29 @@ std::string project_file_text(const std::string& rom_path)
 
 bytes small_game(const char* title = "GRENDIX&MOLTA        ") { return make_image(0x20000, title); }
 
-// One run: a working folder "work" and a folder "roms" beside it; the run starts in "work".
+// base\name, both UTF-8.
+std::string under(const std::string& base, const std::string& name) { return (native(base) / native(name)).u8string(); }
+
+// One run: a working folder "work" and a folder "roms" beside it, both in the
+// folder place (UTF-8, any name Windows allows) of a fresh temporary folder;
+// the run starts in "work".
 struct live_dialog {
     scratch_folder root;
-    std::string work = (fs::path(root.path) / "work").string();
-    std::string roms = (fs::path(root.path) / "roms").string();
+    std::string work, roms;
     HWND dialog = nullptr;
 
-    live_dialog()
+    explicit live_dialog(const std::string& place = "")
+        : work(under(under(root.path, place), "work")), roms(under(under(root.path, place), "roms"))
     {
         reset_globals();
-        fs::create_directory(work);
-        fs::create_directory(roms);
-        SetCurrentDirectoryA(work.c_str());
+        fs::create_directories(native(work));
+        fs::create_directories(native(roms));
+        SetCurrentDirectoryW(utf16(work).c_str());
         working_folder = current_directory();
         chooser_calls.clear();
         chooser_answers.clear();
         box_calls.clear();
+        yes_no_answers.clear();
         win32_calls.get_open_file_name = fake_chooser;
         win32_calls.message_box = fake_box;
     }
@@ -139,7 +172,7 @@ struct live_dialog {
     }
     std::string rom(const bytes& image, const char* name = "game.sfc")
     {
-        std::string path = (fs::path(roms) / name).string();
+        std::string path = under(roms, name);
         write_file(path, image);
         return path;
     }
@@ -158,8 +191,9 @@ struct live_dialog {
         return buffer;
     }
     void set_text(int id, const char* text) { SetWindowTextA(GetDlgItem(dialog, id), text); }
-    // The one box shown since the last call, checked for owner, caption and kind.
-    std::string box()
+    // The one box shown since the last call, checked for owner, caption and
+    // kind: one OK button and no icon, or (a question) Yes and No with No the default.
+    std::string box(UINT type = MB_OK)
     {
         EXPECT_EQ(box_calls.size(), 1u);
         if (box_calls.empty())
@@ -168,10 +202,11 @@ struct live_dialog {
         box_calls.clear();
         EXPECT_EQ(call.owner, dialog);
         EXPECT_EQ(call.caption, caption_1252);
-        EXPECT_EQ(call.type, static_cast<UINT>(MB_OK));  // one OK button, no icon
+        EXPECT_EQ(call.type, type);
         return call.text;
     }
-    bool in_working_folder() const { return fs::equivalent(fs::current_path(), work); }
+    std::string question() { return box(MB_YESNO | MB_DEFBUTTON2); }
+    bool in_working_folder() const { return fs::equivalent(fs::current_path(), native(work)); }
 };
 
 // ---- resource 101 as stored in the program ----
@@ -427,7 +462,7 @@ TEST(DialogWindowSelectRom, ChooserRequestAndCancel)
     run.click(IDC_SELECT_ROM);
     ASSERT_EQ(chooser_calls.size(), 1u);
     const chooser_call& call = chooser_calls[0];
-    EXPECT_EQ(call.struct_size, sizeof(OPENFILENAMEA));
+    EXPECT_EQ(call.struct_size, sizeof(OPENFILENAMEW));
     EXPECT_EQ(call.owner, run.dialog);
     EXPECT_EQ(call.title, "Selecione um arquivo");
     EXPECT_EQ(call.filter, (std::vector<std::string>{"SNES ROM (*.smc,*.sfc)", "*.smc;*.sfc"}));
@@ -521,6 +556,124 @@ TEST(DialogWindowWorkflows, FailedExtractionChangesNothing)
     run.box();
     EXPECT_EQ(run.enabled(), select_and_extract);
     EXPECT_FALSE(file_exists(run.work + "\\data.xml"));
+}
+
+TEST(DialogWindowWorkflows, EditedGraphicFilesAreOverwrittenOnlyAfterYes)
+{
+    live_dialog run;
+    run.open();
+    run.choose(run.rom(make_game_image()));
+    run.click(IDC_EXTRACT);
+    ASSERT_TRUE(box_calls.empty());  // nothing edited yet: no question
+    const std::string graphic = run.work + "\\arquivos\\grafico_c1e396.bin";
+    const bytes edit = {1, 2, 3};
+    write_file(graphic, edit);
+
+    const std::string question = "1 arquivo gr\xE1" "fico em arquivos difere do que a extra\xE7\xE3o gravaria "
+                                 "(editado?): grafico_c1e396.bin.\nSobrescrev\xEA-lo?";
+    yes_no_answers.push_back(IDNO);
+    run.click(IDC_EXTRACT);
+    EXPECT_EQ(run.question(), question);
+    EXPECT_EQ(read_file(graphic), edit);
+    EXPECT_EQ(run.enabled(), all_controls);
+
+    yes_no_answers.push_back(IDYES);
+    run.click(IDC_EXTRACT);
+    EXPECT_EQ(run.question(), question);
+    EXPECT_EQ(read_file(graphic), graphic_bytes(1));
+    EXPECT_EQ(run.enabled(), all_controls);
+}
+
+// gmtool.exe run in the current folder; arguments UTF-8.
+process_result gmtool_exe(const std::string& arguments) { return run_process(GMTOOL_EXE, arguments); }
+
+TEST(DialogWindowPaths, AccentedFoldersBetweenTheDialogAndGmtoolExe)
+{
+    // "ł" lies outside Windows-1252: the dialog's ANSI boxes show it as '?',
+    // but every file call and data.xml keep it.
+    const std::string outside = "Tradu\u00E7\u00E3o & Gr\u00EAndix \u0142";
+    const std::string inside = "Tradu\u00E7\u00E3o & Gr\u00EAndix";
+    enum tool { dialog, gmtool, old_dialog };  // old_dialog: gmtool.exe's project rewritten in Windows-1252
+    struct row {
+        const char* name;
+        const std::string& place;
+        const char* rom_name;
+        tool extracts, inserts;
+    } rows[] = {
+        {"dialog, then gmtool.exe", outside, "Molta \u00E7\u0142.sfc", dialog, gmtool},
+        {"gmtool.exe, then dialog", outside, "Molta \u00E7\u0142.sfc", gmtool, dialog},
+        {"an older dialog's project, then dialog", inside, "Molta \u00E7.sfc", old_dialog, dialog},
+        {"an older dialog's project, then gmtool.exe", inside, "Molta \u00E7.sfc", old_dialog, gmtool},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        live_dialog run(r.place);
+        const std::string rom_path = run.rom(make_game_image(), r.rom_name);
+        ASSERT_EQ(working_folder, run.work);
+        if (r.extracts == dialog) {
+            run.open();
+            run.choose(rom_path);
+            ASSERT_EQ(run.enabled(), select_and_extract);
+            run.click(IDC_EXTRACT);
+            EXPECT_TRUE(box_calls.empty());
+            DestroyWindow(run.dialog);
+            run.dialog = nullptr;
+        } else {
+            process_result extracted = gmtool_exe("extract \"" + rom_path + "\"");
+            ASSERT_EQ(extracted.status, 0) << extracted.err;
+        }
+        ASSERT_EQ(read_file(run.work + "\\arquivos\\grafico_c1e391.bin"), graphic_bytes(0));
+        std::string project = read_text(run.work + "\\data.xml");
+        EXPECT_TRUE(is_utf8(project));
+        std::string escaped = rom_path;
+        escaped.replace(escaped.find('&'), 1, "&amp;");
+        ASSERT_NE(project.find(" path=\"" + escaped + "\" "), std::string::npos) << project.substr(0, 300);
+        if (r.extracts == old_dialog) {
+            project.replace(project.find(escaped), escaped.size(), code_page_from_utf8(escaped.c_str(), 1252));
+            ASSERT_FALSE(is_utf8(project));
+            write_text(run.work + "\\data.xml", project);
+        }
+        reset_globals();
+        working_folder = run.work;
+
+        if (r.inserts == gmtool) {
+            process_result inserted = gmtool_exe("insert");
+            ASSERT_EQ(inserted.status, 0) << inserted.err;
+            EXPECT_EQ(inserted.out.compare(0, 35, "Arquivos comprimidos com sucesso!\r\n"), 0) << inserted.out;
+        } else {
+            run.open();
+            EXPECT_EQ(run.enabled(), all_controls);
+            EXPECT_EQ(snes_rom.path, rom_path);
+            run.click(IDC_COMPRESS);
+            EXPECT_EQ(run.box(), "Arquivos comprimidos com sucesso!");
+            // A message that names the path: its ANSI text, '?' for what the code page lacks.
+            fs::rename(native(rom_path), native(rom_path + ".moved"));
+            run.click(IDC_COMPRESS);
+            EXPECT_EQ(run.box(), "Rom [" + code_page_from_utf8(rom_path.c_str(), CP_ACP) + "] n\xE3o encontrada.");
+            fs::rename(native(rom_path + ".moved"), native(rom_path));
+        }
+        EXPECT_EQ(get_le(read_file(rom_path), 0x01E391, 3), 0x580000u);
+    }
+}
+
+TEST(DialogWindowDiagnostics, StandardOutputGetsWindows1252Bytes)
+{
+    live_dialog run("Tradu\u00E7\u00E3o \u0142");
+    const std::string gone = under(run.roms, "gone \u0142.sfc");
+    write_text("data.xml", project_file_text(gone));
+    route_diagnostics_as_windows_1252();  // as the program does
+    run.open();
+    testing::internal::CaptureStdout();
+    run.click(IDC_EXTRACT);  // the recorded ROM is gone
+    EXPECT_EQ(run.box(), "Erro de Leitura.");
+    run.choose(run.rom(bytes(0x8000, 0), "no header.sfc"));
+    EXPECT_EQ(run.box(), wrong_game_1252 + "]");
+    std::fflush(stdout);
+    std::string printed = testing::internal::GetCapturedStdout();
+    set_diagnostic_writer(nullptr);
+    printed.erase(std::remove(printed.begin(), printed.end(), '\r'), printed.end());
+    EXPECT_EQ(printed, "Erro ao abrir arquivo [" + code_page_from_utf8(gone.c_str(), 1252) + "]\nRom inv\xE1lida!\n");
+    EXPECT_NE(printed.find("Tradu\xE7\xE3o ?"), std::string::npos);
 }
 
 // ---- the program's body, modal ----

@@ -69,7 +69,8 @@ gmtool png --palette-rom C00000 --palette-row 1 c1e391 >/dev/null || fail "png -
 out="$(gmtool catalog)" || fail "catalog: $(error_text)"
 [ "$out" = "Catálogo de 356 gráficos gravado em catalogo.html." ] || fail "catalog printed [$out]"
 [ "$(grep -o '<tr data-arquivo=' catalogo.html | wc -l)" = 356 ] || fail "catalogue rows"
-grep -q 'charset="windows-1252"' catalogo.html || fail "catalogue charset"
-iconv -f CP1252 -t UTF-8 catalogo.html >"$scratch/page.html"
-grep -q '<title>Catálogo de gráficos</title>' "$scratch/page.html" || fail "catalogue title"
+# The page is UTF-8, as on every platform.
+grep -q 'charset="utf-8"' catalogo.html || fail "catalogue charset"
+iconv -f UTF-8 -t UTF-8 catalogo.html >/dev/null || fail "catalogue is not UTF-8"
+grep -q '<title>Catálogo de gráficos</title>' catalogo.html || fail "catalogue title"
 echo "gmtool.exe png, bin and catalog: ok"

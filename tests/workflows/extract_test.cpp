@@ -135,6 +135,23 @@ TEST(ExtractGraphics, DamagedImagesStopBeforeAnythingIsWritten)
     }
 }
 
+TEST(ExtractGraphics, RomPathThatIsNotUtf8IsRefusedBeforeWriting)
+{
+    // Such a path can come only from a POSIX system's bytes; data.xml would not be UTF-8.
+    game_rom game = build_game_rom();
+    scratch_folder folder;
+    write_text("data.xml", "old");
+    rom_image rom;
+    load_rom(rom, game.image);
+    ASSERT_EQ(set_path(rom, "/jogos/Tradu\xE7\xE3o/rom.sfc"), 0);
+    clear_failure();
+    EXPECT_EQ(extract_graphics(rom), 1);
+    EXPECT_EQ(std::string(error_text), "Nada foi gravado: o caminho da ROM não é UTF-8 válido, e data.xml guarda só "
+                                       "UTF-8: [/jogos/Tradu\xE7\xE3o/rom.sfc]. Renomeie o arquivo ou a pasta.");
+    EXPECT_FALSE(file_exists("arquivos"));
+    EXPECT_EQ(read_text("data.xml"), "old");
+}
+
 TEST(ExtractGraphics, WriteFailures)
 {
     game_rom game = build_game_rom();

@@ -151,9 +151,10 @@ TEST(InsertFaults, WriteFailingMidwayLeavesTheRomAsItWas)
     write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", "2fff00"));
     child_outcome outcome = run_in_child(insert_default, file_size_limit(t.original.size()));
     EXPECT_EQ(outcome.result, 1);
-    EXPECT_EQ(outcome.message, "Erro de escrita do arquivo temporário [.rom.sfc.gmtools-tmp]; nada foi alterado.");
+    EXPECT_EQ(without_process_ids(outcome.message),
+              "Erro de escrita do arquivo temporário [.rom.sfc.PID.gmtools-tmp]; nada foi alterado.");
     EXPECT_EQ(read_file("rom.sfc"), t.original);
-    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+    EXPECT_EQ(temporary_files_in(), std::vector<std::string>{});
 }
 
 TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
@@ -172,7 +173,7 @@ TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
         {"read-only ROM, dry run", {"rom.sfc"}, false, true,
          "A ROM [rom.sfc] não pode ser gravada: o arquivo é somente leitura."},
         {"read-only folder", {}, true, false,
-         "Não foi possível criar o arquivo temporário [.rom.sfc.gmtools-tmp] na pasta do arquivo a gravar; nada foi "
+         "Não foi possível criar o arquivo temporário [.rom.sfc.PID.gmtools-tmp] na pasta do arquivo a gravar; nada foi "
          "gravado."},
     };
     for (const row& r : rows) {
@@ -191,9 +192,9 @@ TEST(InsertFaults, ReadOnlyRomOrFolderIsRefusedBeforeAnythingIsWritten)
             as_nobody);
         fs::permissions(".", fs::perms::all);
         EXPECT_EQ(outcome.result, 1);
-        EXPECT_EQ(outcome.message, r.message);
+        EXPECT_EQ(without_process_ids(outcome.message), r.message);
         EXPECT_EQ(read_file("rom.sfc"), t.original);
-        EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+        EXPECT_EQ(temporary_files_in(), std::vector<std::string>{});
     }
 }
 

@@ -344,6 +344,38 @@ TEST(InsertChanged, HolesTooSmallForAGrownGraphicAreJoined)
     expect_round_trip(t);
 }
 
+// A changed graphic of another length is refused as a full insertion refuses
+// it; with resize its record takes the new length, and it comes back whole.
+TEST(InsertChanged, LengthsAreCheckedAndResizeRewritesTheRecord)
+{
+    changed_project t;
+    const int k = 90;
+    const bytes longer = noise(t.file(k).size() + 100, 9);
+    t.edit(k, longer);
+    const bytes before = t.rom();
+    insert_report report;
+    ASSERT_EQ(insert(changed_only(), &report), 1);
+    EXPECT_EQ(report.failure, insert_length_refused);
+    const unsigned declared = t.game.graphics[k].declared;
+    EXPECT_EQ(std::string(error_text),
+              formatted("O arquivo [%s] tem %u bytes, mas o registro %06x declara %u (aceitos de %u a %u bytes): o jogo "
+                        "não veria o gráfico como está no arquivo. Nada foi gravado.",
+                        t.path(k).c_str(), static_cast<unsigned>(longer.size()), t.game.graphics[k].record, declared,
+                        declared, declared + 62));
+    EXPECT_EQ(t.rom(), before);
+
+    insert_options resize = changed_only();
+    resize.resize = true;
+    ASSERT_EQ(insert(resize, &report), 0) << error_text;
+    ASSERT_EQ(report.placements.size(), 1u);
+    EXPECT_TRUE(report.placements[0].resized);
+    EXPECT_EQ(get_le(t.rom(), table_offset + 5 * k + 3, 2), longer.size());
+    EXPECT_EQ(decoded(t.rom(), k), longer);
+    ASSERT_EQ(insert(changed_only(), &report), 0) << error_text;  // unchanged now
+    EXPECT_TRUE(report.placements.empty());
+    expect_round_trip(t);
+}
+
 TEST(InsertChanged, DryRunAndOutputLeaveTheRomAsItIs)
 {
     changed_project t;

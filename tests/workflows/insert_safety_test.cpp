@@ -10,9 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 #include "base/messages.h"
 #include "base/files.h"
+#include "support/child_process.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/workflows.h"
@@ -90,7 +95,7 @@ void expect_insertion(const std::string& message, const insert_settings_record& 
     if (!message.empty()) {
         EXPECT_EQ(read_file("rom.sfc"), before);
     }
-    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+    EXPECT_EQ(temporary_files_in(), std::vector<std::string>{});
 }
 
 // expect_insertion on rom as rom.sfc, the dialog's position field at position.
@@ -234,7 +239,12 @@ TEST(InsertSafety, ListedRecordsThatClashAreRefused)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
-        write_file("rom.sfc", t.original);
+        // Records that may be written declare the 8 bytes of their files.
+        bytes rom = t.original;
+        if (r.message.empty())
+            for (uint32_t record : {0xC20000u, 0xC20005u})
+                rom[hirom_to_offset(record) + 3] = 8, rom[hirom_to_offset(record) + 4] = 0;
+        write_file("rom.sfc", rom);
         write_text("data.xml", r.xml);
         expect_insertion(r.message);
     }
@@ -393,20 +403,36 @@ TEST(InsertSafety, OutputFileLeavesTheSourceAlone)
 TEST(InsertSafety, LeftoverTemporaryFileIsNeverTakenForTheRom)
 {
     extracted_game t;
-    write_file(".rom.sfc.gmtools-tmp", bytes(1234, 0xAB));  // a killed run's
+    // Leftovers of killed runs: of an older version, of a process that is
+    // gone, and one of this process's id; a live run's stays.
+    const std::string ours = temporary_file_path("rom.sfc");
+    std::vector<std::string> leftovers{".rom.sfc.gmtools-tmp", ours};
+    std::vector<std::string> staying;
+#if !defined(_WIN32)
+    leftovers.push_back(".rom.sfc." + std::to_string(gone_process_id()) + ".gmtools-tmp");
+    staying.push_back(".rom.sfc." + std::to_string(getppid()) + ".gmtools-tmp");  // a live process's
+#endif
+    for (const std::string& leftover : leftovers)
+        write_file(leftover, bytes(1234, 0xAB));
+    for (const std::string& live : staying)
+        write_file(live, bytes(1234, 0xAB));
     ASSERT_EQ(run_insert().result, 0);
     const bytes patched = t.rom();
     EXPECT_NE(patched, t.original);
     EXPECT_EQ(patched.size(), t.original.size());
-    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-tmp"));
+    EXPECT_EQ(temporary_files_in(), staying);
+    for (const std::string& live : staying) {
+        EXPECT_EQ(read_file(live), bytes(1234, 0xAB));
+        fs::remove(live);
+    }
 
-    // A folder in its place: refused before anything is written.
+    // A folder in this run's place: refused before anything is written.
     write_file("rom.sfc", t.original);
-    fs::create_directory(".rom.sfc.gmtools-tmp");
-    write_file(std::string(".rom.sfc.gmtools-tmp") + path_separator + "x", {1});
+    fs::create_directory(ours);
+    write_file(ours + path_separator + "x", {1});
     outcome blocked = run_insert();
     EXPECT_EQ(blocked.result, 1);
-    EXPECT_EQ(blocked.message, "Não foi possível criar o arquivo temporário [.rom.sfc.gmtools-tmp] na pasta do arquivo "
+    EXPECT_EQ(blocked.message, "Não foi possível criar o arquivo temporário [" + ours + "] na pasta do arquivo "
                                "a gravar; nada foi gravado.");
     EXPECT_EQ(t.rom(), t.original);
 }
@@ -428,11 +454,60 @@ TEST(AtomicFile, ReplacesWholeAndKeepsNothingBehind)
     EXPECT_EQ(replace_file_atomically(std::string("missing") + path_separator + "x.bin", content.data(), 5),
               replace_no_temporary);
     EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"folder", "new.bin", "old.bin"}));
-    EXPECT_EQ(temporary_file_path(std::string("a") + path_separator + "rom.sfc"),
-              std::string("a") + path_separator + ".rom.sfc.gmtools-tmp");
+    EXPECT_EQ(without_process_ids(temporary_file_path(std::string("a") + path_separator + "rom.sfc")),
+              std::string("a") + path_separator + ".rom.sfc.PID.gmtools-tmp");
     EXPECT_TRUE(same_existing_file("old.bin", std::string(".") + path_separator + "old.bin"));
     EXPECT_FALSE(same_existing_file("old.bin", "new.bin"));
     EXPECT_FALSE(same_existing_file("old.bin", "missing.bin"));
+}
+
+}  // namespace
+
+namespace {
+
+// The lock is held per open file, so a second take in this process meets the
+// first as another run would; once released, it is free and its file gone.
+TEST(FileLock, SecondTakeWaitsThenIsRefusedAndReleaseFreesIt)
+{
+    scratch_folder folder;
+    write_file("rom.sfc", {1, 2, 3});
+#if defined(_WIN32)
+    const std::string alias = "rom.sfc";
+#else
+    const std::string alias = "alias.sfc";
+    fs::create_symlink("rom.sfc", alias);
+#endif
+    file_lock first;
+    ASSERT_EQ(take_file_lock("rom.sfc", 0, first), lock_taken);
+    EXPECT_TRUE(file_exists(".rom.sfc.gmtools-lock"));
+    {
+        file_lock second;
+        EXPECT_EQ(take_file_lock("rom.sfc", 200, second), lock_busy);
+        EXPECT_EQ(take_file_lock(alias, 0, second), lock_busy);  // the file a link names
+    }
+    release_file_lock(first);
+    EXPECT_FALSE(file_exists(".rom.sfc.gmtools-lock"));
+    {
+        file_lock again;
+        EXPECT_EQ(take_file_lock(alias, 0, again), lock_taken);
+    }
+    fs::remove("alias.sfc");
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"rom.sfc"});
+    file_lock nowhere;
+    EXPECT_EQ(take_file_lock(std::string("missing") + path_separator + "rom.sfc", 0, nowhere), lock_unavailable);
+}
+
+TEST(AtomicFile, ExpectedOldBytesGuardTheRename)
+{
+    scratch_folder folder;
+    const bytes old_bytes{1, 2, 3}, new_bytes{4, 5, 6, 7};
+    write_file("rom.sfc", old_bytes);
+    const bytes other{9};
+    EXPECT_EQ(replace_file_atomically("rom.sfc", new_bytes.data(), new_bytes.size(), &other), replace_changed);
+    EXPECT_EQ(read_file("rom.sfc"), old_bytes);
+    EXPECT_EQ(replace_file_atomically("rom.sfc", new_bytes.data(), new_bytes.size(), &old_bytes), replace_done);
+    EXPECT_EQ(read_file("rom.sfc"), new_bytes);
+    EXPECT_EQ(names_in_folder(), std::vector<std::string>{"rom.sfc"});
 }
 
 }  // namespace

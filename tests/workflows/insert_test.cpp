@@ -343,8 +343,10 @@ TEST(InsertGraphics, EmptyProjectAndStreamsPast64KiB)
     for (uint8_t& b : noise)
         b = static_cast<uint8_t>(random.next());
     write_file(graphic_file_path(0xC1E391), noise);
+    insert_options resize;
+    resize.resize = true;
     insert_report report;
-    ASSERT_EQ(insert({}, {}, &report), 0) << error_text;
+    ASSERT_EQ(insert({}, resize, &report), 0) << error_text;
     ASSERT_GT(report.placements[0].packed_size, 65536u);
     bytes rom = t.rom();
     lz_unpacked unpacked;
