@@ -16,3 +16,83 @@ constexpr const char text_overwrite_edited_graphic[] =
 constexpr const char text_overwrite_edited_graphics[] =
     "%d arquivos gráficos em arquivos diferem do que a extração gravaria (editados?): %s.\n"
     "Sobrescrevê-los?";
+
+// ---- the menu bar ('&' marks the key that picks the item) ----
+
+constexpr const char text_menu_file[] = "&Arquivo";
+constexpr const char text_menu_save_as[] = "&Salvar ROM como…";
+constexpr const char text_menu_make_patch[] = "Criar &patch BPS…";
+constexpr const char text_menu_apply_patch[] = "&Aplicar patch…";
+constexpr const char text_menu_rom_info[] = "&Informações da ROM";
+constexpr const char text_menu_exit[] = "Sai&r";
+constexpr const char text_menu_pictures[] = "&Imagens";
+constexpr const char text_menu_export_png[] = "&Exportar PNG";
+constexpr const char text_menu_import_png[] = "&Importar PNG";
+constexpr const char text_menu_open_catalogue[] = "Abrir &catálogo";
+constexpr const char text_menu_options[] = "&Opções";
+constexpr const char text_menu_optimal[] = "Compressão ó&tima";
+constexpr const char text_menu_fix_checksum[] = "Corrigir &checksum";
+constexpr const char text_menu_only_changed[] = "Inserir só o que &mudou";
+constexpr const char text_menu_keep_backup[] = "Manter cópia de &segurança";
+constexpr const char text_menu_help[] = "Aj&uda";
+constexpr const char text_menu_about[] = "&Sobre";
+
+// ---- the status line ----
+
+constexpr const char text_status_no_rom[] = "Nenhuma ROM escolhida.";
+constexpr const char text_status_rom_plain[] = "ROM: %s (sem cabeçalho de copiadora)";
+constexpr const char text_status_rom_header[] = "ROM: %s (com cabeçalho de copiadora)";
+constexpr const char text_status_rom_unread[] = "ROM: %s (não lida)";
+constexpr const char text_status_inserted[] =
+    "Inseridos em %s: usados %x (%u) de %x (%u) bytes, sobram %x (%u).";
+constexpr const char text_status_not_fitting[] = "Não coube: faltam %llx (%llu) bytes.";
+constexpr const char text_status_extracted[] = "%d gráficos gravados em %s.";
+constexpr const char text_status_pictures_written[] = "%d imagens gravadas em %s.";
+constexpr const char text_status_graphics_written[] = "%d arquivos gravados em %s.";
+constexpr const char text_status_catalogue_written[] = "Catálogo de %d gráficos gravado em %s.";
+
+// ---- "Salvar ROM como…" ----
+
+constexpr const char text_save_as_title[] = "Salvar ROM como";
+constexpr const char text_save_as_suffix[] = " (traduzida).sfc";
+constexpr const char text_save_as_default_extension[] = "sfc";
+
+// ---- "Exportar PNG": the picture options ----
+
+constexpr const char text_pictures_title[] = "Exportar PNG";
+constexpr const char text_pictures_depth[] = "Profundidade:";
+constexpr const char text_pictures_depth_choices[][8] = {"2 bpp", "4 bpp", "8 bpp"};
+constexpr const char text_pictures_width[] = "Largura (tiles por linha):";
+constexpr const char text_pictures_palette[] = "Paleta";
+constexpr const char text_pictures_grey[] = "Tons de cinza";
+constexpr const char text_pictures_palette_file[] = "Arquivo de paleta:";
+constexpr const char text_pictures_palette_rom[] = "Na ROM, endereço HiROM:";
+constexpr const char text_pictures_palette_row[] = "Linha da paleta:";
+constexpr const char text_pictures_browse[] = "…";
+constexpr const char text_pictures_export[] = "Exportar";
+constexpr const char text_pictures_cancel[] = "Cancelar";
+constexpr const char text_palette_chooser_title[] = "Selecione a paleta";
+constexpr const char text_palette_chooser_filter_name[] = "Paleta SNES (*.bin,*.pal,*.cgr)";
+constexpr const char text_palette_chooser_filter_patterns[] = "*.bin;*.pal;*.cgr";
+constexpr const char text_bad_width[] = "Largura inválida: [%s] (de 1 a 256 tiles).";
+constexpr const char text_bad_palette_row[] = "Linha da paleta inválida: [%s] (de 0 a 255).";
+constexpr const char text_bad_palette_address[] = "Endereço da paleta inválido: [%s] (hexadecimal, até FFFFFF).";
+constexpr const char text_no_palette_file[] = "Escolha o arquivo da paleta.";
+
+// ---- "Abrir catálogo" ----
+
+constexpr const char text_browser_failed[] = "O catálogo foi gravado em [%s], mas o navegador não pôde ser aberto.";
+
+// ---- "Sobre" ----
+
+constexpr const char text_about_caption[] = "Sobre";
+constexpr const char text_about[] =
+    "gmtools %s\n"
+    "Ferramentas gráficas de Grendix & Molta (SNES).\n\n"
+    "Licença MIT. Copyright (c) 2026 the gmtools authors.\n"
+    "Pode ser usado, copiado, modificado e distribuído livremente, sem garantia alguma.";
+
+// ---- the box whose text can be copied ----
+
+constexpr const char text_text_box_copy[] = "Copiar";
+constexpr const char text_text_box_close[] = "Fechar";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_texts.h"
+#include "app/dialog_menu.h"
 #include "app/globals.h"
 #include "base/messages.h"
 #include "project/project_file.h"
@@ -91,14 +92,15 @@ extraction_outcome extract_asking(dialog_platform& ui)
     extract_options keep;
     keep.keep_edited_files = true;
     extract_report report;
-    if (extract_graphics(snes_rom, keep, &report) == 0)
+    if (dialog_extraction(ui, keep, report) == 0)
         return extraction_done;
     if (report.edited_files.empty())
         return extraction_failed;
     clear_failure();  // the refusal's text gives way to the question
     if (!ui.ask_yes_no(overwrite_question(report.edited_files).c_str(), text_message_caption))
         return extraction_declined;
-    return extract_graphics(snes_rom) == 0 ? extraction_done : extraction_failed;
+    extract_report overwritten;
+    return dialog_extraction(ui, extract_options{}, overwritten) == 0 ? extraction_done : extraction_failed;
 }
 
 void read_edit_field(dialog_platform& ui, int id, uint32_t& value)
@@ -175,11 +177,16 @@ void extract_command(dialog_platform& ui)
         show_shared_message(ui);
 }
 
-void insert_command(dialog_platform& ui)
+void read_insertion_fields(dialog_platform& ui)
 {
     read_edit_field(ui, control_position, insert_settings.compressed_data_position);
     read_edit_field(ui, control_max_size, insert_settings.max_compressed_size);
-    if (insert_graphics(insert_settings, insert_options{}, nullptr) == 0)
+}
+
+void insert_command(dialog_platform& ui)
+{
+    read_insertion_fields(ui);
+    if (dialog_insertion(ui, std::string()) == 0)
         ui.message_box(text_compress_success, text_message_caption);
     else
         show_shared_message(ui);

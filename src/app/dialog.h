@@ -46,6 +46,8 @@ void extract_command(dialog_platform& ui);
 // "Comprimir Gráficos": both edit fields into insert_settings (a field without a
 // hexadecimal number keeps the value it held), then insertion and its box.
 void insert_command(dialog_platform& ui);
+// Both edit fields into insert_settings, as "Comprimir Gráficos" reads them.
+void read_insertion_fields(dialog_platform& ui);
 
 // The shared box: caption "Atenção!", the pending message or an empty text;
 // clears the pending flag.

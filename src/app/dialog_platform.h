@@ -3,6 +3,8 @@
 // implements it with the real calls; tests put a fake in its place.
 #pragma once
 
+#include <functional>
+
 // The open-file chooser as the dialog asks for it.
 struct file_chooser_request {
     const char* title;             // caption of the chooser
@@ -36,4 +38,7 @@ struct dialog_platform {
     virtual bool folder_exists(const char* path) = 0;
     // Ends the dialog; its runner returns result.
     virtual void end_dialog(int result) = 0;
+    // Runs a long job and returns its result. A platform may keep its window
+    // painting meanwhile and show that it is busy; it takes no input then.
+    virtual int run_job(const std::function<int()>& job) { return job(); }
 };

@@ -108,6 +108,44 @@ constexpr const char text_cli_space_damaged[] = "  (danificado)";
 constexpr const char text_cli_space_totals[] =
     "Total: fluxos na imagem %llx (%llu) bytes; na área de dados %llx (%llu) bytes de fluxos, %llx (%llu) "
     "reservados (tabela, cabeçalho, vetores) e %llx (%llu) livres em %d trechos.\n";
+
+// ---- patches and a ROM's facts ----
+
+constexpr const char text_cli_patch_written[] = "Patch %s gravado: [%s], %llu bytes.\n";
+constexpr const char text_cli_patch_digests[] = "%-10s CRC32 %08X  SHA-1 %s  (%llu bytes)\n";
+constexpr const char text_cli_patch_source[] = "Origem:";
+constexpr const char text_cli_patch_result[] = "Resultado:";
+constexpr const char text_cli_patch_format_clash[] = "O patch [%s] tem a extensão de outro formato que %s.\n";
+constexpr const char text_cli_applied[] = "Patch %s aplicado: [%s] gravado, %llu bytes, CRC32 %08X.\n";
+constexpr const char text_cli_header_restored[] = "O cabeçalho de copiadora da ROM foi mantido na saída.\n";
+constexpr const char text_cli_insert_patch_written[] = "Patch %s gravado: [%s], %llu bytes; a ROM [%s] não foi alterada.\n";
+
+constexpr const char text_cli_info_title[] = "Título interno: %s\n";
+constexpr const char text_cli_info_no_title[] = "Título interno: nenhum cabeçalho interno encontrado\n";
+constexpr const char text_cli_info_copier_yes[] = "Cabeçalho de copiadora: sim (512 bytes)\n";
+constexpr const char text_cli_info_copier_no[] = "Cabeçalho de copiadora: não\n";
+constexpr const char text_cli_info_sizes[] = "Tamanho: arquivo %llu bytes, imagem %llu bytes (%llu Mbit)\n";
+constexpr const char text_cli_info_image[] = "Imagem (sem cabeçalho de copiadora):\n";
+constexpr const char text_cli_info_file[] = "Arquivo inteiro:\n";
+constexpr const char text_cli_info_digests[] =
+    "  CRC32   %08X\n"
+    "  MD5     %s\n"
+    "  SHA-1   %s\n"
+    "  SHA-256 %s\n";
+constexpr const char text_cli_info_checksum_right[] = "Soma de verificação interna: correta (%04X, complemento %04X)\n";
+constexpr const char text_cli_info_checksum_wrong[] =
+    "Soma de verificação interna: errada (gravada %04X, complemento %04X; calculada %04X)\n";
+constexpr const char text_cli_info_checksum_none[] = "Soma de verificação interna: sem cabeçalho interno\n";
+
+constexpr const char text_cli_about_patch[] =
+    "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela extensão.";
+constexpr const char text_cli_about_apply[] = "Aplica um patch BPS ou IPS à ROM e grava o resultado em SAIDA.";
+constexpr const char text_cli_about_info[] =
+    "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM.";
+constexpr const char text_cli_option_patch[] =
+    "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH terminar em .ips)";
+constexpr const char text_cli_option_bps[] = "grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)";
+constexpr const char text_cli_option_ips[] = "grava um patch IPS (sem somas de verificação; até 16 MiB)";
 // ---- insert: backup, lengths, the ROM's place, the checksum ----
 
 constexpr const char text_cli_option_rom[] = "a ROM a ler e gravar, em vez da que data.xml indica";

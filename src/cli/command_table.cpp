@@ -15,6 +15,7 @@ bool is_depth(uint64_t bpp) { return bpp <= 8 && valid_depth(static_cast<int>(bp
 
 constexpr int method_group = 1;
 constexpr int palette_group = 2;
+constexpr int patch_format_group = 3;
 
 const option_row extract_options[] = {
     {"--force", nullptr, option_value::flag, text_cli_option_force},
@@ -30,6 +31,7 @@ const option_row insert_options[] = {
     {"--rom", "ROM", option_value::nonempty, text_cli_option_rom},
     {"--no-backup", nullptr, option_value::flag, text_cli_option_no_backup},
     {"--resize", nullptr, option_value::flag, text_cli_option_resize},
+    {"--patch", "PATCH", option_value::nonempty, text_cli_option_patch},
     {"--only-changed", nullptr, option_value::flag, text_cli_option_only_changed},
     {"--share-identical", nullptr, option_value::flag, text_cli_option_share_identical},
 };
@@ -37,6 +39,11 @@ const option_row insert_options[] = {
 const option_row space_options[] = {
     {"--position", "HEX", option_value::hexadecimal, text_cli_option_position, 0, 0xFFFFFFFFu},
     {"--max", "HEX", option_value::hexadecimal, text_cli_option_max, 0, 0xFFFFFFFFu},
+};
+
+const option_row patch_options[] = {
+    {"--bps", nullptr, option_value::flag, text_cli_option_bps, 0, 0, nullptr, patch_format_group},
+    {"--ips", nullptr, option_value::flag, text_cli_option_ips, 0, 0, nullptr, patch_format_group},
 };
 
 const option_row pack_options[] = {
@@ -70,6 +77,9 @@ const command_row commands[] = {
     {"bin", nullptr, "[GRAFICO...]", GM_OPTIONS(bin_options), run_bin, text_cli_about_bin, operand_words::graphics},
     {"catalog", nullptr, "", GM_OPTIONS(catalog_options), run_catalog, text_cli_about_catalog,
      operand_words::graphics},
+    {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},
+    {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},
+    {"info", nullptr, "ROM", GM_NO_OPTIONS, run_info, text_cli_about_info},
     {"help", "--help | -h", "[COMANDO]", GM_NO_OPTIONS, run_help, text_cli_about_help},
     {"--version", nullptr, "", GM_NO_OPTIONS, run_version, text_cli_about_version},
 };

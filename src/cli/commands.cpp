@@ -17,6 +17,7 @@
 #include "cli/cli_texts.h"
 #include "cli/console_output.h"
 #include "cli/options.h"
+#include "cli/patch_commands.h"
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
@@ -193,6 +194,10 @@ int run_insert(const parsed_command& args)
     settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
     if (args.given("--output"))
         options.output_path = args.text("--output");
+    if (args.given("--patch")) {
+        options.patch_path = args.text("--patch");
+        patch_format_of_name(options.patch_path.c_str(), options.patch_format);
+    }
     if (args.given("--optimal"))
         options.method = lz_optimal;
     options.dry_run = args.given("--dry-run");
@@ -228,7 +233,18 @@ int run_insert(const parsed_command& args)
             print_text(stderr, text_cli_insert_missing, used - maximum, used - maximum);
         return gmtool_failed;
     }
-    if (!options.dry_run) {
+    if (!options.dry_run && !options.patch_path.empty()) {
+        print_text(stdout, "%s\n", text_compress_success);
+        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+                   options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
+                   report.rom_path.c_str());
+        if (!options.output_path.empty()) {
+            uint32_t used = static_cast<uint32_t>(report.used);
+            uint32_t left = report.effective_maximum - used;
+            print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used,
+                       report.effective_maximum, report.effective_maximum, left, left);
+        }
+    } else if (!options.dry_run) {
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         uint32_t left = report.effective_maximum - used;

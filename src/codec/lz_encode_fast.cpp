@@ -72,6 +72,8 @@ struct plain_ops {
 // processors get it (the portable test build uses it).
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(GM_CODEC_PLAIN_ONLY)
 #define GM_X86_PATHS 1
+#else
+#define GM_X86_PATHS 0
 #endif
 
 // What GMTOOL_SIMD asks for, or greedy_best when it is unset or unknown.

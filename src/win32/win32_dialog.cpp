@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "app/dialog.h"
+#include "app/dialog_menu.h"
 #include "app/globals.h"
 #include "base/messages.h"
 #include "base/windows_text.h"
 #include "win32/resource.h"
+#include "win32/win32_menu.h"
 
 static_assert(IDD_MAIN_DIALOG == dialog_resource_id && IDC_COMPRESS == control_compress &&
                   IDC_SELECT_ROM == control_select_rom && IDC_EXTRACT == control_extract &&
@@ -125,20 +127,29 @@ bool win32_platform::folder_exists(const char* path)
 
 void win32_platform::end_dialog(int result) { EndDialog(dialog_, result); }
 
-INT_PTR CALLBACK main_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM)
+INT_PTR CALLBACK main_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    win32_platform ui(dialog);
+    win32_menu_platform ui(dialog);
     switch (message) {
     case WM_INITDIALOG:
         dialog_start(ui);
+        menu_window_start(dialog);
         return TRUE;  // the platform puts the focus on the first tab stop
-    case WM_COMMAND:
-        return dialog_command(ui, LOWORD(wparam)) ? TRUE : FALSE;
+    case WM_COMMAND: {
+        // While a job runs the window only paints: no command starts another.
+        if (session.busy)
+            return TRUE;
+        bool handled = dialog_command(ui, LOWORD(wparam)) || menu_command(ui, LOWORD(wparam));
+        if (handled)
+            menu_refresh(ui);
+        return handled ? TRUE : FALSE;
+    }
     case WM_CLOSE:
-        dialog_close(ui);
+        if (!session.busy)
+            dialog_close(ui);
         return TRUE;
     default:
-        return FALSE;
+        return menu_window_message(dialog, message, wparam, lparam) ? TRUE : FALSE;
     }
 }
 

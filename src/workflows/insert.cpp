@@ -9,6 +9,7 @@
 #include "rom/rom_texts.h"
 #include "workflows/insert_changed.h"
 #include "workflows/insert_plan.h"
+#include "workflows/patch_files.h"
 #include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
 
@@ -198,9 +199,11 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     }
     if (rom_kind != path_regular)
         return report_failure(text_file_not_regular, rom_path.c_str());
+    out.rom_path = rom_path;
     const bool to_output = !options.output_path.empty();
-    const std::string& target = to_output ? options.output_path : rom_path;
-    if (check_target(rom_path, options, insertion_inputs(reading)) != 0)
+    // Writing only a patch leaves the ROM alone: the patch is the file written.
+    const std::string& target = to_output ? options.output_path : patch_only(options) ? options.patch_path : rom_path;
+    if (!patch_only(options) && check_target(rom_path, options, insertion_inputs(reading)) != 0)
         return 1;
 
     // One run at a time from reading the ROM to replacing the file written:
@@ -218,10 +221,12 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     rom_file rom;
     if (read_rom_file(rom_path, rom) != 0 || check_rom_title(rom_path, rom) != 0)
         return 1;
+    // The old bytes are kept first where a backup, the check before the
+    // replacement or a patch needs them: the new image is built over the one read.
     std::vector<uint8_t> as_read;
+    const bool keep_as_read = !to_output || !options.patch_path.empty();
     if (options.only_changed) {
-        // The plan builds the new image over the one read: the old bytes are kept first.
-        if (!to_output && !options.dry_run)
+        if (keep_as_read && !options.dry_run)
             as_read = rom.bytes;
         if (plan_changed_graphics(reading, options, rom, out) != 0)
             return 1;
@@ -235,12 +240,20 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
             return 1;
         if (options.dry_run)
             return 0;
-        if (!to_output)
+        if (keep_as_read)
             as_read = rom.bytes;
         if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
             return 1;
     }
     out.checksum_matches = checksum_matches(rom.image(), rom.image_size());
+    if (!options.patch_path.empty()) {
+        std::vector<uint8_t> patch;
+        if (make_insertion_patch(rom_path, as_read, rom.bytes, options, patch) != 0 ||
+            (to_output && write_new_file(target, written_output, rom.bytes, nullptr) != 0))
+            return 1;
+        out.written_path = options.output_path;
+        return write_insertion_patch(options.patch_path, patch, out);
+    }
     if (to_output) {
         if (write_new_file(target, written_output, rom.bytes, nullptr) != 0)
             return 1;

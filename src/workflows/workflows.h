@@ -79,6 +79,10 @@ struct insert_options {
     bool dry_run = false;       // pack and check everything, write nothing
     bool fix_checksum = false;  // also set the internal header's checksum pair (not in a dry run)
     std::string output_path;    // write the patched ROM here and leave data.xml's ROM as it is (empty: patch it)
+    // Write, instead of the ROM, a patch from data.xml's ROM to the result
+    // (with output_path, the result as well). patch_format is a patch_format.
+    std::string patch_path;
+    int patch_format = 0;
     // Only the graphics whose files differ from what their record's stream
     // decodes to are packed and placed; every other record and stream is left
     // as it is (gmtool insert --only-changed).
@@ -134,6 +138,8 @@ struct insert_report {
     bool position_from_project = false;  // data.xml's compressed_data_position overrode the caller's
     bool maximum_from_project = false;   // data.xml's max_compressed_size overrode the caller's
     std::string written_path;   // the file written, once it has been replaced
+    uint64_t patch_size = 0;    // bytes of the patch written (insert_options::patch_path)
+    std::string rom_path;       // data.xml's ROM
     // only_changed: placements lists the graphics written (data or pointer),
     // in data.xml's order; the rest were unchanged.
     bool only_changed = false;

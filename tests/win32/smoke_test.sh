@@ -87,14 +87,19 @@ dialog="$(wait_for_window "$dialog_name" 30)" || fail "the dialog did not appear
 sleep 0.5
 shoot "$dialog" "$artifacts/dialog.png"
 
+# The menu bar lies between the caption and the controls: the client area
+# starts about 19 pixels lower than the caption alone would put it.
+menu_bar=19
+
 # Opens the chooser with a click on "Selecionar ROM" (dialog units 11,8 65x14:
-# its middle lies about 68,46 pixels into the window), types a path, presses Enter.
+# its middle lies about 68,46 pixels into the window below the menu bar), types
+# a path, presses Enter.
 # Letters outside ASCII do not type reliably through XTEST, so the path is
 # typed relative to the folder the chooser opens in, the working folder.
 choose() {
     local chooser=""
     for attempt in 1 2; do
-        xdotool mousemove --window "$dialog" 68 46 click 1
+        xdotool mousemove --window "$dialog" 68 $((46 + menu_bar)) click 1
         if chooser="$(wait_for_window "$chooser_name" 10)"; then
             break
         fi
@@ -124,7 +129,7 @@ shoot "$dialog" "$artifacts/dialog-rom-accepted.png"
 
 # "Descomprimir Gráficos" (dialog units 98,8 80x14: its middle about 210,46
 # pixels into the window), then gmtool.exe inserts from the project it wrote.
-xdotool mousemove --window "$dialog" 210 46 click 1
+xdotool mousemove --window "$dialog" 210 $((46 + menu_bar)) click 1
 for ((i = 0; i < 300; i++)); do
     [ -s data.xml ] && break
     sleep 0.1
@@ -145,7 +150,7 @@ cmp -s "$game" "$scratch/extracted.sfc" && fail "gmtool.exe insert left the ROM 
 # An edited graphic file: "Descomprimir Gráficos" asks first, and Enter takes
 # the default answer, No, which writes nothing.
 printf 'editado' >arquivos/grafico_c1e391.bin
-xdotool mousemove --window "$dialog" 210 46 click 1
+xdotool mousemove --window "$dialog" 210 $((46 + menu_bar)) click 1
 question="$(wait_for_window "$box_name" 20)" || fail "no question before overwriting an edited file"
 sleep 0.5
 shoot "$question" "$artifacts/question-box.png"

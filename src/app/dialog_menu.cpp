@@ -1,0 +1,421 @@
+#include "app/dialog_menu.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "app/app_texts.h"
+#include "app/dialog.h"
+#include "app/globals.h"
+#include "base/files.h"
+#include "base/messages.h"
+#include "base/version.h"
+#include "project/project_texts.h"
+
+dialog_session session;
+
+namespace {
+
+std::string text_of(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string text_of(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = format_whole(format, args);
+    va_end(args);
+    return text;
+}
+
+const menu_item_layout file_items[] = {
+    {menu_save_as, text_menu_save_as},
+    {0, ""},
+    {menu_exit, text_menu_exit},
+};
+const menu_item_layout picture_items[] = {
+    {menu_export_png, text_menu_export_png},
+    {menu_import_png, text_menu_import_png},
+    {0, ""},
+    {menu_open_catalogue, text_menu_open_catalogue},
+};
+const menu_item_layout option_items[] = {
+    {menu_optimal, text_menu_optimal},
+    {menu_fix_checksum, text_menu_fix_checksum},
+    {menu_keep_backup, text_menu_keep_backup},
+};
+const menu_item_layout help_items[] = {
+    {menu_about, text_menu_about},
+};
+template <size_t n>
+constexpr menu_popup_layout popup(const char* text, const menu_item_layout (&items)[n])
+{
+    return {text, items, static_cast<int>(n)};
+}
+const menu_popup_layout popups[] = {
+    popup(text_menu_file, file_items),
+    popup(text_menu_pictures, picture_items),
+    popup(text_menu_options, option_items),
+    popup(text_menu_help, help_items),
+};
+
+bool in_menu_bar(int id)
+{
+    for (const menu_popup_layout& p : popups)
+        for (int i = 0; i < p.count; ++i)
+            if (id != 0 && p.items[i].id == id)
+                return true;
+    return false;
+}
+
+bool* option_flag(int id)
+{
+    switch (id) {
+    case menu_optimal: return &session.optimal;
+    case menu_fix_checksum: return &session.fix_checksum;
+    case menu_only_changed: return &session.only_changed;
+    case menu_keep_backup: return &session.keep_backup;
+    default: return nullptr;
+    }
+}
+
+bool requirement_met(menu_platform& ui, menu_requirement need)
+{
+    switch (need) {
+    case needs_rom: return ui.control_enabled(control_extract);
+    case needs_project: return ui.control_enabled(control_compress);
+    case needs_nothing: break;
+    }
+    return true;
+}
+
+std::string file_name_of(const std::string& path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string folder_of(const std::string& path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string in_working_folder(const std::string& name)
+{
+    if (working_folder.empty())
+        return name;
+    std::string path = working_folder;
+    if (path.back() != '/' && path.back() != '\\')
+        path += path_separator;
+    return path + name;
+}
+
+// The copier header of a ROM that was not loaded: the loading rule on its size.
+int probe_copier_header(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (read_regular_file(path.c_str(), largest_rom_file, bytes) != file_ok)
+        return -1;
+    return bytes.size() % 0x8000 != 0 ? 1 : 0;
+}
+
+// A job as the menu runs it: never two at once, no memory reported as such.
+int run_busy(dialog_platform& ui, const std::function<int()>& job)
+{
+    session.busy = true;
+    int result = 1;
+    try {
+        result = ui.run_job(job);
+    } catch (const std::bad_alloc&) {
+        result = report_failure("%s", text_no_memory);
+    }
+    session.busy = false;
+    return result;
+}
+
+void show_failure(menu_platform& ui)
+{
+    ui.icon_box(take_pending_message(), text_message_caption, box_icon_error);
+}
+
+// The ROM data.xml names, or empty (with the reason pending) when there is none to be read.
+std::string project_rom_path()
+{
+    bool found = false;
+    std::string rom_path;
+    if (read_startup_project(project_file_name, found, rom_path) != 0)
+        return std::string();
+    if (!found) {
+        report_failure("%s", text_project_missing);
+        return std::string();
+    }
+    return rom_path;
+}
+
+// The chooser may have moved the current directory; the jobs work in the working folder.
+void back_to_working_folder(dialog_platform& ui)
+{
+    if (!working_folder.empty())
+        ui.set_current_directory(working_folder.c_str());
+}
+
+void save_as_command(menu_platform& ui)
+{
+    clear_failure();
+    std::string rom_path = project_rom_path();
+    if (rom_path.empty())
+        return show_failure(ui);
+    save_chooser_request request{text_save_as_title,           text_chooser_filter_name,
+                                 text_chooser_filter_patterns, text_save_as_default_extension,
+                                 folder_of(rom_path),          translated_rom_name(rom_path)};
+    std::string output;
+    bool chosen = ui.choose_save_path(request, output);
+    back_to_working_folder(ui);
+    if (!chosen)
+        return;
+    read_insertion_fields(ui);
+    if (dialog_insertion(ui, output) == 0)
+        ui.message_box(text_compress_success, text_message_caption);
+    else
+        show_failure(ui);
+}
+
+void export_command(menu_platform& ui)
+{
+    picture_dialog_values values = session.pictures;
+    picture_export_options options;
+    for (;;) {
+        bool chosen = ui.ask_picture_options(values);
+        back_to_working_folder(ui);
+        if (!chosen)
+            return;
+        clear_failure();
+        if (picture_options_from_values(values, options) == 0)
+            break;
+        // The dialog comes back with what the user typed, to be mended.
+        show_failure(ui);
+    }
+    session.pictures = values;
+    pictures_report report;
+    if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
+        return show_failure(ui);
+    session.job_line = text_of(text_status_pictures_written, report.written, in_working_folder(report.place).c_str());
+}
+
+void import_command(menu_platform& ui)
+{
+    clear_failure();
+    pictures_report report;
+    if (run_busy(ui, [&] { return import_pictures(picture_import_options{}, &report); }) != 0)
+        return show_failure(ui);
+    session.job_line = text_of(text_status_graphics_written, report.written, in_working_folder(report.place).c_str());
+}
+
+void catalogue_command(menu_platform& ui)
+{
+    clear_failure();
+    picture_export_options options;
+    if (picture_options_from_values(session.pictures, options) != 0)
+        return show_failure(ui);
+    pictures_report report;
+    if (run_busy(ui, [&] { return write_catalogue(options.palette, &report); }) != 0)
+        return show_failure(ui);
+    std::string page = in_working_folder(report.place.empty() ? catalogue_file_name : report.place);
+    session.job_line = text_of(text_status_catalogue_written, report.written, page.c_str());
+    if (!ui.open_document(page.c_str())) {
+        report_failure(text_browser_failed, page.c_str());
+        show_failure(ui);
+    }
+}
+
+void about_command(menu_platform& ui)
+{
+    ui.icon_box(text_of(text_about, gm_version).c_str(), text_about_caption, box_icon_information);
+}
+
+bool strict_number(const std::string& text, int base, unsigned long limit, unsigned long& value)
+{
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    std::string digits = text.substr(first, last - first + 1);
+    for (char c : digits) {
+        bool digit = base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                                : (c >= '0' && c <= '9');
+        if (!digit)
+            return false;
+    }
+    errno = 0;
+    value = std::strtoul(digits.c_str(), nullptr, base);
+    return errno == 0 && value <= limit;
+}
+
+}  // namespace
+
+menu_bar_layout dialog_menu_bar() { return {popups, static_cast<int>(sizeof popups / sizeof popups[0])}; }
+
+menu_requirement menu_item_requirement(int id)
+{
+    switch (id) {
+    case menu_apply_patch:
+    case menu_rom_info:
+        return needs_rom;
+    case menu_save_as:
+    case menu_make_patch:
+    case menu_export_png:
+    case menu_import_png:
+    case menu_open_catalogue:
+        return needs_project;
+    default:
+        return needs_nothing;
+    }
+}
+
+std::string translated_rom_name(const std::string& rom_path)
+{
+    std::string name = file_name_of(rom_path);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name + text_save_as_suffix;
+}
+
+int picture_options_from_values(const picture_dialog_values& values, picture_export_options& options)
+{
+    unsigned long width = 0, row = 0, address = 0;
+    if (!strict_number(values.width, 10, 256, width) || width == 0)
+        return report_failure(text_bad_width, values.width.c_str());
+    if (!strict_number(values.palette_row, 10, 255, row))
+        return report_failure(text_bad_palette_row, values.palette_row.c_str());
+    picture_export_options result;
+    result.bpp = values.bpp == 2 || values.bpp == 8 ? values.bpp : 4;
+    result.tiles_per_row = static_cast<int>(width);
+    result.palette.source = values.palette;
+    result.palette.row = static_cast<int>(row);
+    if (values.palette == palette_from_file) {
+        if (values.palette_file.find_first_not_of(' ') == std::string::npos)
+            return report_failure("%s", text_no_palette_file);
+        result.palette.file = values.palette_file;
+    } else if (values.palette == palette_from_rom) {
+        if (!strict_number(values.palette_address, 16, 0xFFFFFF, address))
+            return report_failure(text_bad_palette_address, values.palette_address.c_str());
+        result.palette.rom_address = static_cast<uint32_t>(address);
+    }
+    options = result;
+    return 0;
+}
+
+std::string status_line()
+{
+    std::string line;
+    if (snes_rom.path.empty()) {
+        line = text_status_no_rom;
+    } else {
+        int header = -1;
+        if (snes_rom.data != nullptr) {
+            header = snes_rom.size % 0x8000 != 0 ? 1 : 0;
+        } else {
+            if (session.header_path != snes_rom.path) {
+                session.header_path = snes_rom.path;
+                session.header_state = probe_copier_header(snes_rom.path);
+            }
+            header = session.header_state;
+        }
+        std::string name = file_name_of(snes_rom.path);
+        if (header < 0)
+            line = text_of(text_status_rom_unread, name.c_str());
+        else if (header)
+            line = text_of(text_status_rom_header, name.c_str());
+        else
+            line = text_of(text_status_rom_plain, name.c_str());
+    }
+    if (!session.job_line.empty())
+        line += "\n" + session.job_line;
+    return line;
+}
+
+void menu_refresh(menu_platform& ui)
+{
+    menu_bar_layout bar = dialog_menu_bar();
+    for (int p = 0; p < bar.count; ++p) {
+        for (int i = 0; i < bar.popups[p].count; ++i) {
+            int id = bar.popups[p].items[i].id;
+            if (id == 0)
+                continue;
+            ui.enable_menu_item(id, requirement_met(ui, menu_item_requirement(id)));
+            if (const bool* flag = option_flag(id))
+                ui.check_menu_item(id, *flag);
+        }
+    }
+    ui.set_status_text(status_line().c_str());
+}
+
+void menu_start(menu_platform& ui)
+{
+    session = dialog_session{};
+    menu_refresh(ui);
+}
+
+bool menu_command(menu_platform& ui, int id)
+{
+    if (!in_menu_bar(id))
+        return false;
+    // A greyed item sends nothing, and nothing starts while a job runs.
+    if (session.busy || !requirement_met(ui, menu_item_requirement(id)))
+        return true;
+    if (bool* flag = option_flag(id)) {
+        *flag = !*flag;
+    } else {
+        switch (id) {
+        case menu_save_as: save_as_command(ui); break;
+        case menu_export_png: export_command(ui); break;
+        case menu_import_png: import_command(ui); break;
+        case menu_open_catalogue: catalogue_command(ui); break;
+        case menu_about: about_command(ui); break;
+        case menu_exit: dialog_close(ui); return true;
+        default: break;
+        }
+    }
+    menu_refresh(ui);
+    return true;
+}
+
+int dialog_insertion(dialog_platform& ui, const std::string& output_path)
+{
+    insert_options options;
+    options.method = session.optimal ? lz_optimal : lz_fast;
+    options.fix_checksum = session.fix_checksum;
+    options.output_path = output_path;
+    options.backup = session.keep_backup;
+    insert_report report;
+    int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
+    if (result == 0) {
+        uint64_t left = report.effective_maximum - report.used;
+        session.job_line = text_of(text_status_inserted, file_name_of(report.written_path).c_str(),
+                                   static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
+                                   report.effective_maximum, report.effective_maximum,
+                                   static_cast<unsigned>(left), static_cast<unsigned>(left));
+    } else if (report.packed_all && report.used > report.effective_maximum) {
+        unsigned long long missing = report.used - report.effective_maximum;
+        session.job_line = text_of(text_status_not_fitting, missing, missing);
+    } else {
+        session.job_line.clear();
+    }
+    return result;
+}
+
+int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report)
+{
+    int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
+    if (result == 0)
+        session.job_line = text_of(text_status_extracted, report.graphics_written,
+                                   in_working_folder(graphics_folder).c_str());
+    return result;
+}

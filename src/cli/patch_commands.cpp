@@ -1,0 +1,122 @@
+#include "cli/patch_commands.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "base/messages.h"
+#include "cli/arguments.h"
+#include "cli/cli_texts.h"
+#include "cli/commands.h"
+#include "cli/console_output.h"
+#include "cli/options.h"
+#include "cli/runners.h"
+#include "patch/patch_texts.h"
+#include "workflows/patch_files.h"
+
+namespace {
+
+const char* format_name(patch_format format) { return format == patch_bps ? "BPS" : "IPS"; }
+
+void print_digests(const char* label, const digest_set& d, uint64_t size)
+{
+    print_text(stdout, text_cli_patch_digests, label, d.crc32, hex_text(d.sha1).c_str(),
+               static_cast<unsigned long long>(size));
+}
+
+void print_info_digests(const digest_set& d)
+{
+    print_text(stdout, text_cli_info_digests, d.crc32, hex_text(d.md5).c_str(), hex_text(d.sha1).c_str(),
+               hex_text(d.sha256).c_str());
+}
+
+}  // namespace
+
+bool patch_format_of_name(const char* path, int& format)
+{
+    size_t length = std::strlen(path);
+    if (length < 4 || path[length - 4] != '.')
+        return false;
+    std::string ext;
+    for (size_t i = length - 3; i < length; ++i)
+        ext.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(path[i]))));
+    if (ext == "bps")
+        format = patch_bps;
+    else if (ext == "ips")
+        format = patch_ips;
+    else
+        return false;
+    return true;
+}
+
+int run_patch(const parsed_command& args)
+{
+    int chosen = args.given("--bps") ? patch_bps : args.given("--ips") ? patch_ips : -1;
+    const std::vector<const char*>& positional = args.operands;
+    int named = -1;
+    bool has_name = patch_format_of_name(positional[2], named);
+    if (chosen >= 0 && has_name && named != chosen)
+        return usage(formatted(text_cli_patch_format_clash, positional[2], chosen == patch_bps ? "--bps" : "--ips"));
+    // Without an option or a known extension: BPS, the format to recommend.
+    patch_format format = static_cast<patch_format>(chosen >= 0 ? chosen : has_name ? named : patch_bps);
+    make_patch_report report;
+    if (make_patch_file(positional[0], positional[1], positional[2], format, &report) != 0)
+        return failed();
+    print_text(stdout, text_cli_patch_written, format_name(format), positional[2],
+               static_cast<unsigned long long>(report.patch_size));
+    print_digests(text_cli_patch_source, report.source, report.source_size);
+    print_digests(text_cli_patch_result, report.result, report.result_size);
+    if (format == patch_ips) {
+        if (report.original_headered)
+            print_text(stderr, text_ips_headered_made, positional[0]);
+        else if (report.modified_headered)
+            print_text(stderr, text_ips_headered_made, positional[1]);
+    }
+    return gmtool_ok;
+}
+
+int run_apply(const parsed_command& args)
+{
+    const std::vector<const char*>& words = args.operands;
+    apply_patch_report report;
+    if (apply_patch_file(words[0], words[1], words[2], &report) != 0)
+        return failed();
+    print_text(stdout, text_cli_applied, format_name(report.format), report.written_path.c_str(),
+               static_cast<unsigned long long>(report.output_size), report.output_crc32);
+    if (report.header_kept)
+        emit_text(stdout, text_cli_header_restored);
+    if (report.format == patch_ips) {
+        if (report.rom_headered)
+            print_text(stderr, text_ips_headered_applied, words[1]);
+        emit_text(stderr, text_ips_no_checksum);
+    }
+    return gmtool_ok;
+}
+
+int run_info(const parsed_command& args)
+{
+    const std::vector<const char*>& words = args.operands;
+    rom_info_report info;
+    if (describe_rom_file(words[0], info) != 0)
+        return failed();
+    if (info.has_header)
+        print_text(stdout, text_cli_info_title, info.title.c_str());
+    else
+        emit_text(stdout, text_cli_info_no_title);
+    emit_text(stdout, info.copier_header ? text_cli_info_copier_yes : text_cli_info_copier_no);
+    print_text(stdout, text_cli_info_sizes, static_cast<unsigned long long>(info.file_size),
+               static_cast<unsigned long long>(info.image_size),
+               static_cast<unsigned long long>(info.image_size * 8 / (1024 * 1024)));
+    emit_text(stdout, text_cli_info_image);
+    print_info_digests(info.image);
+    emit_text(stdout, text_cli_info_file);
+    print_info_digests(info.file);
+    if (!info.has_header)
+        emit_text(stdout, text_cli_info_checksum_none);
+    else if (info.checksum_right)
+        print_text(stdout, text_cli_info_checksum_right, info.stored_checksum, info.stored_complement);
+    else
+        print_text(stdout, text_cli_info_checksum_wrong, info.stored_checksum, info.stored_complement,
+                   info.computed_checksum);
+    return gmtool_ok;
+}

@@ -1,0 +1,446 @@
+// BPS: making a small patch and applying one with every check.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "patch/checksums.h"
+#include "patch/patch.h"
+
+namespace {
+
+// Actions' codes, the low two bits of each action's number.
+enum bps_action : uint64_t { source_read = 0, target_read = 1, source_copy = 2, target_copy = 3 };
+
+void append_le32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t read_le32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+size_t number_size(uint64_t value)
+{
+    size_t size = 1;
+    while (value >= 0x80) {
+        value = (value >> 7) - 1;
+        ++size;
+    }
+    return size;
+}
+
+// ---- the matcher ----
+// Hash chains over four-byte prefixes: one for the whole source, one for the
+// target filled as the output advances. At each position the cheapest known
+// copies (the source at the same place, the continuation of either cursor)
+// are measured first, then the chains' nearest candidates; the copy kept is
+// the one that saves most bytes against literals.
+
+constexpr size_t prefix_size = 4;
+constexpr int most_hash_bits = 20;  // a table of 4 MB; small inputs get a smaller one
+constexpr int chain_depth = 32;
+constexpr size_t good_enough = 1024;  // a copy this long ends the search at once
+constexpr int literal_skip_shift = 6;
+constexpr size_t source_stride = 2;  // every other source position: a copy found one byte late is stretched back
+
+uint32_t prefix_hash(const uint8_t* p, int bits)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return (v * 2654435761u) >> (32 - bits);
+}
+
+// About two table entries per position of the larger input.
+int hash_bits_for(size_t size)
+{
+    int bits = 10;
+    while (bits < most_hash_bits && (size_t{1} << bits) < size * 2)
+        ++bits;
+    return bits;
+}
+
+size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit)
+{
+    size_t n = 0;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (n + 8 <= limit) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y)
+            return n + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
+        n += 8;
+    }
+#endif
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+struct chain_index {
+    std::vector<int32_t> heads;
+    std::vector<int32_t> links;
+    int bits = 10;
+
+    void prepare(size_t size, int hash_bits)
+    {
+        bits = hash_bits;
+        heads.assign(size_t{1} << hash_bits, -1);
+        links.assign(size, -1);
+    }
+    void add(const uint8_t* data, size_t size, size_t position)
+    {
+        if (position + prefix_size > size)
+            return;
+        uint32_t h = prefix_hash(data + position, bits);
+        links[position] = heads[h];
+        heads[h] = static_cast<int32_t>(position);
+    }
+};
+
+struct candidate {
+    bps_action action = target_read;
+    size_t from = 0;
+    size_t length = 0;
+    int64_t gain = 0;  // bytes saved against writing the same bytes as literals
+};
+
+struct bps_writer {
+    const uint8_t* source;
+    size_t source_size;
+    const uint8_t* target;
+    size_t target_size;
+    std::vector<uint8_t>& out;
+    int64_t source_cursor = 0;
+    int64_t target_cursor = 0;
+    chain_index source_chains;
+    chain_index target_chains;
+
+    static uint64_t cursor_move(int64_t from, int64_t to)
+    {
+        int64_t delta = to - from;
+        return delta < 0 ? (static_cast<uint64_t>(-delta) << 1) | 1 : static_cast<uint64_t>(delta) << 1;
+    }
+
+    int64_t copy_cost(bps_action action, size_t from, size_t length) const
+    {
+        uint64_t command = (static_cast<uint64_t>(length - 1) << 2) | action;
+        size_t cost = number_size(command);
+        if (action == source_copy)
+            cost += number_size(cursor_move(source_cursor, static_cast<int64_t>(from)));
+        else if (action == target_copy)
+            cost += number_size(cursor_move(target_cursor, static_cast<int64_t>(from)));
+        return static_cast<int64_t>(cost);
+    }
+
+    void consider(candidate& best, bps_action action, size_t from, size_t length) const
+    {
+        if (length == 0)
+            return;
+        int64_t gain = static_cast<int64_t>(length) - copy_cost(action, from, length);
+        if (gain > best.gain || (gain == best.gain && length > best.length)) {
+            best.action = action;
+            best.from = from;
+            best.length = length;
+            best.gain = gain;
+        }
+    }
+
+    candidate best_copy(size_t p) const
+    {
+        candidate best;
+        size_t remaining = target_size - p;
+        const uint8_t* here = target + p;
+        if (p < source_size)
+            consider(best, source_read, p, common_length(source + p, here, std::min(remaining, source_size - p)));
+        if (source_cursor >= 0 && static_cast<size_t>(source_cursor) < source_size) {
+            size_t from = static_cast<size_t>(source_cursor);
+            consider(best, source_copy, from, common_length(source + from, here, std::min(remaining, source_size - from)));
+        }
+        if (target_cursor >= 0 && static_cast<size_t>(target_cursor) < p) {
+            size_t from = static_cast<size_t>(target_cursor);
+            consider(best, target_copy, from, common_length(target + from, here, remaining));
+        }
+        if (best.length >= good_enough || remaining < prefix_size)
+            return best;
+        uint32_t h = prefix_hash(here, source_chains.bits);
+        int32_t link = source_chains.heads[h];
+        for (int depth = 0; link >= 0 && depth < chain_depth; ++depth, link = source_chains.links[static_cast<size_t>(link)]) {
+            size_t from = static_cast<size_t>(link);
+            size_t limit = std::min(remaining, source_size - from);
+            if (best.length < limit && source[from + best.length] != here[best.length])
+                continue;
+            consider(best, source_copy, from, common_length(source + from, here, limit));
+            if (best.length >= good_enough)
+                return best;
+        }
+        link = target_chains.heads[h];
+        for (int depth = 0; link >= 0 && depth < chain_depth; ++depth, link = target_chains.links[static_cast<size_t>(link)]) {
+            size_t from = static_cast<size_t>(link);
+            if (best.length < remaining && target[from + best.length] != here[best.length])
+                continue;
+            consider(best, target_copy, from, common_length(target + from, here, remaining));
+            if (best.length >= good_enough)
+                return best;
+        }
+        return best;
+    }
+
+    void emit_literals(size_t start, size_t end)
+    {
+        if (end == start)
+            return;
+        append_bps_number(out, (static_cast<uint64_t>(end - start - 1) << 2) | target_read);
+        out.insert(out.end(), target + start, target + end);
+    }
+
+    void emit_copy(const candidate& c)
+    {
+        append_bps_number(out, (static_cast<uint64_t>(c.length - 1) << 2) | c.action);
+        int64_t from = static_cast<int64_t>(c.from);
+        int64_t end = from + static_cast<int64_t>(c.length);
+        if (c.action == source_copy) {
+            append_bps_number(out, cursor_move(source_cursor, from));
+            source_cursor = end;
+        } else if (c.action == target_copy) {
+            append_bps_number(out, cursor_move(target_cursor, from));
+            target_cursor = end;
+        }
+    }
+
+    void run()
+    {
+        // One hash for both tables, so that a position is hashed once.
+        int bits = hash_bits_for(std::max(source_size, target_size));
+        source_chains.prepare(source_size, bits);
+        for (size_t i = 0; i < source_size; i += source_stride)
+            source_chains.add(source, source_size, i);
+        target_chains.prepare(target_size, bits);
+        size_t literal_start = 0;
+        size_t p = 0;
+        while (p < target_size) {
+            candidate best = best_copy(p);
+            // One position of look-ahead: a clearly better copy one byte on
+            // is worth a literal first.
+            if (best.gain >= 2 && best.length < good_enough && p + 1 < target_size) {
+                target_chains.add(target, target_size, p);
+                candidate next = best_copy(p + 1);
+                if (next.gain > best.gain + 1) {
+                    ++p;
+                    continue;
+                }
+            } else if (best.gain < 2) {
+                target_chains.add(target, target_size, p);
+                // Data that matches nothing (new or noisy bytes) is searched
+                // ever more sparsely; a copy found again is stretched back
+                // over the literals, so little is lost.
+                p += 1 + ((p - literal_start) >> literal_skip_shift);
+                continue;
+            } else {
+                target_chains.add(target, target_size, p);
+            }
+            size_t searched = p;
+            // A copy from elsewhere may also cover the literals just before it.
+            if (best.action != source_read) {
+                const uint8_t* origin = best.action == source_copy ? source : target;
+                while (p > literal_start && best.from > 0 && origin[best.from - 1] == target[p - 1]) {
+                    --p;
+                    --best.from;
+                    ++best.length;
+                }
+            } else {
+                while (p > literal_start && p - 1 < source_size && source[p - 1] == target[p - 1]) {
+                    --p;
+                    --best.from;
+                    ++best.length;
+                }
+            }
+            emit_literals(literal_start, p);
+            emit_copy(best);
+            size_t end = p + best.length;
+            for (size_t q = searched + 1; q < end; ++q)
+                target_chains.add(target, target_size, q);
+            p = end;
+            literal_start = p;
+        }
+        emit_literals(literal_start, target_size);
+    }
+};
+
+}  // namespace
+
+void append_bps_number(std::vector<uint8_t>& out, uint64_t value)
+{
+    for (;;) {
+        uint8_t x = static_cast<uint8_t>(value & 0x7F);
+        value >>= 7;
+        if (value == 0) {
+            out.push_back(static_cast<uint8_t>(0x80 | x));
+            return;
+        }
+        out.push_back(x);
+        --value;
+    }
+}
+
+bool read_bps_number(const uint8_t* bytes, size_t end, size_t& position, uint64_t& value)
+{
+    uint64_t data = 0;
+    uint64_t shift = 1;
+    for (;;) {
+        if (position >= end)
+            return false;
+        uint8_t x = bytes[position++];
+        uint64_t low = x & 0x7Fu;
+        if (low != 0 && shift > UINT64_MAX / low)
+            return false;
+        uint64_t part = low * shift;
+        if (data > UINT64_MAX - part)
+            return false;
+        data += part;
+        if (x & 0x80) {
+            value = data;
+            return true;
+        }
+        if (shift > (UINT64_MAX >> 7))
+            return false;
+        shift <<= 7;
+        if (data > UINT64_MAX - shift)
+            return false;
+        data += shift;
+    }
+}
+
+patch_make_status make_bps_patch(const uint8_t* source, size_t source_size, const uint8_t* target,
+                                 size_t target_size, std::vector<uint8_t>& patch)
+{
+    try {
+        patch.clear();
+        patch.reserve(4096);
+        const uint8_t magic[] = {'B', 'P', 'S', '1'};
+        patch.insert(patch.end(), magic, magic + 4);
+        append_bps_number(patch, source_size);
+        append_bps_number(patch, target_size);
+        append_bps_number(patch, 0);  // no metadata
+        bps_writer writer{source, source_size, target, target_size, patch, 0, 0, {}, {}};
+        writer.run();
+        append_le32(patch, crc32_of(source, source_size));
+        append_le32(patch, crc32_of(target, target_size));
+        append_le32(patch, crc32_of(patch.data(), patch.size()));
+        return patch_made;
+    } catch (const std::bad_alloc&) {
+        patch.clear();
+        return patch_make_no_memory;
+    }
+}
+
+// Applies a BPS patch (format already told by its magic).
+patch_apply_status apply_bps_patch(const uint8_t* patch, size_t size, const uint8_t* source, size_t source_size,
+                                   std::vector<uint8_t>& target, patch_apply_details& details)
+{
+    target.clear();
+    details.format = patch_bps;
+    if (size < 19 || crc32_of(patch, size - 4) != read_le32(patch + size - 4))
+        return patch_damaged;
+    size_t footer = size - 12;
+    size_t position = 4;
+    uint64_t expected_source = 0;
+    uint64_t target_size = 0;
+    uint64_t metadata = 0;
+    if (!read_bps_number(patch, footer, position, expected_source) ||
+        !read_bps_number(patch, footer, position, target_size) ||
+        !read_bps_number(patch, footer, position, metadata) || metadata > footer - position)
+        return patch_damaged;
+    position += static_cast<size_t>(metadata);
+    details.expected_source_size = expected_source;
+    details.found_source_size = source_size;
+    details.expected_source_crc = read_le32(patch + footer);
+    details.expected_target_crc = read_le32(patch + footer + 4);
+    details.found_source_crc = crc32_of(source, source_size);
+    if (expected_source != source_size || details.found_source_crc != details.expected_source_crc)
+        return patch_other_source;
+    if (target_size > largest_patch_result)
+        return patch_result_too_large;
+    try {
+        target.assign(static_cast<size_t>(target_size), 0);
+    } catch (const std::bad_alloc&) {
+        return patch_apply_no_memory;
+    }
+    uint8_t* out = target.data();
+    size_t written = 0;
+    uint64_t source_cursor = 0;
+    uint64_t target_cursor = 0;
+    auto damaged = [&target]() {
+        target.clear();
+        target.shrink_to_fit();
+        return patch_damaged;
+    };
+    while (position < footer) {
+        uint64_t command = 0;
+        if (!read_bps_number(patch, footer, position, command))
+            return damaged();
+        uint64_t length = (command >> 2) + 1;
+        if (length > target_size - written)
+            return damaged();
+        size_t n = static_cast<size_t>(length);
+        switch (command & 3) {
+        case source_read:
+            if (written + n > source_size)
+                return damaged();
+            std::memcpy(out + written, source + written, n);
+            break;
+        case target_read:
+            if (n > footer - position)
+                return damaged();
+            std::memcpy(out + written, patch + position, n);
+            position += n;
+            break;
+        default: {
+            bool from_source = (command & 3) == source_copy;
+            uint64_t move = 0;
+            if (!read_bps_number(patch, footer, position, move))
+                return damaged();
+            uint64_t& cursor = from_source ? source_cursor : target_cursor;
+            uint64_t distance = move >> 1;
+            if (move & 1) {
+                if (distance > cursor)
+                    return damaged();
+                cursor -= distance;
+            } else {
+                if (distance > UINT64_MAX - cursor)
+                    return damaged();
+                cursor += distance;
+            }
+            if (from_source) {
+                if (cursor > source_size || n > source_size - cursor)
+                    return damaged();
+                std::memcpy(out + written, source + cursor, n);
+            } else {
+                if (cursor >= written)
+                    return damaged();
+                // Byte by byte: the copy may read what it is writing.
+                const uint8_t* from = out + cursor;
+                uint8_t* to = out + written;
+                for (size_t i = 0; i < n; ++i)
+                    to[i] = from[i];
+            }
+            cursor += n;
+            break;
+        }
+        }
+        written += n;
+    }
+    if (written != target_size)
+        return damaged();
+    details.found_target_crc = crc32_of(out, written);
+    if (details.found_target_crc != details.expected_target_crc) {
+        target.clear();
+        return patch_result_mismatch;
+    }
+    return patch_applied;
+}

@@ -1,0 +1,225 @@
+#include "workflows/patch_files.h"
+
+#include <cstring>
+#include <new>
+
+#include "base/files.h"
+#include "base/messages.h"
+#include "patch/patch_texts.h"
+#include "rom/internal_header.h"
+#include "rom/rom_file.h"
+#include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
+
+namespace {
+
+// Inputs are ROMs and patches; nothing of the kind comes near this.
+constexpr uint64_t largest_input = 64u << 20;
+
+int read_input(const char* path, std::vector<uint8_t>& bytes, file_identity* identity)
+{
+    file_status read = read_regular_file(path, largest_input, bytes, identity);
+    if (read == file_ok)
+        return 0;
+    if (read == file_open_failed || read == file_read_failed)
+        return report_failure(text_patch_file_unreadable, path);
+    return report_file_failure(read, path);
+}
+
+// The output may be none of the inputs (links followed) and must be a file
+// that can be replaced; checked before anything is written.
+int check_output(const char* output, const file_identity* inputs, size_t count)
+{
+    file_identity identity;
+    if (identify_file(output, identity) == file_ok) {
+        for (size_t i = 0; i < count; ++i)
+            if (same_file(identity, inputs[i]))
+                return report_failure(text_patch_output_is_input, output);
+    }
+    replace_status status = check_replaceable(output);
+    if (status == replace_not_regular)
+        return report_failure(text_output_not_regular, output);
+    if (status != replace_done)
+        return report_failure(text_patch_output_unwritable, output);
+    return 0;
+}
+
+int write_output(const char* output, const std::vector<uint8_t>& bytes)
+{
+    replace_status status = replace_file_atomically(output, bytes.data(), bytes.size());
+    if (status == replace_done)
+        return 0;
+    if (status == replace_not_regular)
+        return report_failure(text_output_not_regular, output);
+    return report_failure(text_patch_output_failed, output);
+}
+
+int digests_of(const uint8_t* bytes, size_t count, digest_set& digests, bool all = true)
+{
+    if (compute_digests(bytes, count, digests, all) != digest_done)
+        return report_failure("%s", text_patch_digests_unavailable);
+    return 0;
+}
+
+// The part of a file a BPS patch works on: the image without a copier header.
+size_t image_start(size_t size) { return has_copier_header(size) ? copier_header_bytes : 0; }
+
+}  // namespace
+
+int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uint8_t>& modified, patch_format format,
+                     std::vector<uint8_t>& patch, make_patch_report* report)
+{
+    make_patch_report local;
+    make_patch_report& r = report ? *report : local;
+    r.format = format;
+    r.original_headered = has_copier_header(original.size());
+    r.modified_headered = has_copier_header(modified.size());
+    size_t source_start = format == patch_bps ? image_start(original.size()) : 0;
+    size_t target_start = format == patch_bps ? image_start(modified.size()) : 0;
+    const uint8_t* source = original.data() + source_start;
+    size_t source_size = original.size() - source_start;
+    const uint8_t* target = modified.data() + target_start;
+    size_t target_size = modified.size() - target_start;
+    patch_make_status made = format == patch_bps ? make_bps_patch(source, source_size, target, target_size, patch)
+                                                 : make_ips_patch(source, source_size, target, target_size, patch);
+    if (made != patch_made)
+        return report_patch_failure(made);
+    if (digests_of(source, source_size, r.source, false) != 0 || digests_of(target, target_size, r.result, false) != 0)
+        return 1;
+    r.source_size = source_size;
+    r.result_size = target_size;
+    r.patch_size = patch.size();
+    return 0;
+}
+
+int make_patch_file(const char* original_path, const char* modified_path, const char* patch_path,
+                    patch_format format, make_patch_report* report)
+{
+    try {
+        std::vector<uint8_t> original;
+        std::vector<uint8_t> modified;
+        file_identity inputs[2];
+        if (read_input(original_path, original, &inputs[0]) != 0 ||
+            read_input(modified_path, modified, &inputs[1]) != 0 || check_output(patch_path, inputs, 2) != 0)
+            return 1;
+        std::vector<uint8_t> patch;
+        if (make_patch_bytes(original, modified, format, patch, report) != 0)
+            return 1;
+        return write_output(patch_path, patch);
+    } catch (const std::bad_alloc&) {
+        return report_failure("%s", text_no_memory);
+    }
+}
+
+int apply_patch_file(const char* patch_path, const char* rom_path, const char* output_path,
+                     apply_patch_report* report)
+{
+    apply_patch_report local;
+    apply_patch_report& r = report ? *report : local;
+    try {
+        std::vector<uint8_t> patch;
+        std::vector<uint8_t> rom;
+        file_identity inputs[2];
+        if (read_input(patch_path, patch, &inputs[0]) != 0 || read_input(rom_path, rom, &inputs[1]) != 0 ||
+            check_output(output_path, inputs, 2) != 0)
+            return 1;
+        patch_format format = patch_bps;
+        if (!detect_patch_format(patch.data(), patch.size(), format))
+            return report_failure(text_patch_not_a_patch, patch_path);
+        r.format = format;
+        r.rom_headered = has_copier_header(rom.size());
+        // BPS works on the image; the header goes back in front of the result.
+        size_t start = format == patch_bps ? image_start(rom.size()) : 0;
+        std::vector<uint8_t> result;
+        patch_apply_details details;
+        patch_apply_status applied =
+            apply_patch(patch.data(), patch.size(), rom.data() + start, rom.size() - start, result, details);
+        if (applied == patch_other_source && start > 0) {
+            // A patch made on the whole headered file by a tool that keeps
+            // headers: it fits the file as it is, and its result is whole.
+            patch_apply_details whole;
+            if (apply_patch(patch.data(), patch.size(), rom.data(), rom.size(), result, whole) == patch_applied) {
+                applied = patch_applied;
+                start = 0;
+            }
+        }
+        if (applied != patch_applied)
+            return report_patch_failure(applied, details, patch_path);
+        r.header_kept = start > 0;
+        if (start > 0)
+            result.insert(result.begin(), rom.begin(), rom.begin() + static_cast<std::ptrdiff_t>(start));
+        if (write_output(output_path, result) != 0)
+            return 1;
+        r.output_size = result.size();
+        r.output_crc32 = crc32_of(result.data(), result.size());
+        r.written_path = output_path;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return report_failure("%s", text_no_memory);
+    }
+}
+
+int describe_rom_bytes(const std::vector<uint8_t>& file, rom_info_report& r)
+{
+    r = rom_info_report{};
+    r.file_size = file.size();
+    r.copier_header = has_copier_header(file.size());
+    size_t start = image_start(file.size());
+    const uint8_t* image = file.data() + start;
+    size_t size = file.size() - start;
+    r.image_size = size;
+    if (digests_of(image, size, r.image) != 0 || digests_of(file.data(), file.size(), r.file) != 0)
+        return 1;
+    long header = find_internal_header(image, size);
+    if (header < 0)
+        return 0;
+    size_t at = static_cast<size_t>(header);
+    r.has_header = true;
+    r.title = printable_title(image + at, header_title_size);
+    while (!r.title.empty() && r.title.back() == ' ')
+        r.title.pop_back();
+    const uint8_t* fields = image + at + header_checksum_fields;
+    r.stored_complement = static_cast<uint16_t>(fields[0] | fields[1] << 8);
+    r.stored_checksum = static_cast<uint16_t>(fields[2] | fields[3] << 8);
+    r.computed_checksum = snes_image_checksum(image, size, at);
+    r.checksum_right = r.stored_checksum == r.computed_checksum &&
+                       r.stored_complement == static_cast<uint16_t>(r.computed_checksum ^ 0xFFFF);
+    return 0;
+}
+
+int describe_rom_file(const char* rom_path, rom_info_report& report)
+{
+    try {
+        std::vector<uint8_t> file;
+        if (read_input(rom_path, file, nullptr) != 0)
+            return 1;
+        return describe_rom_bytes(file, report);
+    } catch (const std::bad_alloc&) {
+        return report_failure("%s", text_no_memory);
+    }
+}
+
+bool patch_only(const insert_options& options) { return !options.patch_path.empty() && options.output_path.empty(); }
+
+int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>& before,
+                         const std::vector<uint8_t>& after, const insert_options& options, std::vector<uint8_t>& patch)
+{
+    const char* path = options.patch_path.c_str();
+    if (same_existing_file(options.patch_path, rom_path) || options.patch_path == options.output_path ||
+        same_existing_file(options.patch_path, project_file_name) ||
+        (!options.output_path.empty() && same_existing_file(options.patch_path, options.output_path)))
+        return report_failure(text_insertion_patch_clash, path);
+    file_identity none;
+    if (check_output(path, &none, 0) != 0)
+        return 1;
+    patch_format format = options.patch_format == patch_ips ? patch_ips : patch_bps;
+    return make_patch_bytes(before, after, format, patch, nullptr);
+}
+
+int write_insertion_patch(const std::string& path, const std::vector<uint8_t>& patch, insert_report& report)
+{
+    if (write_output(path.c_str(), patch) != 0)
+        return 1;
+    report.patch_size = patch.size();
+    return 0;
+}

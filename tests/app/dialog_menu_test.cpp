@@ -1,0 +1,662 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/dialog.h"
+#include "app/dialog_menu.h"
+#include "app/globals.h"
+#include "base/messages.h"
+#include "base/version.h"
+#include "support/synthetic_rom.h"
+#include "workflows/pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct shown_box {
+    std::string text;
+    std::string caption;
+    int icon;  // 0: none (the dialog's own boxes), else box_icon
+};
+
+// The menu's platform on the real file system: every answer comes from a
+// script, and the choosers move the current directory as the real ones may.
+struct fake_menu : menu_platform {
+    std::map<int, bool> controls = {{control_select_rom, true}, {control_extract, false},
+                                    {control_compress, false},  {control_position, false},
+                                    {control_max_size, false}};
+    std::map<int, std::string> texts;
+    std::map<int, bool> items_enabled, items_checked;
+    std::string status;
+    std::vector<shown_box> boxes;
+    std::deque<std::optional<std::string>> open_answers, save_answers;  // nullopt: cancelled
+    std::deque<std::optional<picture_dialog_values>> picture_answers;
+    std::vector<picture_dialog_values> picture_shown;
+    std::vector<save_chooser_request> save_requests;
+    std::vector<std::string> opened;
+    bool document_opens = true;
+    int ended = -1;
+    int jobs = 0;
+    std::function<void()> during_job;  // what the user does while a job runs
+
+    void enable_control(int id, bool on) override { controls.at(id) = on; }
+    void set_control_text(int id, const char* text) override { texts[id] = text; }
+    void get_control_text(int id, char* text, int capacity) override
+    {
+        std::string value = texts[id].substr(0, static_cast<size_t>(capacity - 1));
+        std::memcpy(text, value.c_str(), value.size() + 1);
+    }
+    void message_box(const char* text, const char* caption) override { boxes.push_back({text, caption, 0}); }
+    bool ask_yes_no(const char* text, const char* caption) override
+    {
+        boxes.push_back({text, caption, 0});
+        return true;
+    }
+    bool choose_file(const file_chooser_request&, char* path, int capacity) override
+    {
+        std::string answer;
+        if (!choose_open_path({}, answer))
+            return false;
+        std::snprintf(path, static_cast<size_t>(capacity), "%s", answer.c_str());
+        return true;
+    }
+    bool set_current_directory(const char* path) override
+    {
+        std::error_code ec;
+        fs::current_path(path, ec);
+        return !ec;
+    }
+    bool folder_exists(const char* path) override { return fs::is_directory(path); }
+    void end_dialog(int result) override { ended = result; }
+    int run_job(const std::function<int()>& job) override
+    {
+        ++jobs;
+        if (during_job)
+            during_job();
+        return job();
+    }
+
+    bool control_enabled(int id) override { return controls.at(id); }
+    void enable_menu_item(int id, bool on) override { items_enabled[id] = on; }
+    void check_menu_item(int id, bool on) override { items_checked[id] = on; }
+    void set_status_text(const char* text) override { status = text; }
+    void icon_box(const char* text, const char* caption, box_icon icon) override
+    {
+        boxes.push_back({text, caption, icon});
+    }
+    void text_box(const char* text, const char* caption) override { boxes.push_back({text, caption, -1}); }
+    bool choose_open_path(const file_chooser_request&, std::string& path) override
+    {
+        return answer(open_answers, path);
+    }
+    bool choose_save_path(const save_chooser_request& request, std::string& path) override
+    {
+        save_requests.push_back(request);
+        return answer(save_answers, path);
+    }
+    bool ask_picture_options(picture_dialog_values& values) override
+    {
+        picture_shown.push_back(values);
+        std::optional<picture_dialog_values> given = picture_answers.front();
+        picture_answers.pop_front();
+        if (!given)
+            return false;
+        values = *given;
+        return true;
+    }
+    bool open_document(const char* path) override
+    {
+        opened.push_back(path);
+        return document_opens;
+    }
+
+    bool answer(std::deque<std::optional<std::string>>& answers, std::string& path)
+    {
+        std::optional<std::string> given = answers.front();
+        answers.pop_front();
+        if (!given)
+            return false;
+        path = *given;
+        std::error_code ec;
+        fs::current_path(fs::path(*given).parent_path(), ec);
+        return true;
+    }
+    std::set<int> enabled_items() const
+    {
+        std::set<int> on;
+        for (const auto& [id, state] : items_enabled)
+            if (state)
+                on.insert(id);
+        return on;
+    }
+};
+
+const std::set<int> always_items = {menu_exit, menu_optimal, menu_fix_checksum, menu_keep_backup, menu_about};
+const std::set<int> project_items = {menu_save_as, menu_export_png, menu_import_png, menu_open_catalogue};
+
+// A run in a fresh folder: "work" (the working folder) and "roms" beside it.
+struct menu_run {
+    scratch_folder root;
+    std::string work = (fs::path(root.path) / "work").string();
+    std::string roms = (fs::path(root.path) / "roms").string();
+    fake_menu ui;
+
+    menu_run()
+    {
+        reset_globals();
+        fs::create_directory(work);
+        fs::create_directory(roms);
+        fs::current_path(work);
+        working_folder = work;
+    }
+    ~menu_run() { reset_globals(); }
+
+    void start()
+    {
+        dialog_start(ui);
+        menu_start(ui);
+    }
+    // What the window does with a command: the dialog's, else the menu's, then the refresh.
+    bool command(int id)
+    {
+        bool handled = dialog_command(ui, id) || menu_command(ui, id);
+        menu_refresh(ui);
+        return handled;
+    }
+    std::string rom(const bytes& image, const char* name = "game.sfc")
+    {
+        std::string path = (fs::path(roms) / name).string();
+        write_file(path, image);
+        return path;
+    }
+    // Chooses the synthetic game and extracts it: a project with all 356 graphics.
+    std::string extracted_game(const bytes& image = make_game_image())
+    {
+        start();
+        std::string path = rom(image);
+        ui.open_answers.push_back(path);
+        command(control_select_rom);
+        command(control_extract);
+        EXPECT_TRUE(ui.boxes.empty());
+        return path;
+    }
+    shown_box only_box()
+    {
+        EXPECT_EQ(ui.boxes.size(), 1u);
+        shown_box box = ui.boxes.empty() ? shown_box{"<no box>", "", 0} : ui.boxes.back();
+        ui.boxes.clear();
+        return box;
+    }
+    std::string in_work(const char* name) const { return (fs::path(work) / name).string(); }
+};
+
+TEST(DialogMenuBar, PopupsItemsAndAccelerators)
+{
+    struct want_popup {
+        const char* text;
+        std::vector<std::pair<int, std::string>> items;
+    } want[] = {
+        {"&Arquivo", {{menu_save_as, "&Salvar ROM como…"}, {0, ""}, {menu_exit, "Sai&r"}}},
+        {"&Imagens", {{menu_export_png, "&Exportar PNG"}, {menu_import_png, "&Importar PNG"}, {0, ""},
+                      {menu_open_catalogue, "Abrir &catálogo"}}},
+        {"&Opções",
+         {{menu_optimal, "Compressão ó&tima"}, {menu_fix_checksum, "Corrigir &checksum"},
+          {menu_keep_backup, "Manter cópia de &segurança"}}},
+        {"Aj&uda", {{menu_about, "&Sobre"}}},
+    };
+    menu_bar_layout bar = dialog_menu_bar();
+    ASSERT_EQ(bar.count, 4);
+    for (int p = 0; p < bar.count; ++p) {
+        SCOPED_TRACE(want[p].text);
+        EXPECT_STREQ(bar.popups[p].text, want[p].text);
+        std::vector<std::pair<int, std::string>> items;
+        for (int i = 0; i < bar.popups[p].count; ++i)
+            items.emplace_back(bar.popups[p].items[i].id, bar.popups[p].items[i].text);
+        EXPECT_EQ(items, want[p].items);
+    }
+}
+
+TEST(DialogMenuBar, ItemsFollowTheDialogsEnablingRules)
+{
+    std::set<int> with_project = always_items;
+    with_project.insert(project_items.begin(), project_items.end());
+    struct row {
+        const char* name;
+        bool project, rom, arquivos;
+        std::set<int> enabled;
+    } rows[] = {
+        {"fresh run", false, false, false, always_items},
+        {"ROM accepted, no arquivos", false, true, false, always_items},
+        {"ROM accepted, arquivos present", false, true, true, with_project},
+        {"project at start", true, false, false, with_project},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        menu_run run;
+        if (r.arquivos)
+            fs::create_directory("arquivos");
+        if (r.project)
+            write_text("data.xml", "<game path=\"" + run.roms + "/game.sfc\"></game>");
+        run.start();
+        if (r.rom) {
+            run.ui.open_answers.push_back(run.rom(make_image(0x20000)));
+            run.command(control_select_rom);
+        }
+        EXPECT_EQ(run.ui.enabled_items(), r.enabled);
+        // A greyed item that reaches the dialog anyway does nothing.
+        for (int id : project_items) {
+            if (r.enabled.count(id))
+                continue;
+            EXPECT_TRUE(run.command(id));
+            EXPECT_TRUE(run.ui.boxes.empty());
+            EXPECT_TRUE(run.ui.save_requests.empty() && run.ui.picture_shown.empty());
+            EXPECT_EQ(run.ui.jobs, 0);
+        }
+    }
+    // A refused ROM greys them again, as it disables the buttons.
+    menu_run run;
+    fs::create_directory("arquivos");
+    run.start();
+    run.ui.open_answers.push_back(run.rom(make_image(0x20000)));
+    run.command(control_select_rom);
+    ASSERT_EQ(run.ui.enabled_items(), with_project);
+    run.ui.open_answers.push_back(run.rom(make_image(0x20000, "OTHER GAME"), "other.sfc"));
+    run.command(control_select_rom);
+    EXPECT_EQ(run.ui.enabled_items(), always_items);
+}
+
+TEST(DialogMenuOptions, CheckedWhileTheDialogIsOpenAndFreshAtTheNextStart)
+{
+    menu_run run;
+    run.start();
+    EXPECT_FALSE(run.ui.items_checked.at(menu_optimal));
+    EXPECT_FALSE(run.ui.items_checked.at(menu_fix_checksum));
+    EXPECT_TRUE(run.command(menu_optimal));
+    EXPECT_TRUE(run.command(menu_fix_checksum));
+    EXPECT_TRUE(run.command(menu_fix_checksum));
+    EXPECT_TRUE(run.ui.items_checked.at(menu_optimal));
+    EXPECT_FALSE(run.ui.items_checked.at(menu_fix_checksum));
+    EXPECT_TRUE(run.command(menu_fix_checksum));
+    EXPECT_TRUE(session.optimal && session.fix_checksum);
+    EXPECT_TRUE(run.ui.boxes.empty());
+
+    run.start();
+    EXPECT_FALSE(run.ui.items_checked.at(menu_optimal));
+    EXPECT_FALSE(run.ui.items_checked.at(menu_fix_checksum));
+}
+
+TEST(DialogMenuOptions, TheButtonsInsertionTakesThem)
+{
+    menu_run run;
+    std::string rom_path = run.extracted_game();
+    bytes original = read_file(rom_path);
+    run.command(menu_fix_checksum);
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    bytes patched = read_file(rom_path);
+    uint32_t checksum = get_le(patched, 0xFFDE, 2), complement = get_le(patched, 0xFFDC, 2);
+    EXPECT_EQ(checksum ^ complement, 0xFFFFu);
+    EXPECT_NE(get_le(original, 0xFFDE, 2), checksum);
+
+    // Optimal packing never takes more room than the dialog's usual packing.
+    auto used = [&] {
+        unsigned hex = 0, dec = 0;
+        size_t at = run.ui.status.find("usados ");
+        EXPECT_NE(at, std::string::npos) << run.ui.status;
+        std::sscanf(run.ui.status.c_str() + at, "usados %x (%u)", &hex, &dec);
+        EXPECT_EQ(hex, dec);
+        return hex;
+    };
+    unsigned fast = used();
+    run.command(menu_optimal);
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    EXPECT_LE(used(), fast);
+    EXPECT_EQ(run.ui.jobs, 3);  // extraction and two insertions, each as a long job
+}
+
+TEST(DialogMenuOptions, BackupCheckedAtStartAndLeftOutWhenUnchecked)
+{
+    menu_run run;
+    std::string rom_path = run.extracted_game();
+    EXPECT_TRUE(run.ui.items_checked.at(menu_keep_backup));
+    const bytes original = read_file(rom_path);
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    EXPECT_EQ(read_file(rom_path + ".bak"), original);
+
+    fs::remove(rom_path + ".bak");
+    run.command(menu_keep_backup);
+    EXPECT_FALSE(run.ui.items_checked.at(menu_keep_backup));
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    EXPECT_FALSE(fs::exists(rom_path + ".bak"));
+}
+
+TEST(DialogMenuStatus, RomHeaderAndWhatTheLastJobDid)
+{
+    menu_run run;
+    run.start();
+    EXPECT_EQ(run.ui.status, "Nenhuma ROM escolhida.");
+
+    struct row {
+        bytes image;
+        const char* name;
+        const char* want;
+    } rows[] = {
+        {make_image(0x20000), "plain.sfc", "ROM: plain.sfc (sem cabeçalho de copiadora)"},
+        {with_copier_header(make_image(0x20000)), "copier.smc", "ROM: copier.smc (com cabeçalho de copiadora)"},
+    };
+    for (const row& r : rows) {
+        run.ui.open_answers.push_back(run.rom(r.image, r.name));
+        run.command(control_select_rom);
+        EXPECT_EQ(run.ui.status, r.want);
+    }
+
+    // A project read at start-up names its ROM, which is not loaded: the size tells the header.
+    struct start_row {
+        const char* file;  // nullptr: the recorded ROM is gone
+        const char* want;
+    } start_rows[] = {
+        {"copier.smc", "ROM: copier.smc (com cabeçalho de copiadora)"},
+        {nullptr, "ROM: gone.sfc (não lida)"},
+    };
+    for (const start_row& r : start_rows) {
+        menu_run again;
+        std::string path = r.file ? (fs::path(run.roms) / r.file).string() : again.roms + "/gone.sfc";
+        write_text("data.xml", "<game path=\"" + path + "\"></game>");
+        again.start();
+        EXPECT_EQ(again.ui.status, r.want);
+        EXPECT_EQ(snes_rom.data, nullptr);
+    }
+}
+
+TEST(DialogMenuStatus, ExtractionAndInsertionFigures)
+{
+    menu_run run;
+    run.extracted_game();
+    const std::string arquivos = run.in_work("arquivos");
+    EXPECT_EQ(run.ui.status,
+              "ROM: game.sfc (sem cabeçalho de copiadora)\n356 gráficos gravados em " + arquivos + ".");
+
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    unsigned used_hex = 0, used = 0, max_hex = 0, max = 0, left_hex = 0, left = 0;
+    std::string job = run.ui.status.substr(run.ui.status.find('\n') + 1);
+    ASSERT_EQ(std::sscanf(job.c_str(), "Inseridos em game.sfc: usados %x (%u) de %x (%u) bytes, sobram %x (%u).",
+                          &used_hex, &used, &max_hex, &max, &left_hex, &left),
+              6)
+        << job;
+    EXPECT_EQ(used_hex, used);
+    EXPECT_EQ(max_hex, max);
+    EXPECT_EQ(left_hex, left);
+    EXPECT_EQ(max, 0x10CC8Au);
+    EXPECT_EQ(used + left, max);
+    EXPECT_GT(used, 0u);
+
+    // Data that does not fit: the shared box as specified, and the status says by how much.
+    std::string project = read_text("data.xml");
+    size_t at = project.find("max_compressed_size=\"") + 21;
+    project.replace(at, project.find('"', at) - at, "10");
+    write_text("data.xml", project);
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Compressão insuficiente.");
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              formatted("Não coube: faltam %x (%u) bytes.", used - 0x10, used - 0x10));
+}
+
+TEST(DialogMenuSaveAs, ProposesTheTranslatedNameAndLeavesTheRomAsItWas)
+{
+    menu_run run;
+    std::string rom_path = run.extracted_game();
+    bytes original = read_file(rom_path);
+
+    run.ui.save_answers.push_back(std::nullopt);
+    run.command(menu_save_as);
+    ASSERT_EQ(run.ui.save_requests.size(), 1u);
+    const save_chooser_request& request = run.ui.save_requests[0];
+    EXPECT_EQ(request.proposed_name, "game (traduzida).sfc");
+    EXPECT_EQ(fs::path(request.initial_folder), fs::path(run.roms));
+    EXPECT_STREQ(request.title, "Salvar ROM como");
+    EXPECT_STREQ(request.filter_name, "SNES ROM (*.smc,*.sfc)");
+    EXPECT_STREQ(request.filter_patterns, "*.smc;*.sfc");
+    EXPECT_STREQ(request.default_extension, "sfc");
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), run.work));
+
+    std::string output = (fs::path(run.roms) / "game (traduzida).sfc").string();
+    run.ui.save_answers.push_back(output);
+    run.command(menu_save_as);
+    shown_box box = run.only_box();
+    EXPECT_EQ(box.text, "Arquivos comprimidos com sucesso!");
+    EXPECT_EQ(box.caption, "Atenção!");
+    EXPECT_EQ(box.icon, 0);
+    EXPECT_EQ(read_file(rom_path), original);
+    bytes written = read_file(output);
+    ASSERT_EQ(written.size(), original.size());
+    EXPECT_EQ(get_le(written, 0x01E391, 3), 0x580000u);
+    EXPECT_NE(run.ui.status.find("Inseridos em game (traduzida).sfc: usados "), std::string::npos);
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), run.work));
+
+    // The ROM itself as the new file: refused with the error icon, nothing written.
+    run.ui.save_answers.push_back(rom_path);
+    run.command(menu_save_as);
+    box = run.only_box();
+    EXPECT_EQ(box.text, "O arquivo de saída [" + rom_path + "] é a própria ROM de origem [" + rom_path + "].");
+    EXPECT_EQ(box.caption, "Atenção!");
+    EXPECT_EQ(box.icon, box_icon_error);
+    EXPECT_EQ(read_file(rom_path), original);
+}
+
+TEST(DialogMenuSaveAs, TranslatedNames)
+{
+    struct row {
+        const char* path;
+        const char* want;
+    } rows[] = {
+        {"C:\\hack\\Grendix.smc", "Grendix (traduzida).sfc"},
+        {"/home/u/rom.v1.sfc", "rom.v1 (traduzida).sfc"},
+        {"semextensao", "semextensao (traduzida).sfc"},
+        {"/a.b/.oculta", ".oculta (traduzida).sfc"},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(translated_rom_name(r.path), r.want) << r.path;
+}
+
+TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
+{
+    menu_run run;
+    run.extracted_game();
+
+    run.ui.picture_answers.push_back(std::nullopt);
+    run.command(menu_export_png);
+    ASSERT_EQ(run.ui.picture_shown.size(), 1u);
+    EXPECT_EQ(run.ui.picture_shown[0].bpp, 4);
+    EXPECT_EQ(run.ui.picture_shown[0].width, "16");
+    EXPECT_EQ(run.ui.picture_shown[0].palette, palette_grey);
+    EXPECT_EQ(run.ui.picture_shown[0].palette_row, "0");
+    EXPECT_FALSE(fs::exists("imagens"));
+    EXPECT_TRUE(run.ui.boxes.empty());
+
+    // A refused value: the error box, then the options again with what was typed.
+    picture_dialog_values typed;
+    typed.bpp = 2;
+    typed.width = "0";
+    typed.palette = palette_from_rom;
+    typed.palette_address = "c00000";
+    picture_dialog_values mended = typed;
+    mended.width = " 8 ";
+    run.ui.picture_answers.push_back(typed);
+    run.ui.picture_answers.push_back(mended);
+    run.command(menu_export_png);
+    shown_box box = run.only_box();
+    EXPECT_EQ(box.text, "Largura inválida: [0] (de 1 a 256 tiles).");
+    EXPECT_EQ(box.icon, box_icon_error);
+    ASSERT_EQ(run.ui.picture_shown.size(), 3u);
+    EXPECT_EQ(run.ui.picture_shown[2].width, "0");
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "356 imagens gravadas em " + run.in_work("imagens") + ".");
+    EXPECT_TRUE(file_exists(run.in_work("imagens/grafico_c1e391.png")));
+    EXPECT_TRUE(file_exists(run.in_work("imagens/grafico_c1ea80.png")));
+
+    // The next export starts from the last choice.
+    run.ui.picture_answers.push_back(std::nullopt);
+    run.command(menu_export_png);
+    EXPECT_EQ(run.ui.picture_shown.back().width, " 8 ");
+    EXPECT_EQ(run.ui.picture_shown.back().palette_address, "c00000");
+
+    // Import puts them back; the graphic files keep their bytes.
+    bytes before = read_file(run.in_work("arquivos/grafico_c1e3a0.bin"));
+    run.command(menu_import_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "356 arquivos gravados em " + run.in_work("arquivos") + ".");
+    EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e3a0.bin")), before);
+
+    // A damaged picture stops the import with its own message; nothing is replaced.
+    write_text(run.in_work("imagens/grafico_c1e3a0.png"), "not a picture");
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), bytes{1, 2, 3});
+    run.command(menu_import_png);
+    box = run.only_box();
+    EXPECT_EQ(box.text, "[" + picture_file_path("c1e3a0") + "] não é um arquivo PNG.");
+    EXPECT_EQ(box.icon, box_icon_error);
+    EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), (bytes{1, 2, 3}));
+}
+
+TEST(DialogMenuPictures, RefusedPictureOptions)
+{
+    struct row {
+        const char* width;
+        picture_palette_source palette;
+        const char* file;
+        const char* address;
+        const char* row;
+        const char* message;
+    } rows[] = {
+        {"257", palette_grey, "", "", "0", "Largura inválida: [257] (de 1 a 256 tiles)."},
+        {"1x", palette_grey, "", "", "0", "Largura inválida: [1x] (de 1 a 256 tiles)."},
+        {"", palette_grey, "", "", "0", "Largura inválida: [] (de 1 a 256 tiles)."},
+        {"16", palette_grey, "", "", "256", "Linha da paleta inválida: [256] (de 0 a 255)."},
+        {"16", palette_grey, "", "", "-1", "Linha da paleta inválida: [-1] (de 0 a 255)."},
+        {"16", palette_from_file, "  ", "", "0", "Escolha o arquivo da paleta."},
+        {"16", palette_from_rom, "", "1000000", "0",
+         "Endereço da paleta inválido: [1000000] (hexadecimal, até FFFFFF)."},
+        {"16", palette_from_rom, "", "0x10", "0", "Endereço da paleta inválido: [0x10] (hexadecimal, até FFFFFF)."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.message);
+        picture_dialog_values values;
+        values.width = r.width;
+        values.palette = r.palette;
+        values.palette_file = r.file;
+        values.palette_address = r.address;
+        values.palette_row = r.row;
+        picture_export_options options;
+        clear_failure();
+        EXPECT_EQ(picture_options_from_values(values, options), 1);
+        EXPECT_STREQ(take_pending_message(), r.message);
+    }
+    picture_dialog_values good;
+    good.bpp = 8;
+    good.width = "256";
+    good.palette = palette_from_rom;
+    good.palette_address = "C0fF00";
+    good.palette_row = "255";
+    picture_export_options options;
+    ASSERT_EQ(picture_options_from_values(good, options), 0);
+    EXPECT_EQ(options.bpp, 8);
+    EXPECT_EQ(options.tiles_per_row, 256);
+    EXPECT_EQ(options.palette.source, palette_from_rom);
+    EXPECT_EQ(options.palette.rom_address, 0xC0FF00u);
+    EXPECT_EQ(options.palette.row, 255);
+    EXPECT_TRUE(options.graphics.empty());  // every graphic
+}
+
+TEST(DialogMenuPictures, CatalogueIsWrittenAndOpened)
+{
+    menu_run run;
+    run.extracted_game();
+    run.command(menu_open_catalogue);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    const std::string page = run.in_work("catalogo.html");
+    EXPECT_EQ(run.ui.opened, std::vector<std::string>{page});
+    EXPECT_NE(read_text(page).find("grafico_c1ea80"), std::string::npos);
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1), "Catálogo de 356 gráficos gravado em " + page + ".");
+
+    run.ui.document_opens = false;
+    run.command(menu_open_catalogue);
+    shown_box box = run.only_box();
+    EXPECT_EQ(box.text, "O catálogo foi gravado em [" + page + "], mas o navegador não pôde ser aberto.");
+    EXPECT_EQ(box.icon, box_icon_error);
+
+    // A palette the catalogue cannot have: its message, no page opened.
+    picture_dialog_values values;
+    values.palette = palette_from_file;
+    values.palette_file = run.in_work("missing.pal");
+    session.pictures = values;
+    run.ui.opened.clear();
+    run.command(menu_open_catalogue);
+    box = run.only_box();
+    EXPECT_NE(box.text.find("missing.pal"), std::string::npos) << box.text;
+    EXPECT_EQ(box.icon, box_icon_error);
+    EXPECT_TRUE(run.ui.opened.empty());
+}
+
+TEST(DialogMenuCommands, AboutExitAndOtherIds)
+{
+    menu_run run;
+    run.start();
+    run.command(menu_about);
+    shown_box box = run.only_box();
+    EXPECT_EQ(box.caption, "Sobre");
+    EXPECT_EQ(box.icon, box_icon_information);
+    EXPECT_EQ(box.text.substr(0, 9 + std::strlen(gm_version)), std::string("gmtools ") + gm_version + "\n");
+    EXPECT_NE(box.text.find("Licença MIT."), std::string::npos);
+
+    for (int id : {0, 1, 2, 999, 1005, 40000, 40006, 40023, 40025, 40032})
+        EXPECT_FALSE(menu_command(run.ui, id)) << id;
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(run.ui.ended, -1);
+
+    EXPECT_TRUE(run.command(menu_exit));
+    EXPECT_EQ(run.ui.ended, 0);
+}
+
+TEST(DialogMenuCommands, NothingStartsWhileAJobRuns)
+{
+    menu_run run;
+    run.extracted_game();
+    int inner = -1;
+    run.ui.during_job = [&] {
+        run.ui.during_job = nullptr;
+        // Each item chosen again while the export runs: none starts a job or shows anything.
+        for (int id : {menu_export_png, menu_import_png, menu_open_catalogue, menu_save_as, menu_about, menu_exit})
+            EXPECT_TRUE(menu_command(run.ui, id)) << id;
+        inner = run.ui.jobs;
+    };
+    int jobs_before = run.ui.jobs;
+    run.ui.picture_answers.push_back(picture_dialog_values{});
+    run.command(menu_export_png);
+    EXPECT_EQ(inner, jobs_before + 1);
+    EXPECT_EQ(run.ui.jobs, jobs_before + 1);
+    EXPECT_EQ(run.ui.picture_shown.size(), 1u);
+    EXPECT_TRUE(run.ui.save_requests.empty());
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(run.ui.ended, -1);
+    EXPECT_FALSE(session.busy);
+    // Afterwards the items work again.
+    run.command(menu_about);
+    EXPECT_EQ(run.only_box().caption, "Sobre");
+}
+
+}  // namespace
