@@ -48,6 +48,7 @@ const menu_item_layout option_items[] = {
     {menu_optimal, text_menu_optimal},
     {menu_fix_checksum, text_menu_fix_checksum},
     {menu_keep_backup, text_menu_keep_backup},
+    {menu_only_changed, text_menu_only_changed},
 };
 const menu_item_layout help_items[] = {
     {menu_about, text_menu_about},
@@ -394,6 +395,7 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path)
     options.fix_checksum = session.fix_checksum;
     options.output_path = output_path;
     options.backup = session.keep_backup;
+    options.only_changed = session.only_changed;
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {

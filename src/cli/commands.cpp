@@ -128,7 +128,7 @@ void warn_resized(const insert_report& report)
 }
 
 // The end of --only-changed: the failure with its hint, or what was written.
-int report_changed(const insert_report& report, int result, bool dry_run)
+int report_changed(const insert_report& report, int result, const insert_options& options)
 {
     if (result != 0) {
         failed();
@@ -139,9 +139,15 @@ int report_changed(const insert_report& report, int result, bool dry_run)
         return gmtool_failed;
     }
     print_changed(report);
-    if (dry_run)
+    if (options.dry_run)
         return gmtool_ok;
-    if (report.backup_path.empty())
+    if (!options.patch_path.empty()) {
+        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+                   options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
+                   report.rom_path.c_str());
+        if (!options.output_path.empty())
+            print_text(stdout, text_cli_changed_written, report.written_path.c_str());
+    } else if (report.backup_path.empty())
         print_text(stdout, text_cli_changed_written, report.written_path.c_str());
     else
         print_text(stdout, text_cli_changed_written_backup, report.written_path.c_str(), report.backup_path.c_str());
@@ -216,7 +222,7 @@ int run_insert(const parsed_command& args)
     if (result == 0)
         warn_resized(report);
     if (options.only_changed)
-        return report_changed(report, result, options.dry_run);
+        return report_changed(report, result, options);
     if (options.dry_run && report.packed_all)
         print_dry_run(report, result);
     if (result != 0) {

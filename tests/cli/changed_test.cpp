@@ -142,6 +142,50 @@ TEST(CliChanged, OnlyChangedReportsEachGraphicWrittenAndTheRoomLeft)
     EXPECT_EQ(plain.err, "");
 }
 
+// One graphic edited after an extraction, its length kept: the patch of what
+// --only-changed makes is small, the ROM is only read, and applying the patch
+// gives the ROM that --output writes.
+TEST(CliChanged, OnlyChangedAsAPatchIsSmallAndGivesTheSameRom)
+{
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    write_file("rom.sfc", game.image);
+    ASSERT_EQ(gmtool({"extract", "rom.sfc"}).status, 0);
+    const game_graphic& g = game.graphics[200];
+    bytes edited = g.unpacked;
+    for (size_t i = 0; i < edited.size(); i += 7)
+        edited[i] = static_cast<uint8_t>(edited[i] ^ 0xA5);
+    write_file(graphic_file_path(g.record), edited);
+
+    ASSERT_EQ(gmtool({"insert", "--only-changed", "--output", "whole.sfc"}).status, 0);
+    struct row {
+        std::vector<std::string> args;
+        const char* patch;
+        const char* format;
+    } rows[] = {
+        {{"insert", "--only-changed", "--patch", "edit.bps"}, "edit.bps", "BPS"},
+        {{"insert", "--only-changed", "--share-identical", "--patch", "edit.ips"}, "edit.ips", "IPS"},
+    };
+    const std::string rom = (fs::current_path() / "rom.sfc").string();
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.patch);
+        process_result insert = gmtool(r.args);
+        EXPECT_EQ(insert.status, 0) << insert.err;
+        const size_t patch_size = fs::file_size(r.patch);
+        EXPECT_LT(patch_size, 4096u);
+        EXPECT_NE(insert.out.find(formatted("Patch %s gravado: [%s], %zu bytes; a ROM [%s] não foi alterada.\n",
+                                            r.format, r.patch, patch_size, rom.c_str())),
+                  std::string::npos)
+            << insert.out;
+        EXPECT_EQ(read_file("rom.sfc"), game.image);
+        EXPECT_FALSE(fs::exists("rom.sfc.bak"));
+        fs::remove("applied.sfc");
+        process_result apply = gmtool({"apply", r.patch, "rom.sfc", "applied.sfc"});
+        EXPECT_EQ(apply.status, 0) << apply.err;
+        EXPECT_EQ(read_file("applied.sfc"), read_file("whole.sfc"));
+    }
+}
+
 // gmtool insert --only-changed stopped before each of its writes and killed
 // there: the ROM is its old bytes or its new ones, never a mix, and the next
 // run finishes the job and leaves no temporary file.
