@@ -126,6 +126,13 @@ void insert_process(benchmark::State& state, const std::vector<std::string>& arg
 
 void full_insertion(benchmark::State& state) { insert_process(state, {"insert"}); }
 void only_changed_insertion(benchmark::State& state) { insert_process(state, {"insert", "--only-changed"}); }
+// Without the .bak copy: what a backup that costs no write (a hard link of the
+// old file) could save at most.
+void full_no_backup(benchmark::State& state) { insert_process(state, {"insert", "--no-backup"}); }
+void only_changed_no_backup(benchmark::State& state)
+{
+    insert_process(state, {"insert", "--only-changed", "--no-backup"});
+}
 // The same without writing: the work apart from replacing the 4 MiB image.
 void full_dry_run(benchmark::State& state) { insert_process(state, {"insert", "--dry-run"}); }
 void only_changed_dry_run(benchmark::State& state) { insert_process(state, {"insert", "--only-changed", "--dry-run"}); }
@@ -134,6 +141,8 @@ void only_changed_dry_run(benchmark::State& state) { insert_process(state, {"ins
 
 BENCHMARK(full_insertion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(only_changed_insertion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(full_no_backup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(only_changed_no_backup)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(full_dry_run)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(only_changed_dry_run)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

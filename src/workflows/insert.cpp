@@ -262,10 +262,15 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     }
     if (options.backup) {
         // The way back is the ROM as it was read, and only while it still is.
-        if (!file_holds(rom_path, as_read))
-            return report_failure(text_rom_changed, rom_path.c_str());
+        // The old file itself becomes the backup (the new image is renamed
+        // over the ROM's name, so that file is never written again); a copy
+        // where the file system makes no hard link.
         const std::string backup = backup_file_path(rom_path);
-        if (write_new_file(backup, written_backup, as_read, nullptr) != 0)
+        const replace_status linked = link_file_atomically(rom_path, backup, as_read);
+        if (linked == replace_changed || (linked == replace_no_link && !file_holds(rom_path, as_read)))
+            return report_failure(text_rom_changed, rom_path.c_str());
+        if (linked == replace_no_link ? write_new_file(backup, written_backup, as_read, nullptr) != 0
+                                      : report_replace_failure(linked, backup, written_backup) != 0)
             return 1;
         out.backup_path = backup;
     }

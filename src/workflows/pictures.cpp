@@ -100,6 +100,7 @@ int replace_file(const std::string& path, const uint8_t* bytes, size_t count)
         return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(path)).c_str());
     case replace_rename_failed:
     case replace_changed:  // only with expected bytes, which pictures do not give
+    case replace_no_link:  // only from linking
         break;
     }
     return report_failure(text_replace_failed, path.c_str());
