@@ -467,9 +467,11 @@ replace_status link_file_atomically(const std::string& existing, const std::stri
     if (link(source.c_str(), temporary.c_str()) != 0)
         return replace_no_link;
     struct stat made, named;
-    if (lstat(temporary.c_str(), &made) != 0 || !S_ISREG(made.st_mode) ||
+    if (lstat(temporary.c_str(), &made) != 0 || !S_ISREG(made.st_mode) || made.st_nlink != 2 ||
         (lstat(file.c_str(), &named) == 0 && made.st_dev == named.st_dev && made.st_ino == named.st_ino)) {
-        // Renaming a file over another name of itself would leave both names.
+        // Renaming a file over another name of itself would leave both names;
+        // a file with names of its own elsewhere may be written there, so it
+        // is copied.
         unlink(temporary.c_str());
         return replace_no_link;
     }

@@ -150,7 +150,8 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
 // hold exactly expected, flushed and renamed over path. No byte is copied, and
 // since every replacement renames a new file over its name, the linked file is
 // never written again. replace_no_link where the file system (or Windows)
-// makes no such link, or path and existing lie on different ones: the caller
+// makes no such link, existing has other names already, or path and existing
+// lie on different ones: the caller
 // then writes a copy. The other statuses as for replace_file_atomically, with
 // the same test hook.
 replace_status link_file_atomically(const std::string& existing, const std::string& path,

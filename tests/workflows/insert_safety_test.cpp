@@ -535,6 +535,14 @@ TEST(AtomicFile, LinkNamesTheOldFileOrSaysItCannot)
     EXPECT_EQ(read_file("rom.sfc.bak"), old_bytes);
     EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"rom.sfc", "rom.sfc.bak"}));
 
+    // A ROM with another name of its own (which someone may write in place): no link.
+    ASSERT_EQ(link("rom.sfc.bak", "other.sfc"), 0);
+    write_file("rom.sfc.bak", earlier);  // in place: other.sfc changes with it
+    EXPECT_EQ(link_file_atomically("other.sfc", "rom.sfc", earlier), replace_no_link);
+    EXPECT_EQ(read_file("rom.sfc"), new_bytes);
+    fs::remove("other.sfc");
+    write_file("rom.sfc.bak", old_bytes);
+
     // A backup name that leads to another file system: no link, nothing written.
     struct stat here {}, shm {};
     if (stat(".", &here) == 0 && stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev) {
