@@ -43,28 +43,48 @@ constexpr const char text_cli_option_palette_row[] = "usa a N-ésima sequência 
 
 // ---- usage errors and what the commands print ----
 
-constexpr const char text_cli_insert_done[] = "ROM gravada: [%s]; usados %x (%u) de %x (%u) bytes, sobram %x (%u) bytes.\n";
+// Texts with several counts take the words that agree with each count as
+// arguments (counted_lines.h picks them); those with one count come whole,
+// in the singular (_one) and the plural.
+constexpr const char text_cli_insert_done[] = "ROM gravada: [%s]; %s %x (%u) de %x (%u) %s, %s %x (%u) %s.\n";
+constexpr const char text_cli_insert_missing_one[] = "Falta %llx (%llu) byte; --optimal comprime mais.\n";
 constexpr const char text_cli_insert_missing[] = "Faltam %llx (%llu) bytes; --optimal comprime mais.\n";
+constexpr const char text_cli_insert_missing_optimal_one[] = "Falta %llx (%llu) byte.\n";
 constexpr const char text_cli_insert_missing_optimal[] = "Faltam %llx (%llu) bytes.\n";
 constexpr const char text_cli_position_overruled[] =
     "Aviso: --position %x não vale; a posição usada é %x (%u), de compressed_data_position em data.xml.\n";
 constexpr const char text_cli_max_overruled[] =
     "Aviso: --max %x não vale; o tamanho máximo usado é %x (%u), de max_compressed_size em data.xml.\n";
+constexpr const char text_cli_pictures_written_one[] = "%d imagem gravada em %s.\n";
 constexpr const char text_cli_pictures_written[] = "%d imagens gravadas em %s.\n";
+constexpr const char text_cli_graphics_written_one[] = "%d arquivo gravado em %s.\n";
 constexpr const char text_cli_graphics_written[] = "%d arquivos gravados em %s.\n";
+constexpr const char text_cli_catalog_written_one[] = "Catálogo de %d gráfico gravado em %s.\n";
 constexpr const char text_cli_catalog_written[] = "Catálogo de %d gráficos gravado em %s.\n";
 constexpr const char text_cli_bad_value[] = "Valor inválido para %s: [%s].\n";
 constexpr const char text_cli_bad_argument[] = "Argumento inesperado: [%s].\n";
 constexpr const char text_cli_missing_arguments[] = "Faltam argumentos.\n";
 constexpr const char text_cli_dry_run_graphic[] = "%06x  descomprimido %x (%u)  comprimido %x (%u)\n";
-constexpr const char text_cli_dry_run_room_left[] =
-    "Total comprimido %llx (%llu) de %x (%u) bytes a partir de %x: sobram %llx (%llu) bytes.\n";
-constexpr const char text_cli_dry_run_missing[] =
-    "Total comprimido %llx (%llu) de %x (%u) bytes a partir de %x: faltam %llx (%llu) bytes.\n";
-constexpr const char text_cli_unpacked[] = "%06x: %u bytes (0x%x) descomprimidos de %u bytes (0x%x) comprimidos.\n";
-constexpr const char text_cli_packed[] = "%u bytes (0x%x) comprimidos em %u bytes (0x%x).\n";
+constexpr const char text_cli_dry_run_total[] = "Total comprimido %llx (%llu) de %x (%u) %s a partir de %x: %s %llx (%llu) %s.\n";
+constexpr const char text_cli_unpacked[] = "%06x: %u %s (0x%x) %s de %u %s (0x%x) %s.\n";
+constexpr const char text_cli_packed[] = "%u %s (0x%x) %s em %u %s (0x%x).\n";
+constexpr const char text_cli_force_hint_one[] = "Use --force para sobrescrevê-lo.\n";
 constexpr const char text_cli_force_hint[] = "Use --force para sobrescrevê-los.\n";
+constexpr const char text_cli_extracted_one[] = "%d gráfico gravado em %s; projeto em %s.\n";
 constexpr const char text_cli_extracted[] = "%d gráficos gravados em %s; projeto em %s.\n";
+// The words of the texts above, singular (_one) and plural.
+constexpr const char text_cli_byte[] = "byte";
+constexpr const char text_cli_bytes[] = "bytes";
+constexpr const char text_cli_used_one[] = "usado";
+constexpr const char text_cli_used[] = "usados";
+constexpr const char text_cli_left_one[] = "sobra";
+constexpr const char text_cli_left[] = "sobram";
+constexpr const char text_cli_missing_one[] = "falta";
+constexpr const char text_cli_missing[] = "faltam";
+constexpr const char text_cli_unpacked_one[] = "descomprimido";
+constexpr const char text_cli_unpacked_many[] = "descomprimidos";
+constexpr const char text_cli_packed_one[] = "comprimido";
+constexpr const char text_cli_packed_many[] = "comprimidos";
 constexpr const char text_cli_unknown_command[] = "Comando desconhecido: [%s].\n";
 constexpr const char text_cli_did_you_mean[] = "Comando desconhecido: [%s]. Você quis dizer %s?\n";
 
@@ -153,10 +173,15 @@ constexpr const char text_cli_option_no_backup[] = "não guarda a ROM anterior e
 constexpr const char text_cli_option_resize[] =
     "grava no registro o tamanho novo de um arquivo maior ou menor (o jogo precisa ter espaço)";
 constexpr const char text_cli_insert_done_backup[] =
-    "ROM gravada: [%s] (a anterior ficou em [%s]); usados %x (%u) de %x (%u) bytes, sobram %x (%u) bytes.\n";
+    "ROM gravada: [%s] (a anterior ficou em [%s]); %s %x (%u) de %x (%u) %s, %s %x (%u) %s.\n";
+constexpr const char text_cli_resized_larger_one[] =
+    "Aviso: o registro %06x passa a declarar %u byte em vez de %u ([%s]); o jogo precisa ter espaço para um "
+    "gráfico maior.\n";
 constexpr const char text_cli_resized_larger[] =
     "Aviso: o registro %06x passa a declarar %u bytes em vez de %u ([%s]); o jogo precisa ter espaço para um "
     "gráfico maior.\n";
+constexpr const char text_cli_resized_smaller_one[] =
+    "Aviso: o registro %06x passa a declarar %u byte em vez de %u ([%s]).\n";
 constexpr const char text_cli_resized_smaller[] = "Aviso: o registro %06x passa a declarar %u bytes em vez de %u ([%s]).\n";
 constexpr const char text_cli_resize_hint[] =
     "Use --resize para gravar o tamanho do arquivo no registro (o jogo precisa ter espaço para ele).\n";

@@ -16,6 +16,7 @@
 #include "cli/arguments.h"
 #include "cli/cli_texts.h"
 #include "cli/console_output.h"
+#include "cli/counted_lines.h"
 #include "cli/options.h"
 #include "cli/patch_commands.h"
 #include "cli/runners.h"
@@ -35,12 +36,8 @@ void print_dry_run(const insert_report& report, int result)
                     placement.unpacked_size, placement.packed_size, placement.packed_size);
     unsigned long long used = report.used;
     unsigned long long maximum = report.effective_maximum;
-    if (result == 0)
-        print_text(stdout, text_cli_dry_run_room_left, used, used, report.effective_maximum, report.effective_maximum,
-                    report.effective_position, maximum - used, maximum - used);
-    else if (used > maximum)
-        print_text(stdout, text_cli_dry_run_missing, used, used, report.effective_maximum, report.effective_maximum,
-                    report.effective_position, used - maximum, used - maximum);
+    if (result == 0 || used > maximum)
+        emit_text(stdout, dry_run_total_line(used, report.effective_maximum, report.effective_position).c_str());
 }
 
 // A value given on the command line that data.xml overrode: said on standard error.
@@ -118,12 +115,8 @@ void warn_resized(const insert_report& report)
     for (const insert_placement& placement : report.placements) {
         if (!placement.resized)
             continue;
-        if (placement.unpacked_size > placement.declared_size)
-            print_text(stderr, text_cli_resized_larger, placement.entry_address, placement.unpacked_size,
-                       placement.declared_size, placement.file_name.c_str());
-        else
-            print_text(stderr, text_cli_resized_smaller, placement.entry_address, placement.unpacked_size,
-                       placement.declared_size, placement.file_name.c_str());
+        emit_text(stderr, resized_line(placement.entry_address, placement.unpacked_size, placement.declared_size,
+                                       placement.file_name).c_str());
     }
 }
 
@@ -181,11 +174,12 @@ int run_extract(const parsed_command& args)
     if (extract_graphics(rom, options, &report) != 0) {
         failed();
         if (!report.edited_files.empty())
-            emit_text(stderr, text_cli_force_hint);
+            emit_text(stderr, force_hint_line(report.edited_files.size()).c_str());
         return gmtool_failed;
     }
-    print_text(stdout, text_cli_extracted, report.graphics_written, absolute_path(graphics_folder).c_str(),
-               absolute_path(project_file_name).c_str());
+    emit_text(stdout,
+              extracted_line(report.graphics_written, absolute_path(graphics_folder), absolute_path(project_file_name))
+                  .c_str());
     return gmtool_ok;
 }
 
@@ -233,10 +227,8 @@ int run_insert(const parsed_command& args)
             emit_text(stderr, text_cli_resize_hint);
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
-        if (report.packed_all && used > maximum && options.method == lz_optimal)
-            print_text(stderr, text_cli_insert_missing_optimal, used - maximum, used - maximum);
-        else if (report.packed_all && used > maximum)
-            print_text(stderr, text_cli_insert_missing, used - maximum, used - maximum);
+        if (report.packed_all && used > maximum)
+            emit_text(stderr, insert_missing_line(used - maximum, options.method == lz_optimal).c_str());
         return gmtool_failed;
     }
     if (!options.dry_run && !options.patch_path.empty()) {
@@ -246,20 +238,12 @@ int run_insert(const parsed_command& args)
                    report.rom_path.c_str());
         if (!options.output_path.empty()) {
             uint32_t used = static_cast<uint32_t>(report.used);
-            uint32_t left = report.effective_maximum - used;
-            print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used,
-                       report.effective_maximum, report.effective_maximum, left, left);
+            emit_text(stdout, insert_done_line(report.written_path, "", used, report.effective_maximum).c_str());
         }
     } else if (!options.dry_run) {
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
-        uint32_t left = report.effective_maximum - used;
-        if (report.backup_path.empty())
-            print_text(stdout, text_cli_insert_done, report.written_path.c_str(), used, used,
-                       report.effective_maximum, report.effective_maximum, left, left);
-        else
-            print_text(stdout, text_cli_insert_done_backup, report.written_path.c_str(), report.backup_path.c_str(),
-                       used, used, report.effective_maximum, report.effective_maximum, left, left);
+        emit_text(stdout, insert_done_line(report.written_path, report.backup_path, used, report.effective_maximum).c_str());
         if (!report.checksum_matches)
             emit_text(stderr, text_cli_checksum_hint);
     }
@@ -306,7 +290,7 @@ int run_pack(const parsed_command& args)
     pack_report report;
     if (pack_file(positional[0], positional[1], method, &report) != 0)
         return failed();
-    print_text(stdout, text_cli_packed, report.unpacked, report.unpacked, report.packed, report.packed);
+    emit_text(stdout, packed_line(report.unpacked, report.packed).c_str());
     return gmtool_ok;
 }
 
@@ -322,7 +306,7 @@ int run_unpack(const parsed_command& args)
     unpack_report report;
     if (unpack_stream(words[0], address, declared_size, words[3], &report) != 0)
         return failed();
-    print_text(stdout, text_cli_unpacked, address, report.produced, report.produced, report.consumed, report.consumed);
+    emit_text(stdout, unpacked_line(address, report.produced, report.consumed).c_str());
     return gmtool_ok;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/cli_texts.h"
 #include "cli/commands.h"
 #include "cli/console_output.h"
+#include "cli/counted_lines.h"
 #include "cli/runners.h"
 #include "workflows/pictures.h"
 
@@ -37,7 +38,7 @@ int run_png(const parsed_command& args)
     pictures_report report;
     if (export_pictures(options, &report) != 0)
         return failed();
-    print_text(stdout, text_cli_pictures_written, report.written, report.place.c_str());
+    emit_text(stdout, pictures_written_line(report.written, report.place).c_str());
     return gmtool_ok;
 }
 
@@ -49,7 +50,7 @@ int run_bin(const parsed_command& args)
     pictures_report report;
     if (import_pictures(options, &report) != 0)
         return failed();
-    print_text(stdout, text_cli_graphics_written, report.written, report.place.c_str());
+    emit_text(stdout, graphics_written_line(report.written, report.place).c_str());
     return gmtool_ok;
 }
 
@@ -58,6 +59,6 @@ int run_catalog(const parsed_command& args)
     pictures_report report;
     if (write_catalogue(palette_choice(args), &report) != 0)
         return failed();
-    print_text(stdout, text_cli_catalog_written, report.written, report.place.c_str());
+    emit_text(stdout, catalog_written_line(report.written, report.place).c_str());
     return gmtool_ok;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/counts.h"
 #include "base/messages.h"
 #include "gfx/gfx_texts.h"
 #include "gfx/png_image.h"
@@ -166,7 +167,7 @@ int catalogue_page(const std::vector<catalogue_graphic>& graphics, const palette
     page += "</h1>\n<p><label>";
     page += text_catalog_filter_label;
     page += " <input id=\"filtro\" type=\"search\" autocomplete=\"off\"></label> <span id=\"contagem\" data-modelo=\"";
-    page += text_catalog_count_template;
+    page += agreeing(graphics.size(), text_catalog_count_template_one, text_catalog_count_template);
     page += "\"></span></p>\n<table id=\"graficos\"><thead><tr>";
     for (const char* head : {text_catalog_file_column, text_catalog_record_column, text_catalog_rom_address_column,
                              text_catalog_unpacked_column, text_catalog_packed_column, "2bpp", "4bpp"}) {

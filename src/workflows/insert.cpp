@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/counts.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "project/project_file.h"
@@ -72,6 +73,9 @@ int check_lengths(insert_report& out, const std::vector<bool>& decodes_right, bo
         if (n < declared || n - declared > decoder_overshoot) {
             if (!resize) {
                 out.failure = insert_length_refused;
+                if (takes_singular(n))
+                    return report_failure(text_graphic_length_refused_one, path.c_str(), n, placement.entry_address,
+                                          declared, declared, declared + decoder_overshoot);
                 return report_failure(text_graphic_length_refused, path.c_str(), n, placement.entry_address,
                                       declared, declared, declared + decoder_overshoot);
             }

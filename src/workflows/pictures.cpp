@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <new>
 
+#include "base/counts.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "gfx/catalogue.h"
@@ -154,6 +155,8 @@ int resolve_palette(const picture_palette_choice& choice, int bpp, const std::st
         case palette_ok:
             return 0;
         case palette_odd_length:
+            if (takes_singular(bytes.size()))
+                return report_failure(text_palette_odd_length_one, choice.file.c_str(), static_cast<long>(bytes.size()));
             return report_failure(text_palette_odd_length, choice.file.c_str(), static_cast<long>(bytes.size()));
         case palette_too_short:
             break;

@@ -11,7 +11,7 @@ constexpr const char text_read_failed_line[] = "Erro de leitura de [%s]\n";
 
 constexpr const char text_insufficient[] = "Compressão insuficiente.";
 constexpr const char text_rom_read_only[] = "A ROM [%s] não pode ser gravada: o arquivo é somente leitura.";
-constexpr const char text_rom_not_regular[] = "Rom [%s] não é um arquivo comum.";
+constexpr const char text_rom_not_regular[] = "ROM [%s] não é um arquivo comum.";
 constexpr const char text_output_read_only[] = "O arquivo de saída [%s] não pode ser gravado: é somente leitura.";
 constexpr const char text_output_rom_not_regular[] = "O arquivo de saída [%s] não é um arquivo comum.";
 constexpr const char text_output_is_source[] = "O arquivo de saída [%s] é a própria ROM de origem [%s].";
@@ -62,6 +62,7 @@ constexpr const char text_picture_colour_ambiguous[] = "[%s]: pixel (%u, %u) com
 constexpr const char text_picture_past_last_tile[] = "[%s]: pixel (%u, %u) fica além do último tile e deve ter a cor 0.";
 constexpr const char text_picture_not_listed[] = "Gráfico [%s] não está em data.xml.";
 constexpr const char text_picture_folder_failed[] = "Erro ao criar a pasta %s.";
+constexpr const char text_palette_odd_length_one[] = "Paleta [%s] com %ld byte: cada cor tem 2 bytes.";
 constexpr const char text_palette_odd_length[] = "Paleta [%s] com %ld bytes: cada cor tem 2 bytes.";
 constexpr const char text_palette_too_short[] = "Paleta [%s] curta demais: a linha %d de %d cores precisa de %ld bytes, há %ld.";
 constexpr const char text_palette_outside_rom[] = "Paleta em %06x fora da ROM: a linha %d de %d cores passa do fim.";
@@ -90,6 +91,9 @@ constexpr const char text_insertion_patch_clash[] =
     "Nada foi gravado: o patch [%s] seria a própria ROM, a nova ROM ou o data.xml.";
 // ---- insertion: the graphics' lengths ----
 
+constexpr const char text_graphic_length_refused_one[] =
+    "O arquivo [%s] tem %u byte, mas o registro %06x declara %u (aceitos de %u a %u bytes): o jogo não veria o "
+    "gráfico como está no arquivo. Nada foi gravado.";
 constexpr const char text_graphic_length_refused[] =
     "O arquivo [%s] tem %u bytes, mas o registro %06x declara %u (aceitos de %u a %u bytes): o jogo não veria o "
     "gráfico como está no arquivo. Nada foi gravado.";

@@ -302,7 +302,7 @@ TEST(CliMessages, EveryOutcomeIsSaid)
          },
          {"extract", "rom.sfc"}, 1, "",
          "Nada foi gravado: 1 arquivo gráfico difere do que a extração gravaria (editado?): grafico_c1e396.bin.\n"
-         "Use --force para sobrescrevê-los.\n",
+         "Use --force para sobrescrevê-lo.\n",
          {}, [] { EXPECT_EQ(read_file("arquivos/grafico_c1e396.bin"), (bytes{1, 2, 3})); }},
         {"five edited graphic files: how many and the first three",
          [] {

@@ -111,6 +111,15 @@ TEST(CliInsertFiles, GraphicLengthsAgainstTheirRecords)
          formatted("Aviso: o registro %06x passa a declarar %u bytes em vez de %u ([%s]).\n", record, declared - 1,
                    declared, name.c_str()),
          declared - 1},
+        {"a file of one byte", 1, false,
+         formatted("O arquivo [%s] tem 1 byte, mas o registro %06x declara %u (aceitos de %u a %u bytes): o jogo não "
+                   "veria o gráfico como está no arquivo. Nada foi gravado.\n",
+                   file.c_str(), record, declared, declared, declared + 62) +
+             resize_hint},
+        {"a file of one byte, --resize", 1, true,
+         formatted("Aviso: o registro %06x passa a declarar 1 byte em vez de %u ([%s]).\n", record, declared,
+                   name.c_str()),
+         1},
         {"65535 bytes, --resize", 65535, true,
          formatted("Aviso: o registro %06x passa a declarar 65535 bytes em vez de %u ([%s]); o jogo precisa ter "
                    "espaço para um gráfico maior.\n",

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "base/messages.h"
+#include "gfx/catalogue.h"
 #include "gfx/external_program.h"
+#include "support/test_files.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
 #include "workflows/pictures.h"
@@ -203,4 +205,32 @@ TEST(GfxCatalogueBrowser, SpaceBarNamesAndOpensTheGraphics)
     EXPECT_NE(read_text("catalogo.html").find("<p id=\"espaco-indisponivel\">Mapa da ROM indisponível: Rom [" +
                                               fs::absolute("rom.sfc").string() + "] não encontrada.</p>"),
               std::string::npos);
+}
+
+// The count under the filter agrees with the page's number of graphics.
+TEST(GfxCatalogueBrowser, CountAgreesWithTheTotal)
+{
+    scratch_folder folder;
+    const bytes tile(32, 0x11);
+    struct total_case {
+        size_t graphics;
+        const char* shown;
+    };
+    for (const total_case& c : {total_case{0, "0 de 0 gráficos<"}, total_case{1, "1 de 1 gráfico<"},
+                                total_case{2, "2 de 2 gráficos<"}}) {
+        std::vector<catalogue_graphic> graphics(c.graphics);
+        for (size_t i = 0; i < graphics.size(); ++i) {
+            graphics[i].file_name = "grafico_c1e39" + std::to_string(i) + ".bin";
+            graphics[i].record_text = "c1e39" + std::to_string(i);
+            graphics[i].bytes = tile.data();
+            graphics[i].size = tile.size();
+        }
+        std::string page, fault;
+        ASSERT_EQ(catalogue_page(graphics, grey_ramp(2), grey_ramp(4), page, fault), 0) << fault;
+        write_file("page.html", bytes(page.begin(), page.end()));
+        program_run run = chromium("file://" + fs::absolute("page.html").string(),
+                                   {"--virtual-time-budget=10000", "--dump-dom"});
+        ASSERT_EQ(run.status, 0);
+        EXPECT_NE(run.out.find(c.shown), std::string::npos) << c.shown;
+    }
 }

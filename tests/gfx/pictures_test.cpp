@@ -309,6 +309,7 @@ TEST(PicturesWorkflow, PalettesFromFileAndRom)
             const char* message;
         };
         std::vector<palette_failure> failures = {
+            {palette_from_file, bytes(1, 1), 0, 0, "Paleta [pal.bin] com 1 byte: cada cor tem 2 bytes."},
             {palette_from_file, bytes(33, 1), 0, 0, "Paleta [pal.bin] com 33 bytes: cada cor tem 2 bytes."},
             {palette_from_file, bytes(32, 1), 0, 0, nullptr},  // just one row: fine
             {palette_from_file, bytes(32, 1), 0, 1,

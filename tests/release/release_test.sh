@@ -6,7 +6,9 @@
 # unpacked folder (the dialog opens and closes, gmtool.exe --version, one
 # extraction); the Debian package's fields and dependencies, unpacked with
 # dpkg -x and run (--version, one extraction); the tarball; the manual page
-# rendered without warnings and naming every command and option of the usage.
+# rendered without warnings and naming every command and option of the usage;
+# lintian on the package; what the tarball and the package ship beside
+# gmtool. (tests/release/reproducible_test.sh rebuilds and compares.)
 # A screenshot of the dialog goes to build/release/artifacts.
 # MAKE_TEST_ROM is the native synthetic ROM generator; WINEPREFIX is prepared
 # like scripts/wine-run's (created when missing).
@@ -206,31 +208,97 @@ count="$(find "$scratch/work/arquivos" -name 'grafico_*.bin' | wc -l)"
 [ "$count" = 356 ] || fail "gmtool extract wrote $count graphics"
 usage="$("$gmtool" --help)"
 
-check "the manual page: rendered by man and groff without a warning, naming every command and option of the usage"
-page="$scratch/deb/usr/share/man/man1/gmtool.1.gz"
-[ -f "$page" ] || fail "no manual page in the package"
-warnings="$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
-[ -z "$warnings" ] || fail "man warns: $warnings"
-warnings="$(zcat "$page" | groff -man -ww -z 2>&1)"
-[ -z "$warnings" ] || fail "groff warns: $warnings"
-rendered="$(MANWIDTH=80 man -l "$page" 2>/dev/null)"
-grep -q "gmtools $version" <<<"$rendered" || fail "the manual page does not carry version $version"
 words="$(grep -oE -- '--[a-z][a-z-]*|^ *gmtool [a-z]+' <<<"$usage" | sed 's/^ *gmtool //' | sort -u)"
 [ -n "$words" ] || fail "no commands found in the usage: $usage"
-for word in $words help GMTOOL_SIMD "EXIT STATUS" data.xml arquivos imagens; do
-    grep -qF -- "$word" <<<"$rendered" || fail "the manual page does not mention $word"
+# The English page and the Brazilian Portuguese one, each with its sections'
+# names: both render without a warning and name every command and option.
+manuals=(
+    "man1/gmtool.1.gz|C|NAME;SYNOPSIS;DESCRIPTION;COMMANDS;ENVIRONMENT;EXIT STATUS;FILES"
+    "pt_BR/man1/gmtool.1.gz|pt_BR|NOME;SINOPSE;DESCRIÇÃO;COMANDOS;AMBIENTE;STATUS DE SAÍDA;ARQUIVOS"
+)
+for manual in "${manuals[@]}"; do
+    IFS='|' read -r name language sections <<<"$manual"
+    check "the manual page $name: rendered by man and groff without a warning, naming every command and option of the usage"
+    page="$scratch/deb/usr/share/man/$name"
+    [ -f "$page" ] || fail "no manual page $name in the package"
+    warnings="$(MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || fail "man warns on $name: $warnings"
+    warnings="$(zcat "$page" | groff -k -man -ww -z 2>&1)"
+    [ -z "$warnings" ] || fail "groff warns on $name: $warnings"
+    # As a user asks for it: man -L LANGUAGE gmtool, the package's pages on the path.
+    rendered="$(MANWIDTH=80 MANPATH="$scratch/deb/usr/share/man" LC_ALL=C.UTF-8 man -L "$language" -E UTF-8 gmtool 2>/dev/null)"
+    [ "$rendered" = "$(MANWIDTH=80 LC_ALL=C.UTF-8 man -E UTF-8 -l "$page" 2>/dev/null)" ] ||
+        fail "man -L $language gmtool does not show $name"
+    grep -q "gmtools $version" <<<"$rendered" || fail "$name does not carry version $version"
+    for word in $words help GMTOOL_SIMD data.xml arquivos imagens; do
+        grep -qF -- "$word" <<<"$rendered" || fail "$name does not mention $word"
+    done
+    IFS=';' read -ra headings <<<"$sections"
+    for section in "${headings[@]}"; do
+        grep -qx "$section" <<<"$rendered" || fail "$name has no section $section"
+    done
 done
-for section in NAME SYNOPSIS DESCRIPTION COMMANDS ENVIRONMENT "EXIT STATUS" FILES; do
-    grep -q "^$section\$" <<<"$rendered" || fail "the manual page has no section $section"
+english="$(zcat "$scratch/deb/usr/share/man/man1/gmtool.1.gz" | grep -c '^\.\(TP\|SY\|OP\)')"
+portuguese="$(zcat "$scratch/deb/usr/share/man/pt_BR/man1/gmtool.1.gz" | grep -c '^\.\(TP\|SY\|OP\)')"
+[ "$english" = "$portuguese" ] ||
+    fail "the English manual page has $english entries (.TP .SY .OP), the Portuguese one $portuguese"
+
+check "lintian on the Debian package: no error, no warning"
+# lintian prefers not to run as root; it says so on standard error.
+report="$(lintian --fail-on error,warning --display-info "$dist/$deb" 2>"$scratch/lintian.err")" ||
+    fail "lintian: $report $(cat "$scratch/lintian.err")"
+[ -z "$report" ] || echo "   lintian notes: $report"
+
+check "the Debian package's documents: README, LEIAME, the changelog of this version, the copyright file"
+docs="$scratch/deb/usr/share/doc/gmtool"
+[ "$(cd "$docs" && ls | tr '\n' ' ')" = "LEIAME README.md changelog.gz copyright " ] ||
+    fail "usr/share/doc/gmtool holds $(cd "$docs" && ls | tr '\n' ' ')"
+cmp -s "$docs/README.md" "$root/README.md" || fail "the package's README.md is not the project's"
+iconv -f UTF-8 -t UTF-8 "$docs/LEIAME" >/dev/null || fail "LEIAME is not UTF-8"
+grep -q "versão $version\$" "$docs/LEIAME" || fail "LEIAME does not name version $version"
+grep -qF "man -L pt_BR gmtool" "$docs/LEIAME" || fail "LEIAME does not point to the Portuguese manual page"
+[ "$(zcat "$docs/changelog.gz" | dpkg-parsechangelog -l- -S Version)" = "$version" ] ||
+    fail "the changelog's newest entry is not version $version"
+maintainer="$(field Maintainer)"
+[ "$(zcat "$docs/changelog.gz" | dpkg-parsechangelog -l- -S Maintainer)" = "$maintainer" ] ||
+    fail "the changelog's maintainer is not the package's ($maintainer)"
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$docs/copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx "Upstream-Contact: $maintainer" "$docs/copyright" || fail "the copyright file names another contact"
+# The text after the last "License: Expat", the licence's own stanza.
+licence="$(awk '/^License: Expat$/ {text = ""; seen = 1; next} seen {text = text $0 "\n"} END {printf "%s", text}' \
+    "$docs/copyright" | sed 's/^ //; s/^\.$//')"
+[ "$licence" = "$(sed '1,4d' "$root/LICENSE")" ] || fail "the copyright file's licence is not LICENSE's text"
+case "$maintainer" in
+*example.org* | *example.com* | *localhost* | "") fail "Maintainer is a placeholder: $maintainer" ;;
+esac
+
+check "every member of the package and the tarball is root's, with the last commit's time"
+epoch="$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo "${SOURCE_DATE_EPOCH:-}")"
+stamp="$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M')"
+for listing in "$(TZ=UTC dpkg-deb -c "$dist/$deb")" "$(TZ=UTC tar -tvzf "$dist/$tarball")"; do
+    odd="$(awk -v stamp="$stamp" '$2 != "root/root" || $4 " " $5 != stamp' <<<"$listing")"
+    [ -z "$odd" ] || fail "members not root's or not of $stamp: $odd"
 done
 
-check "the tarball: the same gmtool and manual page"
+check "the tarball: the same files as the Debian package under /usr"
 mkdir "$scratch/tar"
 tar -xzf "$dist/$tarball" -C "$scratch/tar"
 inside="$scratch/tar/gmtool-$version-linux-x86_64"
 cmp -s "$inside/bin/gmtool" "$gmtool" || fail "the tarball's gmtool differs from the Debian package's"
-cmp -s "$inside/share/man/man1/gmtool.1.gz" "$page" || fail "the tarball's manual page differs from the Debian package's"
+[ "$(cd "$inside" && find . | sort)" = "$(cd "$scratch/deb/usr" && find . | sort)" ] ||
+    fail "the tarball holds $(cd "$inside" && find . -type f | sort | tr '\n' ' ')"
+for f in $(cd "$inside" && find . -type f); do
+    cmp -s "$inside/$f" "$scratch/deb/usr/$f" || fail "the tarball's $f differs from the Debian package's"
+done
 [ "$("$inside/bin/gmtool" --version)" = "gmtool $version" ] || fail "the tarball's gmtool --version"
+
+check "no build folder named in the programs"
+for f in "$folder/gmtools.exe" "$folder/gmtool.exe" "$gmtool"; do
+    if grep -qaF -e "$root" -e "build/release" "$f"; then
+        fail "${f#"$scratch/"} names the build folder $root"
+    fi
+done
 
 echo "sizes (bytes):"
 for f in "$zip" "$tarball" "$deb"; do

@@ -42,7 +42,7 @@ TEST(RomFile, ReadsWholeFilesOnly)
              write_file("rom.sfc", {});
              fs::resize_file("rom.sfc", (64u << 20) + 1);
          },
-         rom_too_large, 0, "Rom [rom.sfc] grande demais (mais de 67108864 bytes)."},
+         rom_too_large, 0, "ROM [rom.sfc] grande demais (mais de 67108864 bytes)."},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);

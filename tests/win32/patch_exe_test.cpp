@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/windows_text.h"
 #include "support/child_process.h"
 #include "support/synthetic_rom.h"
 #include "support/test_files.h"
@@ -12,6 +13,9 @@
 namespace {
 
 process_result gmtool(const std::string& args) { return run_process(GMTOOL_EXE, args); }
+
+// What gmtool.exe writes to a redirected stream: the text's Windows-1252 bytes.
+std::string redirected(const char* text) { return code_page_from_utf8(text, windows_1252); }
 
 TEST(Win32GmtoolPatch, MakeAndApplyBothFormats)
 {
@@ -38,11 +42,11 @@ TEST(Win32GmtoolPatch, MakeAndApplyBothFormats)
     ASSERT_EQ(headered.status, 0) << headered.err;
     EXPECT_EQ(read_file("out.smc"), with_copier_header(modified));
     EXPECT_EQ(headered.out.substr(headered.out.find("\r\n") + 2),
-              "O cabeçalho de copiadora da ROM foi mantido na saída.\r\n");
+              redirected("O cabeçalho de copiadora da ROM foi mantido na saída.\r\n"));
 
     process_result onto_rom = gmtool("apply p.bps a.sfc a.sfc");
     EXPECT_EQ(onto_rom.status, 1);
-    EXPECT_EQ(onto_rom.err, "Nada foi gravado: a saída [a.sfc] é um dos arquivos de entrada.\r\n");
+    EXPECT_EQ(onto_rom.err, redirected("Nada foi gravado: a saída [a.sfc] é um dos arquivos de entrada.\r\n"));
     EXPECT_EQ(read_file("a.sfc"), original);
 }
 
@@ -52,14 +56,15 @@ TEST(Win32GmtoolPatch, InfoDigestsOfKnownBytes)
     write_text("abc.bin", "abc");
     process_result info = gmtool("info abc.bin");
     ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_NE(info.out.find("Imagem (sem cabeçalho de copiadora):\r\n"
-                            "  CRC32   352441C2\r\n"
-                            "  MD5     900150983cd24fb0d6963f7d28e17f72\r\n"
-                            "  SHA-1   a9993e364706816aba3e25717850c26c9cd0d89d\r\n"
-                            "  SHA-256 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\r\n"),
+    EXPECT_NE(info.out.find(redirected("Imagem (sem cabeçalho de copiadora):\r\n"
+                                       "  CRC32   352441C2\r\n"
+                                       "  MD5     900150983cd24fb0d6963f7d28e17f72\r\n"
+                                       "  SHA-1   a9993e364706816aba3e25717850c26c9cd0d89d\r\n"
+                                       "  SHA-256 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\r\n")),
               std::string::npos)
         << info.out;
-    EXPECT_NE(info.out.find("Título interno: nenhum cabeçalho interno encontrado\r\n"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find(redirected("Título interno: nenhum cabeçalho interno encontrado\r\n")), std::string::npos)
+        << info.out;
 }
 
 }  // namespace
