@@ -32,6 +32,7 @@ constexpr const char text_menu_open_catalogue[] = "Abrir &catálogo";
 constexpr const char text_menu_options[] = "&Opções";
 constexpr const char text_menu_optimal[] = "Compressão ó&tima";
 constexpr const char text_menu_fix_checksum[] = "Corrigir &checksum";
+constexpr const char text_menu_only_changed[] = "Inserir só o que &mudou";
 constexpr const char text_menu_keep_backup[] = "Manter cópia de &segurança";
 constexpr const char text_menu_help[] = "Aj&uda";
 constexpr const char text_menu_about[] = "&Sobre";

@@ -53,6 +53,7 @@ const menu_item_layout option_items[] = {
     {menu_optimal, text_menu_optimal},
     {menu_fix_checksum, text_menu_fix_checksum},
     {menu_keep_backup, text_menu_keep_backup},
+    {menu_only_changed, text_menu_only_changed},
 };
 const menu_item_layout help_items[] = {
     {menu_about, text_menu_about},
@@ -84,6 +85,7 @@ bool* option_flag(int id)
     case menu_optimal: return &session.optimal;
     case menu_fix_checksum: return &session.fix_checksum;
     case menu_keep_backup: return &session.keep_backup;
+    case menu_only_changed: return &session.only_changed;
     default: return nullptr;
     }
 }
@@ -508,6 +510,7 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     options.fix_checksum = session.fix_checksum;
     options.output_path = output_path;
     options.backup = session.keep_backup;
+    options.only_changed = session.only_changed;
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {

@@ -21,6 +21,7 @@ constexpr int menu_import_png = 40012;
 constexpr int menu_open_catalogue = 40013;
 constexpr int menu_optimal = 40021;
 constexpr int menu_fix_checksum = 40022;
+constexpr int menu_only_changed = 40023;
 constexpr int menu_keep_backup = 40024;
 constexpr int menu_about = 40031;
 
@@ -99,6 +100,7 @@ struct menu_platform : dialog_platform {
 struct dialog_session {
     bool optimal = false;
     bool fix_checksum = false;
+    bool only_changed = false;
     bool keep_backup = insert_options{}.backup;  // as insertion itself keeps it
     picture_dialog_values pictures;
     std::string job_line;      // the status line's second part: what the last job did

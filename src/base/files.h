@@ -77,6 +77,7 @@ enum replace_status {
     replace_write_failed = 4,     // writing or flushing the temporary file failed; the file is untouched
     replace_rename_failed = 5,    // the final rename failed; the file is untouched
     replace_changed = 6,          // the file no longer held the expected bytes; the file is untouched
+    replace_no_link = 7,          // no hard link could be made there; nothing was written
 };
 
 // The file a path names once symbolic links are followed (through chains of
@@ -165,3 +166,15 @@ struct file_replacement {
 };
 replace_status replace_files_atomically(const std::vector<file_replacement>& files, size_t* replaced,
                                         size_t* failed);
+
+// Makes path (links followed) a second name of the file existing (links
+// followed), as a whole: a hard link made under a temporary name, checked to
+// hold exactly expected, flushed and renamed over path. No byte is copied, and
+// since every replacement renames a new file over its name, the linked file is
+// never written again. replace_no_link where the file system (or Windows)
+// makes no such link, existing has other names already, or path and existing
+// lie on different ones: the caller
+// then writes a copy. The other statuses as for replace_file_atomically, with
+// the same test hook.
+replace_status link_file_atomically(const std::string& existing, const std::string& path,
+                                    const std::vector<uint8_t>& expected);

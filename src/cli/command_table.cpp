@@ -32,6 +32,13 @@ const option_row insert_options[] = {
     {"--no-backup", nullptr, option_value::flag, text_cli_option_no_backup},
     {"--resize", nullptr, option_value::flag, text_cli_option_resize},
     {"--patch", "PATCH", option_value::nonempty, text_cli_option_patch},
+    {"--only-changed", nullptr, option_value::flag, text_cli_option_only_changed},
+    {"--share-identical", nullptr, option_value::flag, text_cli_option_share_identical},
+};
+
+const option_row space_options[] = {
+    {"--position", "HEX", option_value::hexadecimal, text_cli_option_position, 0, 0xFFFFFFFFu},
+    {"--max", "HEX", option_value::hexadecimal, text_cli_option_max, 0, 0xFFFFFFFFu},
 };
 
 const option_row patch_options[] = {
@@ -65,6 +72,7 @@ const option_row catalog_options[] = {palette_option, palette_rom_option, palett
 const command_row commands[] = {
     {"extract", nullptr, "ROM", GM_OPTIONS(extract_options), run_extract, text_cli_about_extract},
     {"insert", nullptr, "", GM_OPTIONS(insert_options), run_insert, text_cli_about_insert},
+    {"space", nullptr, "", GM_OPTIONS(space_options), run_space, text_cli_about_space},
     {"unpack", nullptr, "ROM ENDERECO TAMANHO SAIDA", GM_NO_OPTIONS, run_unpack, text_cli_about_unpack},
     {"pack", nullptr, "ENTRADA SAIDA", GM_OPTIONS(pack_options), run_pack, text_cli_about_pack},
     {"png", nullptr, "[GRAFICO...]", GM_OPTIONS(png_options), run_png, text_cli_about_png, operand_words::graphics},

@@ -23,6 +23,7 @@
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
+#include "workflows/rom_space.h"
 #include "workflows/workflows.h"
 
 namespace {
@@ -53,6 +54,62 @@ void warn_overruled(const insert_report& report, const insert_settings_record& g
                      report.effective_maximum);
 }
 
+const char* placement_kind_text(insert_placement_kind kind)
+{
+    switch (kind) {
+    case placement_in_place: return text_cli_changed_in_place;
+    case placement_shared: return text_cli_changed_shared;
+    case placement_moved: return text_cli_changed_moved;
+    case placement_laid:
+    case placement_in_free: break;
+    }
+    return text_cli_changed_in_free;
+}
+
+// --only-changed: each graphic written (how, where, old and new packed
+// size), then the bytes written and the free room left.
+void print_changed(const insert_report& report)
+{
+    for (const insert_placement& p : report.placements)
+        print_text(stdout, text_cli_changed_graphic, p.entry_address, placement_kind_text(p.kind), p.old_pointer,
+                   p.new_pointer, p.old_packed_size, p.old_packed_size, p.packed_size, p.packed_size);
+    typedef unsigned long long ull;
+    const ull data = report.data_written;
+    const ull all = data + 3ull * static_cast<ull>(report.pointers_written);
+    const ull free = report.area_free;
+    print_text(stdout, text_cli_changed_totals, static_cast<int>(report.placements.size()), report.unchanged, all, all,
+               data, data, report.pointers_written, free, free);
+}
+
+void print_extent_line(const space_extent& e)
+{
+    typedef unsigned long long ull;
+    print_text(stdout, text_cli_space_extent, static_cast<ull>(e.begin), static_cast<ull>(e.end - 1),
+               static_cast<ull>(e.size()), static_cast<ull>(e.size()));
+}
+
+// The streams of one side of the area (inside it or not), one line each.
+void print_streams(const rom_space_map& map, bool in_area)
+{
+    emit_text(stdout, in_area ? text_cli_space_in_area : text_cli_space_outside_area);
+    bool any = false;
+    for (const space_stream& s : map.streams) {
+        if (extents_overlap(s.extent, map.area) != in_area)
+            continue;
+        any = true;
+        print_extent_line(s.extent);
+        for (uint32_t record : s.records)
+            print_text(stdout, text_cli_space_record, record);
+        if (s.records.size() > 1)
+            print_text(stdout, text_cli_space_shared, static_cast<int>(s.records.size()));
+        if (!s.decodes)
+            emit_text(stdout, text_cli_space_damaged);
+        emit_text(stdout, "\n");
+    }
+    if (!any)
+        emit_text(stdout, text_cli_space_none);
+}
+
 // Each record whose size field --resize rewrites: said on standard error.
 void warn_resized(const insert_report& report)
 {
@@ -62,6 +119,35 @@ void warn_resized(const insert_report& report)
         emit_text(stderr, resized_line(placement.entry_address, placement.unpacked_size, placement.declared_size,
                                        placement.file_name).c_str());
     }
+}
+
+// The end of --only-changed: the failure with its hint, or what was written.
+int report_changed(const insert_report& report, int result, const insert_options& options)
+{
+    if (result != 0) {
+        failed();
+        if (report.failure == insert_rom_missing)
+            emit_text(stderr, text_cli_rom_hint);
+        if (report.failure == insert_length_refused)
+            emit_text(stderr, text_cli_resize_hint);
+        return gmtool_failed;
+    }
+    print_changed(report);
+    if (options.dry_run)
+        return gmtool_ok;
+    if (!options.patch_path.empty()) {
+        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+                   options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
+                   report.rom_path.c_str());
+        if (!options.output_path.empty())
+            print_text(stdout, text_cli_changed_written, report.written_path.c_str());
+    } else if (report.backup_path.empty())
+        print_text(stdout, text_cli_changed_written, report.written_path.c_str());
+    else
+        print_text(stdout, text_cli_changed_written_backup, report.written_path.c_str(), report.backup_path.c_str());
+    if (!report.checksum_matches)
+        emit_text(stderr, text_cli_checksum_hint);
+    return gmtool_ok;
 }
 
 int unknown_command(const char* word)
@@ -121,11 +207,17 @@ int run_insert(const parsed_command& args)
         options.rom_path = args.text("--rom");
     options.backup = !args.given("--no-backup");
     options.resize = args.given("--resize");
+    options.only_changed = args.given("--only-changed");
+    options.share_identical = args.given("--share-identical");
+    if (options.share_identical && !options.only_changed)
+        return usage(text_cli_share_needs_changed);
     insert_report report;
     int result = insert_graphics(settings, options, &report);
     warn_overruled(report, settings, position_given, maximum_given);
     if (result == 0)
         warn_resized(report);
+    if (options.only_changed)
+        return report_changed(report, result, options);
     if (options.dry_run && report.packed_all)
         print_dry_run(report, result);
     if (result != 0) {
@@ -156,6 +248,39 @@ int run_insert(const parsed_command& args)
         if (!report.checksum_matches)
             emit_text(stderr, text_cli_checksum_hint);
     }
+    return gmtool_ok;
+}
+
+// gmtool space: where the data lies in the project's ROM.
+int run_space(const parsed_command& args)
+{
+    insert_settings_record settings;
+    settings.compressed_data_position =
+        static_cast<uint32_t>(args.number("--position", settings.compressed_data_position));
+    settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
+    project_space_report report;
+    if (map_project_space(settings, report) != 0)
+        return failed();
+    const rom_space_map& map = report.map;
+    typedef unsigned long long ull;
+    print_text(stdout, text_cli_space_head, report.rom_path.c_str(), static_cast<ull>(map.image_size),
+               static_cast<ull>(map.image_size), static_cast<ull>(map.area.begin),
+               static_cast<ull>(map.area.end > map.area.begin ? map.area.end - 1 : map.area.begin),
+               static_cast<ull>(map.area.size()), static_cast<ull>(map.area.size()));
+    print_streams(map, true);
+    print_streams(map, false);
+    emit_text(stdout, text_cli_space_free);
+    for (const space_extent& e : map.free) {
+        print_extent_line(e);
+        emit_text(stdout, "\n");
+    }
+    if (map.free.empty())
+        emit_text(stdout, text_cli_space_none);
+    print_text(stdout, text_cli_space_totals, static_cast<ull>(map.image_stream_bytes),
+               static_cast<ull>(map.image_stream_bytes), static_cast<ull>(map.area_stream_bytes),
+               static_cast<ull>(map.area_stream_bytes), static_cast<ull>(map.area_reserved_bytes),
+               static_cast<ull>(map.area_reserved_bytes), static_cast<ull>(map.area_free_bytes),
+               static_cast<ull>(map.area_free_bytes), static_cast<int>(map.free.size()));
     return gmtool_ok;
 }
 

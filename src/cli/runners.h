@@ -6,6 +6,7 @@
 
 int run_extract(const parsed_command& args);
 int run_insert(const parsed_command& args);
+int run_space(const parsed_command& args);
 int run_unpack(const parsed_command& args);
 int run_pack(const parsed_command& args);
 int run_png(const parsed_command& args);

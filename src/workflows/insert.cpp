@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "project/project_file.h"
 #include "rom/rom_texts.h"
+#include "workflows/insert_changed.h"
 #include "workflows/insert_plan.h"
 #include "workflows/patch_files.h"
 #include "workflows/workflows.h"
@@ -20,6 +21,8 @@ constexpr uint32_t new_pointer_banks = 0x400000;  // insertion points into banks
 // A graphic file larger than this cannot pack into the HiROM space at all
 // (a back-reference covers at most 63 bytes for 2 bytes plus its flag bit).
 constexpr uint64_t largest_graphic_file = 32 * uint64_t{hirom_space_end};
+
+}  // namespace
 
 // A graphic file to pack: a regular file with at least one byte. Returns 0,
 // or 1 with the failure reported.
@@ -36,6 +39,8 @@ int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input)
         return report_failure(text_graphic_unreadable, path.c_str());
     return report_file_failure(read, path.c_str());
 }
+
+namespace {
 
 // The game decodes a graphic until its record's declared size D is reached,
 // and a last back-reference may run up to this many bytes past it (extraction
@@ -220,16 +225,30 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     rom_file rom;
     if (read_rom_file(rom_path, rom) != 0 || check_rom_title(rom_path, rom) != 0)
         return 1;
-    std::vector<uint8_t> area;
-    std::vector<bool> decodes_right;
-    if (pack_listed_graphics(reading, rom, options, out, area, decodes_right) != 0 || check_layout(rom, out) != 0 ||
-        check_lengths(out, decodes_right, options.resize) != 0)
-        return 1;
-    if (options.dry_run)
-        return 0;
-    const std::vector<uint8_t> as_read = to_output && options.patch_path.empty() ? std::vector<uint8_t>() : rom.bytes;
-    if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
-        return 1;
+    // The old bytes are kept first where a backup, the check before the
+    // replacement or a patch needs them: the new image is built over the one read.
+    std::vector<uint8_t> as_read;
+    const bool keep_as_read = !to_output || !options.patch_path.empty();
+    if (options.only_changed) {
+        if (keep_as_read && !options.dry_run)
+            as_read = rom.bytes;
+        if (plan_changed_graphics(reading, options, rom, out) != 0)
+            return 1;
+        if (options.dry_run)
+            return 0;
+    } else {
+        std::vector<uint8_t> area;
+        std::vector<bool> decodes_right;
+        if (pack_listed_graphics(reading, rom, options, out, area, decodes_right) != 0 ||
+            check_layout(rom, out) != 0 || check_lengths(out, decodes_right, options.resize) != 0)
+            return 1;
+        if (options.dry_run)
+            return 0;
+        if (keep_as_read)
+            as_read = rom.bytes;
+        if (build_new_rom(rom, out, area, options.fix_checksum) != 0)
+            return 1;
+    }
     out.checksum_matches = checksum_matches(rom.image(), rom.image_size());
     if (!options.patch_path.empty()) {
         std::vector<uint8_t> patch;
@@ -247,10 +266,15 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     }
     if (options.backup) {
         // The way back is the ROM as it was read, and only while it still is.
-        if (!file_holds(rom_path, as_read))
-            return report_failure(text_rom_changed, rom_path.c_str());
+        // The old file itself becomes the backup (the new image is renamed
+        // over the ROM's name, so that file is never written again); a copy
+        // where the file system makes no hard link.
         const std::string backup = backup_file_path(rom_path);
-        if (write_new_file(backup, written_backup, as_read, nullptr) != 0)
+        const replace_status linked = link_file_atomically(rom_path, backup, as_read);
+        if (linked == replace_changed || (linked == replace_no_link && !file_holds(rom_path, as_read)))
+            return report_failure(text_rom_changed, rom_path.c_str());
+        if (linked == replace_no_link ? write_new_file(backup, written_backup, as_read, nullptr) != 0
+                                      : report_replace_failure(linked, backup, written_backup) != 0)
             return 1;
         out.backup_path = backup;
     }

@@ -33,6 +33,18 @@ constexpr byte_range boot_areas[] = {{lorom_header_offset, 0x8000}, {hirom_heade
 
 uint32_t last_byte(const byte_range& range) { return static_cast<uint32_t>(range.end - 1); }
 
+
+// The first of inputs that path names (links and hard links resolved), or null.
+const std::string* input_named_by(const std::string& path, const std::vector<std::string>& inputs)
+{
+    for (const std::string& input : inputs)
+        if (same_existing_file(path, input))
+            return &input;
+    return nullptr;
+}
+
+}  // namespace
+
 // The message of a replacement that cannot be made, or failed, for a file
 // insertion writes.
 int report_replace_failure(replace_status status, const std::string& target, written_file role)
@@ -57,23 +69,40 @@ int report_replace_failure(replace_status status, const std::string& target, wri
     case replace_changed:
         return report_failure(text_rom_changed, target.c_str());
     case replace_rename_failed:
+    case replace_no_link:
         break;
     }
     return report_failure(text_replace_failed, target.c_str());
 }
 
-// The first of inputs that path names (links and hard links resolved), or null.
-const std::string* input_named_by(const std::string& path, const std::vector<std::string>& inputs)
+std::string backup_file_path(const std::string& rom_path) { return rom_path + ".bak"; }
+
+namespace {
+
+// A backup that is the ROM's file: writing it would write the ROM when both
+// names lead to one folder entry (a symbolic link). A second hard link of the
+// ROM, as the backup is made, is another entry: its replacement renames a new
+// file over that name and leaves the ROM's alone.
+bool backup_replaces_rom(const std::string& backup, const std::string& rom_path)
 {
-    for (const std::string& input : inputs)
-        if (same_existing_file(path, input))
-            return &input;
-    return nullptr;
+#if defined(_WIN32)
+    (void)backup;
+    (void)rom_path;
+    return true;
+#else
+    auto split = [](const std::string& path, std::string& folder, std::string& name) {
+        const size_t cut = path.find_last_of('/');
+        folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
+        name = cut == std::string::npos ? path : path.substr(cut + 1);
+    };
+    std::string backup_folder, backup_name, rom_folder, rom_name;
+    split(resolved_file_path(backup), backup_folder, backup_name);
+    split(resolved_file_path(rom_path), rom_folder, rom_name);
+    return backup_name == rom_name && same_existing_file(backup_folder, rom_folder);
+#endif
 }
 
 }  // namespace
-
-std::string backup_file_path(const std::string& rom_path) { return rom_path + ".bak"; }
 
 // The files that will be written: the output, or the ROM and its backup; none
 // may be a file insertion reads. Nothing is written here.
@@ -91,7 +120,7 @@ int check_target(const std::string& rom_path, const insert_options& options, con
     if (to_output || !options.backup)
         return 0;
     const std::string backup = backup_file_path(rom_path);
-    if (same_existing_file(backup, rom_path))
+    if (same_existing_file(backup, rom_path) && backup_replaces_rom(backup, rom_path))
         return report_failure(text_backup_is_input, backup.c_str(), rom_path.c_str());
     if (const std::string* input = input_named_by(backup, inputs))
         return report_failure(text_backup_is_input, backup.c_str(), input->c_str());

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "rom/rom_file.h"
 #include "workflows/workflows.h"
+
+// A graphic file to pack: a regular file of at least one byte, read whole.
+int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input);
 
 // The files insertion writes, each replaced atomically.
 enum written_file { written_rom, written_output, written_backup };
@@ -27,6 +31,9 @@ int check_layout(const rom_file& rom, const insert_report& report);
 
 // The new file in memory: data, pointers and, when asked, the checksum.
 int build_new_rom(rom_file& rom, const insert_report& report, const std::vector<uint8_t>& area, bool fix_checksum);
+
+// The message of a replacement's status for target (0 when it was done).
+int report_replace_failure(replace_status status, const std::string& target, written_file role);
 
 // Replaces target with bytes atomically; with expected_old, only while it
 // still holds those bytes.

@@ -14,6 +14,7 @@
 #include "rom/rom_file.h"
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
+#include "workflows/rom_space.h"
 #include "workflows/workflows.h"
 #include "workflows/workflows_texts.h"
 
@@ -200,6 +201,7 @@ int write_outputs(const std::vector<planned_output>& outputs, const char* folder
         return report_failure(text_temporary_write_failed, temporary_file_path(resolved_file_path(path)).c_str());
     case replace_rename_failed:
     case replace_changed:  // only with expected bytes, which pictures do not give
+    case replace_no_link:  // only from linking
         break;
     }
     return report_failure(text_replace_failed, path.c_str());
@@ -478,7 +480,9 @@ int catalogue_checked(const picture_palette_choice& palette_choice, pictures_rep
     outputs[0].path = catalogue_file_name;
     std::string page;
     std::string fault;
-    if (catalogue_page(graphics, two_bpp, four_bpp, page, fault) != 0)
+    // The map of the ROM at the top; without the ROM the page says why.
+    const catalogue_space space = catalogue_space_of_project();
+    if (catalogue_page(graphics, two_bpp, four_bpp, space, page, fault) != 0)
         return report_failure(text_picture_encode_failed, catalogue_file_name, fault.c_str());
     outputs[0].bytes.assign(page.begin(), page.end());
     if (report)

@@ -84,9 +84,24 @@ struct insert_options {
     // (with output_path, the result as well). patch_format is a patch_format.
     std::string patch_path;
     int patch_format = 0;
+    // Only the graphics whose files differ from what their record's stream
+    // decodes to are packed and placed; every other record and stream is left
+    // as it is (gmtool insert --only-changed).
+    bool only_changed = false;
+    // With only_changed: graphics whose files are byte-identical point to one stream.
+    bool share_identical = false;
     std::string rom_path;       // the ROM to read (and patch) instead of the one data.xml records (empty: that one)
     bool backup = true;         // a ROM patched in place keeps its previous bytes as ROM.bak
     bool resize = false;        // a graphic file of another length rewrites its record's size field
+};
+
+// How a graphic's stream was placed.
+enum insert_placement_kind {
+    placement_laid = 0,     // full insertion: back to back from the position
+    placement_in_place,     // over its own old stream, which it fits
+    placement_in_free,      // into free space of the data area
+    placement_shared,       // points to the stream of an identical graphic; no data written for it
+    placement_moved,        // unchanged, its stream moved whole to make room for the changed ones
 };
 
 // A second insertion waits this long for the lock of the file it writes.
@@ -108,6 +123,9 @@ struct insert_placement {
     uint32_t new_pointer = 0;   // SNES address (banks 40-7F) of its new stream
     uint32_t unpacked_size = 0; // bytes of the graphic file
     uint32_t packed_size = 0;
+    uint32_t old_pointer = 0;      // only_changed: the record's pointer before
+    uint32_t old_packed_size = 0;  // only_changed: the bytes its old stream took
+    insert_placement_kind kind = placement_laid;
     uint32_t declared_size = 0; // the record's size field as the ROM holds it
     bool resized = false;       // the record's size field becomes unpacked_size
 };
@@ -123,6 +141,14 @@ struct insert_report {
     std::string written_path;   // the file written, once it has been replaced
     uint64_t patch_size = 0;    // bytes of the patch written (insert_options::patch_path)
     std::string rom_path;       // data.xml's ROM
+    // only_changed: placements lists the graphics written (data or pointer),
+    // in data.xml's order; the rest were unchanged.
+    bool only_changed = false;
+    int unchanged = 0;             // graphics left as they were
+    uint64_t data_written = 0;     // stream bytes written
+    int pointers_written = 0;      // pointer fields rewritten (3 bytes each)
+    uint64_t area_free = 0;        // free bytes of the data area afterwards (or now, when refused)
+    uint64_t missing = 0;          // refused for room: bytes missing
     std::string backup_path;    // the previous ROM's copy, once written
     bool checksum_matches = true;  // the new image's internal checksum is right (or it has no header)
     insert_failure failure = insert_not_failed;

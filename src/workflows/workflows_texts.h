@@ -136,3 +136,13 @@ constexpr const char text_picture_too_many_pixels[] =
 constexpr const char text_picture_size_not_file[] =
     "[%s]: a imagem tem %ux%u pixels; o arquivo gráfico atual, de %lu bytes a %d bpp, pede %ux%u com essa largura.";
 constexpr const char text_outputs_same_file[] = "Nada foi gravado: as saídas [%s] e [%s] são o mesmo arquivo.";
+
+// ---- insertion of the changed graphics only ----
+constexpr const char text_changed_no_room[] =
+    "Compressão insuficiente: os gráficos alterados precisam de %llx (%llu) bytes e a área de dados tem "
+    "%llx (%llu) livres; faltam %llx (%llu) bytes.";
+constexpr const char text_changed_no_stretch[] =
+    "Compressão insuficiente: a área de dados tem %llx (%llu) bytes livres, mas nenhum trecho contínuo de "
+    "%x (%u) bytes para o gráfico %06x.";
+constexpr const char text_changed_plan_fault[] =
+    "Erro interno: o plano da inserção mudaria o gráfico da entrada %06x. Nada foi gravado.";

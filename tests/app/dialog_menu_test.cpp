@@ -142,7 +142,8 @@ struct fake_menu : menu_platform {
     }
 };
 
-const std::set<int> always_items = {menu_exit, menu_optimal, menu_fix_checksum, menu_keep_backup, menu_about};
+const std::set<int> always_items = {menu_exit, menu_optimal, menu_fix_checksum, menu_keep_backup,
+                                     menu_only_changed, menu_about};
 const std::set<int> project_items = {menu_save_as, menu_make_patch, menu_export_png, menu_import_png,
                                      menu_open_catalogue};
 const std::set<int> rom_items = {menu_apply_patch, menu_rom_info};
@@ -217,7 +218,7 @@ TEST(DialogMenuBar, PopupsItemsAndAccelerators)
                       {menu_open_catalogue, "Abrir &catálogo"}}},
         {"&Opções",
          {{menu_optimal, "Compressão ó&tima"}, {menu_fix_checksum, "Corrigir &checksum"},
-          {menu_keep_backup, "Manter cópia de &segurança"}}},
+          {menu_keep_backup, "Manter cópia de &segurança"}, {menu_only_changed, "Inserir só o que &mudou"}}},
         {"Aj&uda", {{menu_about, "&Sobre"}}},
     };
     menu_bar_layout bar = dialog_menu_bar();
@@ -351,6 +352,43 @@ TEST(DialogMenuOptions, BackupCheckedAtStartAndLeftOutWhenUnchecked)
     run.command(control_compress);
     EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
     EXPECT_FALSE(fs::exists(rom_path + ".bak"));
+}
+
+TEST(DialogMenuOptions, OnlyChangedLeavesEveryOtherByteAsItWas)
+{
+    menu_run run;
+    std::string rom_path = run.extracted_game();
+    const bytes original = read_file(rom_path);
+    EXPECT_FALSE(run.ui.items_checked.at(menu_only_changed));
+    // One graphic edited, its length kept.
+    std::set<fs::path> files(fs::directory_iterator(run.in_work("arquivos")), fs::directory_iterator());
+    ASSERT_FALSE(files.empty());
+    const fs::path edited = *files.begin();
+    bytes graphic = read_file(edited.string());
+    ASSERT_FALSE(graphic.empty());
+    graphic[0] = static_cast<uint8_t>(graphic[0] ^ 0x5A);
+    write_file(edited.string(), graphic);
+
+    struct row {
+        bool only_changed;
+        bool few_bytes_change;
+    } rows[] = {{true, true}, {false, false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.only_changed);
+        write_file(rom_path, original);
+        if (run.ui.items_checked.at(menu_only_changed) != r.only_changed)
+            run.command(menu_only_changed);
+        run.command(control_compress);
+        EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+        const bytes patched = read_file(rom_path);
+        ASSERT_EQ(patched.size(), original.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < patched.size(); ++i)
+            differing += patched[i] != original[i];
+        EXPECT_GT(differing, 0u);
+        // The one graphic's stream and its pointer, against every stream laid again.
+        EXPECT_EQ(differing <= graphic.size() + 3, r.few_bytes_change) << differing;
+    }
 }
 
 TEST(DialogMenuStatus, RomHeaderAndWhatTheLastJobDid)
@@ -712,7 +750,7 @@ TEST(DialogMenuCommands, AboutExitAndOtherIds)
     EXPECT_EQ(box.text.substr(0, 9 + std::strlen(gm_version)), std::string("gmtools ") + gm_version + "\n");
     EXPECT_NE(box.text.find("Licença MIT."), std::string::npos);
 
-    for (int id : {0, 1, 2, 999, 1005, 40000, 40006, 40023, 40025, 40032})
+    for (int id : {0, 1, 2, 999, 1005, 40000, 40006, 40025, 40032})
         EXPECT_FALSE(menu_command(run.ui, id)) << id;
     EXPECT_TRUE(run.ui.boxes.empty());
     EXPECT_EQ(run.ui.ended, -1);

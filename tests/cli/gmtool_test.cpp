@@ -135,7 +135,8 @@ const char usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
     "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM] "
-    "[--rom ROM] [--no-backup] [--resize] [--patch PATCH]\n"
+    "[--rom ROM] [--no-backup] [--resize] [--patch PATCH] [--only-changed] [--share-identical]\n"
+    "  gmtool space [--position HEX] [--max HEX]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
     "  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N] "
@@ -197,7 +198,8 @@ TEST(CliGmtool, HelpOnEachCommand)
     } rows[] = {
         {{"help", "insert"},
          "Uso: gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] "
-         "[--output NOVA_ROM] [--rom ROM] [--no-backup] [--resize] [--patch PATCH]\n"
+         "[--output NOVA_ROM] [--rom ROM] [--no-backup] [--resize] [--patch PATCH] [--only-changed] "
+         "[--share-identical]\n"
          "Comprime os gráficos que data.xml lista e os grava na ROM que ele indica.\n"
          "Opções:\n"
          "  --position HEX     posição dos dados comprimidos na ROM (padrão 180000)\n"
@@ -212,7 +214,16 @@ TEST(CliGmtool, HelpOnEachCommand)
          "  --resize           grava no registro o tamanho novo de um arquivo maior ou menor (o jogo precisa ter "
          "espaço)\n"
          "  --patch PATCH      grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH "
-         "terminar em .ips)\n"},
+         "terminar em .ips)\n"
+         "  --only-changed     grava só os gráficos que mudaram; os outros ficam como estão, registro e fluxo\n"
+         "  --share-identical  com --only-changed: gráficos de bytes idênticos apontam para um só fluxo\n"},
+        {{"help", "space"},
+         "Uso: gmtool space [--position HEX] [--max HEX]\n"
+         "Mostra onde estão os dados da ROM: os fluxos de cada entrada, os trechos livres da área de dados e os "
+         "totais.\n"
+         "Opções:\n"
+         "  --position HEX  posição dos dados comprimidos na ROM (padrão 180000)\n"
+         "  --max HEX       tamanho máximo dos dados comprimidos (padrão 10CC8A)\n"},
         {{"help", "patch"},
          "Uso: gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
          "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela "
@@ -240,8 +251,8 @@ TEST(CliGmtool, HelpOnEachCommand)
         EXPECT_EQ(result.err, "");
     }
     // Every command the usage lists, by its name or an alias.
-    for (const char* command : {"extract", "insert", "unpack", "pack", "png", "bin", "catalog", "patch", "apply",
-                                "info", "help", "--help", "--version"}) {
+    for (const char* command : {"extract", "insert", "space", "unpack", "pack", "png", "bin", "catalog", "patch",
+                                "apply", "info", "help", "--help", "--version"}) {
         SCOPED_TRACE(command);
         process_result result = gmtool({"help", command});
         EXPECT_EQ(result.status, 0);

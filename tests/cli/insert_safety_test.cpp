@@ -160,7 +160,8 @@ void kill_insertions(const bytes& before, const bytes& after, const char* label)
 
     // The next run after a kill cleans up and finishes.
     write_file("rom.sfc", before);
-    ASSERT_TRUE(insert_killed_at_stop(3));
+    // Stops 0-3 link the backup; 4 creates the new image's temporary file, 5 and on write it.
+    ASSERT_TRUE(insert_killed_at_stop(6));
     ASSERT_NE(temporary_files_in(), std::vector<std::string>{});
     process_result finish = gmtool({"insert"});
     EXPECT_EQ(finish.status, 0) << finish.err;

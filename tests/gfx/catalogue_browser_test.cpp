@@ -128,6 +128,85 @@ TEST(GfxCatalogueBrowser, ListsFiltersAndEnlarges)
     }
 }
 
+// The map of the ROM at the top of the page: every stream a block in the bar
+// of the image and in the bar of the data area, records sharing a stream as
+// one block; a click opens the graphic in the table, hovering names it.
+TEST(GfxCatalogueBrowser, SpaceBarNamesAndOpensTheGraphics)
+{
+    if (!program_exists("chromium"))
+        GTEST_SKIP() << "chromium is missing: run scripts/setup";
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    put_record(game.image, 5, game.graphics[4].pointer, game.graphics[4].declared);  // 4 and 5 share a stream
+    write_file("rom.sfc", game.image);
+    ASSERT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0);
+    picture_palette_choice choice;
+    ASSERT_EQ(write_catalogue(choice, nullptr), 0) << error_text;
+
+    // A click on record c1e3b4's block in the area's bar, then the pointer over c1e3b9's.
+    const game_graphic& hovered = game.graphics[8];
+    std::string html = read_text("catalogo.html");
+    size_t body_end = html.rfind("</body>");
+    ASSERT_NE(body_end, std::string::npos);
+    html.insert(body_end,
+                "<script>document.querySelector('#barra-area [data-registros=\"c1e3b4\"]').click();"
+                "document.querySelector('#barra-area [data-registros=\"c1e3b9\"]')"
+                ".dispatchEvent(new MouseEvent('mouseover',{bubbles:true}));</script>");
+    write_text("clicked.html", html);
+
+    program_run dom = chromium("file://" + fs::absolute("catalogo.html").string(),
+                               {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_EQ(dom.status, 0);
+    const std::string& out = dom.out;
+    size_t area_bar = out.find("<div class=\"barra\" id=\"barra-area\"");
+    ASSERT_NE(out.find("<div class=\"barra\" id=\"barra-imagem\">"), std::string::npos);
+    ASSERT_NE(area_bar, std::string::npos);
+    EXPECT_EQ(count_of(out.substr(0, area_bar), "data-registros="), 355u);
+    EXPECT_EQ(count_of(out.substr(area_bar), "data-registros="), 355u);
+    EXPECT_EQ(count_of(out, "class=\"bloco compartilhado\""), 2u);
+    EXPECT_NE(out.find("title=\"grafico_c1e3a5.bin, grafico_c1e3aa.bin: " +
+                       formatted("%06x-%06x (%u bytes)", game.graphics[4].pointer & 0x3FFFFF,
+                                 (game.graphics[4].pointer & 0x3FFFFF) + game.graphics[4].packed_size - 1,
+                                 game.graphics[4].packed_size) +
+                       "\" data-registros=\"c1e3a5 c1e3aa\""),
+              std::string::npos);
+    // Record 5's own stream is no longer used: a free extent of the area.
+    const uint32_t hole = game.graphics[5].pointer & 0x3FFFFF;
+    EXPECT_NE(out.find(formatted("title=\"Livre: %06x-%06x (%u bytes)\"", hole, hole + game.graphics[5].packed_size - 1,
+                                 game.graphics[5].packed_size)),
+              std::string::npos);
+    for (const char* legend : {"fluxo de um gráfico", "fluxo de várias entradas", "fluxo danificado",
+                               "área de dados", "livre na área de dados"})
+        EXPECT_NE(out.find(std::string("</span>") + legend + "</li>"), std::string::npos) << legend;
+    EXPECT_LT(out.find("<section id=\"espaco\">"), out.find("<table id=\"graficos\">"));
+
+    program_run click = chromium("file://" + fs::absolute("clicked.html").string(),
+                                 {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_EQ(click.status, 0);
+    EXPECT_NE(click.out.find("<div id=\"ampliada\" data-registro=\"c1e3b4\">"), std::string::npos);
+    EXPECT_EQ(visible_rows(click.out), 1u);
+    const uint32_t at = hovered.pointer & 0x3FFFFF;
+    EXPECT_NE(click.out.find(formatted("<p id=\"barra-info\">grafico_c1e3b9.bin: %06x-%06x (%u bytes)</p>", at,
+                                       at + hovered.packed_size - 1, hovered.packed_size)),
+              std::string::npos);
+    EXPECT_NE(click.out.find("class=\"bloco escolhido\""), std::string::npos);
+
+    fs::path shot = artifacts_folder() / "catalogue-space.png";
+    fs::remove(shot);
+    program_run run = chromium("file://" + fs::absolute("catalogo.html").string(),
+                               {"--virtual-time-budget=10000", "--window-size=1280,900", "--hide-scrollbars",
+                                "--screenshot=" + shot.string()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(fs::exists(shot));
+
+    // Without the ROM the page still comes, and says why the map is missing.
+    fs::remove("rom.sfc");
+    ASSERT_EQ(write_catalogue(choice, nullptr), 0) << error_text;
+    EXPECT_NE(read_text("catalogo.html").find("<p id=\"espaco-indisponivel\">Mapa da ROM indisponível: Rom [" +
+                                              fs::absolute("rom.sfc").string() + "] não encontrada.</p>"),
+              std::string::npos);
+}
+
 // The count under the filter agrees with the page's number of graphics.
 TEST(GfxCatalogueBrowser, CountAgreesWithTheTotal)
 {

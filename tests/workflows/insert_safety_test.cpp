@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #if !defined(_WIN32)
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -509,5 +510,52 @@ TEST(AtomicFile, ExpectedOldBytesGuardTheRename)
     EXPECT_EQ(read_file("rom.sfc"), new_bytes);
     EXPECT_EQ(names_in_folder(), std::vector<std::string>{"rom.sfc"});
 }
+
+#if !defined(_WIN32)
+// The backup as a second name of the old file: made whole, checked, and refused
+// (nothing left behind) where no link can be made.
+TEST(AtomicFile, LinkNamesTheOldFileOrSaysItCannot)
+{
+    scratch_folder folder;
+    const bytes old_bytes{1, 2, 3}, new_bytes{4, 5, 6, 7}, earlier{8};
+    auto inode = [](const char* path) {
+        struct stat st {};
+        return stat(path, &st) == 0 ? st.st_ino : 0;
+    };
+    write_file("rom.sfc", old_bytes);
+    write_file("rom.sfc.bak", earlier);
+    EXPECT_EQ(link_file_atomically("rom.sfc", "rom.sfc.bak", new_bytes), replace_changed);
+    EXPECT_EQ(read_file("rom.sfc.bak"), earlier);
+    EXPECT_EQ(link_file_atomically("rom.sfc", "rom.sfc.bak", old_bytes), replace_done);
+    EXPECT_EQ(inode("rom.sfc.bak"), inode("rom.sfc"));
+    // Already the same file: no rename of a file over itself.
+    EXPECT_EQ(link_file_atomically("rom.sfc", "rom.sfc.bak", old_bytes), replace_no_link);
+    EXPECT_EQ(replace_file_atomically("rom.sfc", new_bytes.data(), new_bytes.size(), &old_bytes), replace_done);
+    EXPECT_EQ(read_file("rom.sfc"), new_bytes);
+    EXPECT_EQ(read_file("rom.sfc.bak"), old_bytes);
+    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"rom.sfc", "rom.sfc.bak"}));
+
+    // A ROM with another name of its own (which someone may write in place): no link.
+    ASSERT_EQ(link("rom.sfc.bak", "other.sfc"), 0);
+    write_file("rom.sfc.bak", earlier);  // in place: other.sfc changes with it
+    EXPECT_EQ(link_file_atomically("other.sfc", "rom.sfc", earlier), replace_no_link);
+    EXPECT_EQ(read_file("rom.sfc"), new_bytes);
+    fs::remove("other.sfc");
+    write_file("rom.sfc.bak", old_bytes);
+
+    // A backup name that leads to another file system: no link, nothing written.
+    struct stat here {}, shm {};
+    if (stat(".", &here) == 0 && stat("/dev/shm", &shm) == 0 && here.st_dev != shm.st_dev) {
+        const std::string elsewhere = "/dev/shm/gmtools-link-test-" + std::to_string(getpid());
+        write_file(elsewhere, earlier);
+        fs::remove("rom.sfc.bak");
+        fs::create_symlink(elsewhere, "rom.sfc.bak");
+        EXPECT_EQ(link_file_atomically("rom.sfc", "rom.sfc.bak", new_bytes), replace_no_link);
+        EXPECT_EQ(read_file(elsewhere), earlier);
+        EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"rom.sfc", "rom.sfc.bak"}));
+        fs::remove(elsewhere);
+    }
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,199 @@
+#include "workflows/rom_space.h"
+
+#include <algorithm>
+#include <new>
+
+#include "base/messages.h"
+#include "codec/lz.h"
+#include "rom/internal_header.h"
+#include "rom/snes_rom.h"
+#include "workflows/insert_plan.h"
+#include "workflows/workflows.h"
+#include "workflows/workflows_texts.h"
+
+table_stream read_table_stream(const uint8_t* image, size_t image_size, int k)
+{
+    lz_unpacked unpacked;
+    table_stream s;
+    const uint64_t table_start = hirom_to_offset(graphics_table_address);
+    const uint64_t at = table_start + static_cast<uint64_t>(graphics_record_size * k);
+    s.record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
+    if (at + graphics_record_size > image_size) {
+        s.extent = {at, at + 1};
+        return s;
+    }
+    const uint8_t* record = image + at;
+    s.pointer = record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
+    s.declared = static_cast<uint16_t>(record[3] | record[4] << 8);
+    const uint64_t start = hirom_to_offset(s.pointer);
+    s.extent = {start, start + 1};
+    if (start >= image_size)
+        return s;
+    // A damaged stream still holds what the decoder read of it: that much stays taken.
+    s.decodes = lz_decode(image + start, image_size - start, s.declared, unpacked) == 0;
+    s.extent.end = start + std::max<uint64_t>(1, static_cast<uint64_t>(unpacked.consumed));
+    return s;
+}
+
+std::vector<table_stream> read_table_streams(const uint8_t* image, size_t image_size)
+{
+    std::vector<table_stream> streams;
+    streams.reserve(graphics_table_records);
+    for (int k = 0; k < graphics_table_records; ++k)
+        streams.push_back(read_table_stream(image, image_size, k));
+    return streams;
+}
+
+std::vector<space_extent> protected_extents()
+{
+    const uint64_t table_start = hirom_to_offset(graphics_table_address);
+    return {{table_start, table_start + graphics_table_records * graphics_record_size},
+            {lorom_header_offset, 0x8000},
+            {hirom_header_offset, 0x10000}};
+}
+
+std::vector<space_extent> free_extents(const space_extent& area, std::vector<space_extent> taken)
+{
+    std::sort(taken.begin(), taken.end(),
+              [](const space_extent& a, const space_extent& b) { return a.begin < b.begin; });
+    std::vector<space_extent> free;
+    uint64_t at = area.begin;
+    for (const space_extent& t : taken) {
+        if (t.end <= at)
+            continue;
+        if (t.begin >= area.end)
+            break;
+        if (t.begin > at)
+            free.push_back({at, t.begin});
+        at = t.end;
+    }
+    if (at < area.end)
+        free.push_back({at, area.end});
+    return free;
+}
+
+space_extent data_area(uint64_t position, uint64_t maximum)
+{
+    const uint64_t reach = hirom_space_end;
+    uint64_t begin = std::min<uint64_t>(position, reach);
+    return {begin, std::min<uint64_t>(position + maximum, reach)};
+}
+
+namespace {
+
+// Bytes of the union of extents (sorted by begin) inside limit.
+uint64_t covered_bytes(const std::vector<space_extent>& sorted, const space_extent& limit)
+{
+    uint64_t total = 0;
+    uint64_t at = limit.begin;
+    for (const space_extent& e : sorted) {
+        uint64_t begin = std::max(e.begin, at);
+        uint64_t end = std::min(e.end, limit.end);
+        if (end > begin) {
+            total += end - begin;
+            at = end;
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t position, uint64_t maximum)
+{
+    rom_space_map map;
+    map.image_size = image_size;
+    map.area = data_area(position, maximum);
+    std::vector<table_stream> table = read_table_streams(image, image_size);
+    std::stable_sort(table.begin(), table.end(), [](const table_stream& a, const table_stream& b) {
+        return a.extent.begin != b.extent.begin ? a.extent.begin < b.extent.begin : a.extent.end < b.extent.end;
+    });
+    std::vector<space_extent> taken;
+    for (const table_stream& s : table) {
+        if (!map.streams.empty() && map.streams.back().extent.begin == s.extent.begin &&
+            map.streams.back().extent.end == s.extent.end) {
+            map.streams.back().records.push_back(s.record);
+            continue;
+        }
+        map.streams.push_back({s.extent, {s.record}, s.decodes});
+        taken.push_back(s.extent);
+    }
+    for (space_stream& s : map.streams)
+        std::sort(s.records.begin(), s.records.end());
+    map.image_stream_bytes = covered_bytes(taken, {0, UINT64_MAX});
+    map.area_stream_bytes = covered_bytes(taken, map.area);
+
+    std::vector<space_extent> reserved = protected_extents();
+    std::vector<space_extent> reserved_free = free_extents(map.area, reserved);
+    uint64_t area_open = 0;
+    for (const space_extent& e : reserved_free)
+        area_open += e.size();
+    map.area_reserved_bytes = map.area.size() - area_open;
+
+    taken.insert(taken.end(), reserved.begin(), reserved.end());
+    map.free = free_extents(map.area, taken);
+    for (const space_extent& e : map.free)
+        map.area_free_bytes += e.size();
+    return map;
+}
+
+namespace {
+
+int map_project_space_checked(const insert_settings_record& settings, project_space_report& report)
+{
+    project_reading reading;
+    reading.max_compressed_size = settings.max_compressed_size;
+    reading.compressed_data_position = settings.compressed_data_position;
+    if (read_insertion_project(project_file_name, reading) != 0)
+        return 1;
+    report.rom_path = reading.rom_path;
+    report.position = reading.compressed_data_position;
+    report.maximum = reading.max_compressed_size;
+    report.position_from_project = reading.position_from_file;
+    report.maximum_from_project = reading.maximum_from_file;
+    rom_file rom;
+    if (read_rom_file(reading.rom_path, rom) != 0 || check_rom_title(reading.rom_path, rom) != 0)
+        return 1;
+    const uint64_t table_start = hirom_to_offset(graphics_table_address);
+    const uint64_t image_size = rom.image_size();
+    if (table_start + graphics_table_records * graphics_record_size > image_size) {
+        uint64_t inside = image_size <= table_start ? 0 : (image_size - table_start) / graphics_record_size;
+        return report_failure(text_table_outside,
+                              graphics_table_address + static_cast<uint32_t>(inside * graphics_record_size));
+    }
+    report.map = map_rom_space(rom.image(), rom.image_size(), report.position, report.maximum);
+    return 0;
+}
+
+}  // namespace
+
+int map_project_space(const insert_settings_record& settings, project_space_report& report)
+{
+    report = project_space_report{};
+    try {
+        return map_project_space_checked(settings, report);
+    } catch (const std::bad_alloc&) {
+        return report_failure(text_no_memory);
+    }
+}
+
+catalogue_space catalogue_space_of_project()
+{
+    catalogue_space space;
+    project_space_report report;
+    if (map_project_space(insert_settings_record{}, report) != 0) {
+        space.unavailable = take_pending_message();
+        return space;
+    }
+    const rom_space_map& map = report.map;
+    space.known = true;
+    space.image_size = map.image_size;
+    space.area = {map.area.begin, map.area.end};
+    for (const space_stream& s : map.streams)
+        space.streams.push_back({{s.extent.begin, s.extent.end}, s.records, !s.decodes});
+    for (const space_extent& e : map.free)
+        space.free.push_back({e.begin, e.end});
+    space.area_stream_bytes = map.area_stream_bytes;
+    space.area_free_bytes = map.area_free_bytes;
+    return space;
+}
