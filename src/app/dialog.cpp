@@ -68,16 +68,7 @@ std::string format_text(const char* format, ...)
 // The question for the edited files that extraction refused to overwrite.
 std::string overwrite_question(const std::vector<std::string>& edited)
 {
-    constexpr size_t listed = 3;
-    std::string names;
-    for (size_t i = 0; i < edited.size() && i < listed; ++i) {
-        if (i > 0)
-            names += ", ";
-        size_t slash = edited[i].find_last_of("/\\");
-        names += slash == std::string::npos ? edited[i] : edited[i].substr(slash + 1);
-    }
-    if (edited.size() > listed)
-        names = format_text(text_edited_graphics_more, names.c_str(), static_cast<int>(edited.size() - listed));
+    const std::string names = first_file_names(edited);
     if (edited.size() == 1)
         return format_text(text_overwrite_edited_graphic, names.c_str());
     return format_text(text_overwrite_edited_graphics, static_cast<int>(edited.size()), names.c_str());

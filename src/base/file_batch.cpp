@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "base/file_steps.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -38,34 +40,10 @@ replace_status replace_files_atomically(const std::vector<file_replacement>& fil
 
 namespace {
 
-void stop_for_test()
-{
-    if (std::getenv("GMTOOLS_TEST_STOP_BEFORE_WRITE") != nullptr)
-        std::raise(SIGSTOP);
-}
-
-std::string folder_of(const std::string& file)
-{
-    size_t slash = file.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : file.substr(0, slash + 1);
-}
-
-bool write_all(int fd, const uint8_t* bytes, size_t count)
-{
-    constexpr size_t block_size = 64 * 1024;
-    size_t done = 0;
-    while (done < count) {
-        stop_for_test();
-        size_t block = std::min(block_size, count - done);
-        ssize_t wrote = write(fd, bytes + done, block);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
+using file_steps::flush_folder;
+using file_steps::folder_of;
+using file_steps::stop_for_test;
+using file_steps::write_all;
 
 // Writes the temporary file of one replacement whole, with the old file's
 // owner and mode. Returns replace_done, or the failure (no temporary left).
@@ -177,11 +155,7 @@ replace_status replace_files_atomically(const std::vector<file_replacement>& fil
     // The renames are in the folders' own records.
     for (const std::string& folder : folders) {
         stop_for_test();
-        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            (void)fsync(fd);
-            close(fd);
-        }
+        flush_folder(folder);  // a folder's name is its own folder
     }
     return replace_done;
 }

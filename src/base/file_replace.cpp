@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "base/file_steps.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -111,16 +113,6 @@ bool is_removable_leftover(const std::string& name, const std::string& file_name
 
 #if !defined(_WIN32)
 
-// Only builds with the tests (GM_TESTS) carry the hook; the programs a
-// release ships never look at the variable.
-void stop_for_test()
-{
-#if defined(GM_TEST_STOP_HOOK)
-    if (std::getenv("GMTOOLS_TEST_STOP_BEFORE_WRITE") != nullptr)
-        std::raise(SIGSTOP);
-#endif
-}
-
 constexpr int longest_link_chain = 40;  // what the kernel follows, too
 
 bool read_link(const std::string& path, std::string& target)
@@ -136,6 +128,28 @@ bool read_link(const std::string& path, std::string& target)
         }
         buffer.resize(buffer.size() * 2);
     }
+}
+
+using file_steps::flush_folder;
+using file_steps::folder_of;
+using file_steps::stop_for_test;
+using file_steps::write_all;
+
+#endif
+
+}  // namespace
+
+#if !defined(_WIN32)
+namespace file_steps {
+
+// Only builds with the tests (GM_TESTS) carry the hook; the programs a
+// release ships never look at the variable.
+void stop_for_test()
+{
+#if defined(GM_TEST_STOP_HOOK)
+    if (std::getenv("GMTOOLS_TEST_STOP_BEFORE_WRITE") != nullptr)
+        std::raise(SIGSTOP);
+#endif
 }
 
 std::string folder_of(const std::string& file)
@@ -171,9 +185,8 @@ bool write_all(int fd, const uint8_t* bytes, size_t count)
     return true;
 }
 
+}  // namespace file_steps
 #endif
-
-}  // namespace
 
 std::string resolved_file_path(const std::string& path)
 {

@@ -27,12 +27,10 @@ rom_read_status read_rom_file_quietly(const std::string& path, rom_file& rom)
     return rom_read_ok;
 }
 
-int read_rom_file(const std::string& path, rom_file& rom)
+int report_rom_read(rom_read_status status, const std::string& path)
 {
-    switch (read_rom_file_quietly(path, rom)) {
+    switch (status) {
     case rom_read_ok:
-        if (rom.header_shift != 0)
-            print_diagnostic("%s\n", text_rom_has_header_line);
         return 0;
     case rom_absent:
         return report_failure(text_rom_not_found, path.c_str());
@@ -44,6 +42,14 @@ int read_rom_file(const std::string& path, rom_file& rom)
         break;
     }
     return report_failure(text_rom_unreadable, path.c_str());
+}
+
+int read_rom_file(const std::string& path, rom_file& rom)
+{
+    rom_read_status status = read_rom_file_quietly(path, rom);
+    if (status == rom_read_ok && rom.header_shift != 0)
+        print_diagnostic("%s\n", text_rom_has_header_line);
+    return report_rom_read(status, path);
 }
 
 bool is_expected_title(const char* title)

@@ -29,6 +29,9 @@ enum rom_read_status {
 // Reads the ROM file at path whole, without a message and without blocking on it.
 rom_read_status read_rom_file_quietly(const std::string& path, rom_file& rom);
 
+// The failure of a read reported for path (the text of each status); 0 for rom_read_ok.
+int report_rom_read(rom_read_status status, const std::string& path);
+
 // read_rom_file_quietly with the messages: "Rom com Header" on standard output for a
 // file with a copier header, and the failure reported. Returns 0 or 1.
 int read_rom_file(const std::string& path, rom_file& rom);

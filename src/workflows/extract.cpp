@@ -82,22 +82,10 @@ bool differs_from(const std::string& path, const std::vector<uint8_t>& wanted)
     return read == file_ok && present != wanted;
 }
 
-// Names of the first few edited files and how many more, for the message.
+// The edited files, how many and the first few.
 int report_edited(const std::vector<std::string>& edited)
 {
-    constexpr size_t listed = 3;
-    std::string names;
-    for (size_t i = 0; i < edited.size() && i < listed; ++i) {
-        if (i > 0)
-            names += ", ";
-        names += fs::path(edited[i]).filename().string();
-    }
-    if (edited.size() > listed) {
-        char more[256];
-        format_truncated(more, sizeof more, text_edited_graphics_more, names.c_str(),
-                         static_cast<int>(edited.size() - listed));
-        names = more;
-    }
+    const std::string names = first_file_names(edited);
     if (edited.size() == 1)
         return report_failure(text_edited_graphic, names.c_str());
     return report_failure(text_edited_graphics, static_cast<int>(edited.size()), names.c_str());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/hex.h"
+#include "workflows/workflows_texts.h"
 #include "workflows/pictures.h"
 #include "workflows/workflows.h"
 
@@ -25,4 +26,26 @@ std::string graphic_file_path(uint32_t record_address)
 std::string picture_file_path(const std::string& key)
 {
     return std::string(pictures_folder) + path_separator + graphic_file_prefix + key + ".png";
+}
+
+std::string first_file_names(const std::vector<std::string>& paths)
+{
+    constexpr size_t listed = 3;
+    std::string names;
+    for (size_t i = 0; i < paths.size() && i < listed; ++i) {
+        if (i > 0)
+            names += ", ";
+        size_t slash = paths[i].find_last_of(path_separator == '/' ? "/" : "/\\");
+        names += slash == std::string::npos ? paths[i] : paths[i].substr(slash + 1);
+    }
+    if (paths.size() <= listed)
+        return names;
+    const int more = static_cast<int>(paths.size() - listed);
+    const int length = std::snprintf(nullptr, 0, text_edited_graphics_more, names.c_str(), more);
+    if (length <= 0)
+        return names;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(&text[0], text.size(), text_edited_graphics_more, names.c_str(), more);
+    text.resize(static_cast<size_t>(length));
+    return text;
 }

@@ -207,24 +207,6 @@ int write_outputs(const std::vector<planned_output>& outputs, const char* folder
     return report_failure(text_replace_failed, path.c_str());
 }
 
-// Names of the first few files and how many more, for a message.
-std::string first_names(const std::vector<std::string>& paths)
-{
-    constexpr size_t listed = 3;
-    std::string names;
-    for (size_t i = 0; i < paths.size() && i < listed; ++i) {
-        if (i > 0)
-            names += ", ";
-        names += fs::path(paths[i]).filename().string();
-    }
-    if (paths.size() > listed) {
-        char more[32];
-        std::snprintf(more, sizeof more, " e mais %d", static_cast<int>(paths.size() - listed));
-        names += more;
-    }
-    return names;
-}
-
 // True when the PNG at path holds what the graphic's bytes are, so that
 // writing over it loses nothing: it comes back to those very bytes, or, made
 // elsewhere, has the pixels the export writes. A PNG that cannot be read
@@ -287,29 +269,6 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
     return report_failure(text_picture_damaged, file, "?");
 }
 
-}  // namespace
-
-namespace {
-
-// The project's ROM read for its palette, with insertion's messages (and
-// without its line about a copier header).
-int read_palette_rom(const std::string& path, rom_file& rom)
-{
-    switch (read_rom_file_quietly(path, rom)) {
-    case rom_read_ok:
-        return 0;
-    case rom_absent:
-        return report_failure(text_rom_not_found, path.c_str());
-    case rom_not_regular:
-        return report_failure(text_file_not_regular, path.c_str());
-    case rom_too_large:
-        return report_failure(text_rom_too_large, path.c_str(), static_cast<unsigned>(largest_rom_file));
-    case rom_unreadable:
-        break;
-    }
-    return report_failure(text_rom_unreadable, path.c_str());
-}
-
 int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const std::string& rom_path, palette& out,
                             std::vector<file_identity>& inputs)
 {
@@ -336,7 +295,8 @@ int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const
                               static_cast<long>(bytes.size()));
     }
     rom_file rom;
-    if (read_palette_rom(rom_path, rom) != 0)
+    // Insertion's messages, without its line about a copier header.
+    if (report_rom_read(read_rom_file_quietly(rom_path, rom), rom_path) != 0)
         return 1;
     size_t offset = hirom_to_offset(choice.rom_address);
     size_t needed = snes_palette_bytes_needed(bpp, choice.row);
@@ -394,7 +354,7 @@ int export_checked(const picture_export_options& options, pictures_report* repor
                 !picture_holds(outputs[k].path, reading.entries[chosen[k]].pointer_text, sources[k], outputs[k].bytes))
                 edited.push_back(outputs[k].path);
         if (!edited.empty()) {
-            std::string names = first_names(edited);
+            std::string names = first_file_names(edited);
             if (report)
                 report->edited_files = edited;
             if (edited.size() == 1)

@@ -37,6 +37,10 @@ std::string graphic_file_name(const std::string& key);             // "grafico_K
 std::string graphic_file_path(const std::string& key);             // "arquivos<sep>grafico_KEY.bin"
 std::string graphic_file_path(uint32_t record_address);            // the same for key "%06x"
 
+// The names (without their folders) of the first three paths, then "e mais N"
+// for the rest: how a message about several files lists them.
+std::string first_file_names(const std::vector<std::string>& paths);
+
 // Reports a failed load (its file_status) of the ROM at path: "Erro de Leitura."
 // when it cannot be opened or read, otherwise the status's own message. Returns 1.
 int report_rom_load_failure(file_status loaded, const char* path);

@@ -11,60 +11,8 @@
 set -euo pipefail
 exe="$1" maker="$2" artifacts="$3" gmtool="$4"
 
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v import >/dev/null; then
-    echo "no X display or no xdotool/ImageMagick: skipped"
-    exit 77
-fi
-mkdir -p "$artifacts"
-scratch="$(mktemp -d)"
-program=""
-cleanup() {
-    if [ -n "$program" ] && kill -0 "$program" 2>/dev/null; then
-        kill "$program" 2>/dev/null || true
-    fi
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAILED: $*"
-    import -window root "$artifacts/smoke-failure.png" 2>/dev/null || true
-    echo "screen at the failure: $artifacts/smoke-failure.png"
-    exit 1
-}
-
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
-# Prints the id of the visible window named exactly $1, waiting up to $2 seconds.
-wait_for_window() {
-    local name="$1" tenths=$(($2 * 10)) id
-    for ((i = 0; i < tenths; i++)); do
-        id="$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1 || true)"
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_until_gone() {
-    local name="$1" tenths=$(($2 * 10))
-    for ((i = 0; i < tenths; i++)); do
-        xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Saves the screen part that window $1 covers (with a margin) as $2.
-shoot() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    local x=$((X > 20 ? X - 20 : 0)) y=$((Y > 20 ? Y - 20 : 0))
-    import -window root -crop "$((WIDTH + 40))x$((HEIGHT + 40))+$x+$y" +repage "$2"
-}
+failure_shot=smoke-failure.png
+source "$(dirname "$0")/x_driving.sh"
 
 dialog_name="SNES Grendix & Molta tools - v 1.0"
 chooser_name="Selecione um arquivo"
