@@ -53,7 +53,7 @@ struct stream_block {
 
 uint32_t read_pointer(const uint8_t* record)
 {
-    return record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
+    return static_cast<uint32_t>(record[0] | record[1] << 8) | static_cast<uint32_t>(record[2]) << 16;
 }
 
 // Decodes the stream at offset of an image; false when outside or damaged.

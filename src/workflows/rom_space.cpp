@@ -23,7 +23,7 @@ table_stream read_table_stream(const uint8_t* image, size_t image_size, int k)
         return s;
     }
     const uint8_t* record = image + at;
-    s.pointer = record[0] | record[1] << 8 | static_cast<uint32_t>(record[2]) << 16;
+    s.pointer = static_cast<uint32_t>(record[0] | record[1] << 8) | static_cast<uint32_t>(record[2]) << 16;
     s.declared = static_cast<uint16_t>(record[3] | record[4] << 8);
     const uint64_t start = hirom_to_offset(s.pointer);
     s.extent = {start, start + 1};
