@@ -249,24 +249,6 @@ void apply_patch_command(menu_platform& ui)
                                static_cast<unsigned long long>(report.output_size), report.output_crc32);
 }
 
-std::string hex_digits(const uint8_t* bytes, size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < count; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
-
-std::string digest_lines(const digest_set& d)
-{
-    return text_of(text_info_digests, d.crc32, hex_digits(d.md5.data(), d.md5.size()).c_str(),
-                   hex_digits(d.sha1.data(), d.sha1.size()).c_str(),
-                   hex_digits(d.sha256.data(), d.sha256.size()).c_str());
-}
-
 void rom_info_command(menu_platform& ui)
 {
     clear_failure();
@@ -274,20 +256,7 @@ void rom_info_command(menu_platform& ui)
     const std::string rom_path = snes_rom.path;
     if (run_busy(ui, [&] { return describe_rom_file(rom_path.c_str(), info); }) != 0)
         return show_failure(ui);
-    std::string text = info.has_header ? text_of(text_info_title, info.title.c_str()) : std::string(text_info_no_title);
-    text += info.copier_header ? text_info_copier_yes : text_info_copier_no;
-    text += text_of(text_info_sizes, static_cast<unsigned long long>(info.file_size),
-                    static_cast<unsigned long long>(info.image_size),
-                    static_cast<unsigned long long>(info.image_size * 8 / (1024 * 1024)));
-    text += text_info_image + digest_lines(info.image);
-    text += text_info_file + digest_lines(info.file);
-    if (!info.has_header)
-        text += text_info_checksum_none;
-    else if (info.checksum_right)
-        text += text_of(text_info_checksum_right, info.stored_checksum, info.stored_complement);
-    else
-        text += text_of(text_info_checksum_wrong, info.stored_checksum, info.stored_complement,
-                        info.computed_checksum);
+    const std::string text = rom_info_text(info);
     ui.text_box(text.c_str(), text_rom_info_caption);
 }
 

@@ -24,12 +24,6 @@ void print_digests(const char* label, const digest_set& d, uint64_t size)
                static_cast<unsigned long long>(size));
 }
 
-void print_info_digests(const digest_set& d)
-{
-    print_text(stdout, text_cli_info_digests, d.crc32, hex_text(d.md5).c_str(), hex_text(d.sha1).c_str(),
-               hex_text(d.sha256).c_str());
-}
-
 }  // namespace
 
 bool patch_format_of_name(const char* path, int& format)
@@ -99,24 +93,6 @@ int run_info(const parsed_command& args)
     rom_info_report info;
     if (describe_rom_file(words[0], info) != 0)
         return failed();
-    if (info.has_header)
-        print_text(stdout, text_cli_info_title, info.title.c_str());
-    else
-        emit_text(stdout, text_cli_info_no_title);
-    emit_text(stdout, info.copier_header ? text_cli_info_copier_yes : text_cli_info_copier_no);
-    print_text(stdout, text_cli_info_sizes, static_cast<unsigned long long>(info.file_size),
-               static_cast<unsigned long long>(info.image_size),
-               static_cast<unsigned long long>(info.image_size * 8 / (1024 * 1024)));
-    emit_text(stdout, text_cli_info_image);
-    print_info_digests(info.image);
-    emit_text(stdout, text_cli_info_file);
-    print_info_digests(info.file);
-    if (!info.has_header)
-        emit_text(stdout, text_cli_info_checksum_none);
-    else if (info.checksum_right)
-        print_text(stdout, text_cli_info_checksum_right, info.stored_checksum, info.stored_complement);
-    else
-        print_text(stdout, text_cli_info_checksum_wrong, info.stored_checksum, info.stored_complement,
-                   info.computed_checksum);
+    emit_text(stdout, rom_info_text(info).c_str());
     return gmtool_ok;
 }

@@ -67,6 +67,8 @@ struct rom_info_report {
 int describe_rom_bytes(const std::vector<uint8_t>& file, rom_info_report& report);
 // The same for a file. Returns 0, or 1 with error_text set.
 int describe_rom_file(const char* rom_path, rom_info_report& report);
+// Those facts as the lines that gmtool info prints and the dialog shows (LF ends each).
+std::string rom_info_text(const rom_info_report& info);
 
 // ---- insertion written as a patch ----
 struct insert_options;

@@ -146,3 +146,21 @@ constexpr const char text_changed_no_stretch[] =
     "%x (%u) bytes para o gráfico %06x.";
 constexpr const char text_changed_plan_fault[] =
     "Erro interno: o plano da inserção mudaria o gráfico da entrada %06x. Nada foi gravado.";
+
+// ---- what gmtool info and the dialog show of a ROM file ----
+constexpr const char text_info_title[] = "Título interno: %s\n";
+constexpr const char text_info_no_title[] = "Título interno: nenhum cabeçalho interno encontrado\n";
+constexpr const char text_info_copier_yes[] = "Cabeçalho de copiadora: sim (512 bytes)\n";
+constexpr const char text_info_copier_no[] = "Cabeçalho de copiadora: não\n";
+constexpr const char text_info_sizes[] = "Tamanho: arquivo %llu bytes, imagem %llu bytes (%llu Mbit)\n";
+constexpr const char text_info_image[] = "Imagem (sem cabeçalho de copiadora):\n";
+constexpr const char text_info_file[] = "Arquivo inteiro:\n";
+constexpr const char text_info_digests[] =
+    "  CRC32   %08X\n"
+    "  MD5     %s\n"
+    "  SHA-1   %s\n"
+    "  SHA-256 %s\n";
+constexpr const char text_info_checksum_right[] = "Soma de verificação interna: correta (%04X, complemento %04X)\n";
+constexpr const char text_info_checksum_wrong[] =
+    "Soma de verificação interna: errada (gravada %04X, complemento %04X; calculada %04X)\n";
+constexpr const char text_info_checksum_none[] = "Soma de verificação interna: sem cabeçalho interno\n";
