@@ -17,6 +17,15 @@ constexpr const char text_overwrite_edited_graphics[] =
     "%d arquivos gráficos em arquivos diferem do que a extração gravaria (editados?): %s.\n"
     "Sobrescrevê-los?";
 
+// "Exportar PNG" found pictures that hold other pixels than their graphic
+// files (edited, not imported yet): how many, the first few, the question.
+constexpr const char text_overwrite_edited_picture[] =
+    "1 imagem em imagens difere do que a exportação gravaria (editada e ainda não importada?): %s.\n"
+    "Sobrescrevê-la?";
+constexpr const char text_overwrite_edited_pictures[] =
+    "%d imagens em imagens diferem do que a exportação gravaria (editadas e ainda não importadas?): %s.\n"
+    "Sobrescrevê-las?";
+
 // ---- the menu bar ('&' marks the key that picks the item) ----
 
 constexpr const char text_menu_file[] = "&Arquivo";

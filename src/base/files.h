@@ -43,6 +43,10 @@ file_status identify_file(const char* path, file_identity& identity);
 enum path_kind { path_absent = 0, path_regular = 1, path_folder = 2, path_other = 3 };
 path_kind kind_of_path(const char* path);
 
+// True when path itself is a symbolic link (a reparse point on Windows),
+// whatever it leads to.
+bool is_symbolic_link(const char* path);
+
 // Reads the whole file at path into bytes. The file is opened without
 // blocking and refused unless it is a regular file; one of more than `limit`
 // bytes is refused before anything is allocated. identity, when given, is the

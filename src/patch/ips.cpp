@@ -169,7 +169,11 @@ patch_apply_status apply_ips_patch(const uint8_t* patch, size_t size, const uint
             if (std::memcmp(patch + position, "EOF", 3) == 0) {
                 position += 3;
                 if (size - position == 3) {
-                    target.resize(be(position, 3), 0);
+                    // A truncation only shortens, as the usual patchers take it:
+                    // a length past the result adds no bytes.
+                    size_t truncated = be(position, 3);
+                    if (truncated < target.size())
+                        target.resize(truncated);
                     return patch_applied;
                 }
                 if (size == position)

@@ -42,6 +42,7 @@ struct fake_menu : menu_platform {
     std::vector<shown_box> boxes;
     std::deque<std::optional<std::string>> open_answers, save_answers;  // nullopt: cancelled
     std::deque<std::optional<picture_dialog_values>> picture_answers;
+    std::deque<bool> yes_answers;  // the Yes/No boxes' answers; Yes once they run out
     std::vector<picture_dialog_values> picture_shown;
     std::vector<save_chooser_request> save_requests;
     std::vector<std::string> opened;
@@ -61,7 +62,11 @@ struct fake_menu : menu_platform {
     bool ask_yes_no(const char* text, const char* caption) override
     {
         boxes.push_back({text, caption, 0});
-        return true;
+        if (yes_answers.empty())
+            return true;
+        bool yes = yes_answers.front();
+        yes_answers.pop_front();
+        return yes;
     }
     bool choose_file(const file_chooser_request&, char* path, int capacity) override
     {
@@ -658,6 +663,70 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_EQ(box.text, "[" + picture_file_path("c1e3a0") + "] não é um arquivo PNG.");
     EXPECT_EQ(box.icon, box_icon_error);
     EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), (bytes{1, 2, 3}));
+}
+
+TEST(DialogMenuPictures, ExportAsksBeforeWritingOverEditedPictures)
+{
+    menu_run run;
+    run.extracted_game();
+    run.ui.picture_answers.push_back(picture_dialog_values{});
+    run.command(menu_export_png);
+    ASSERT_TRUE(run.ui.boxes.empty());
+
+    // Pictures that still hold their graphics' pixels are written again without a question.
+    run.ui.picture_answers.push_back(picture_dialog_values{});
+    run.command(menu_export_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+
+    struct edit_case {
+        std::vector<const char*> edited;
+        const char* question;
+    };
+    const edit_case cases[] = {
+        {{"c1e396"},
+         "1 imagem em imagens difere do que a exportação gravaria (editada e ainda não importada?): "
+         "grafico_c1e396.png.\nSobrescrevê-la?"},
+        {{"c1e391", "c1e396", "c1e39b", "c1e3a0"},
+         "4 imagens em imagens diferem do que a exportação gravaria (editadas e ainda não importadas?): "
+         "grafico_c1e391.png, grafico_c1e396.png, grafico_c1e39b.png e mais 1.\nSobrescrevê-las?"},
+    };
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.question);
+        // An edit made elsewhere: another valid picture in the place of each.
+        const bytes other = read_file(run.in_work("imagens/grafico_c1ea80.png"));
+        std::map<std::string, bytes> edits;
+        for (const char* key : c.edited) {
+            const std::string path = run.in_work(("imagens/grafico_" + std::string(key) + ".png").c_str());
+            write_file(path, other);
+            edits[path] = other;
+        }
+        const bytes untouched = read_file(run.in_work("imagens/grafico_c1e3a5.png"));
+
+        // No: nothing at all is written.
+        const std::string status_before = run.ui.status;
+        run.ui.yes_answers.push_back(false);
+        run.ui.picture_answers.push_back(picture_dialog_values{});
+        run.command(menu_export_png);
+        shown_box box = run.only_box();
+        EXPECT_EQ(box.text, c.question);
+        EXPECT_EQ(box.caption, "Atenção!");
+        EXPECT_EQ(box.icon, 0);
+        for (const auto& [path, content] : edits)
+            EXPECT_EQ(read_file(path), content) << path;
+        EXPECT_EQ(run.ui.status, status_before);
+
+        // Yes: every picture written, the edited ones too.
+        run.ui.yes_answers.push_back(true);
+        run.ui.picture_answers.push_back(picture_dialog_values{});
+        run.command(menu_export_png);
+        box = run.only_box();
+        EXPECT_EQ(box.text, c.question);
+        for (const auto& [path, content] : edits)
+            EXPECT_NE(read_file(path), content) << path;
+        EXPECT_EQ(read_file(run.in_work("imagens/grafico_c1e3a5.png")), untouched);
+        EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+                  "356 imagens gravadas em " + run.in_work("imagens") + ".");
+    }
 }
 
 TEST(DialogMenuPictures, RefusedPictureOptions)

@@ -243,6 +243,35 @@ TEST(PatchFormats, IpsAppliedPadsWithZerosAndTruncates)
     EXPECT_EQ(result, (bytes{1, 2, 3, 0, 0, 9, 0}));
 }
 
+TEST(PatchFormats, IpsTruncationOnlyShortens)
+{
+    // The length after "EOF" cuts the result; one at or past its end leaves it
+    // as it is (no zeros appended), as independent patchers apply it.
+    const bytes source = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct truncation_case {
+        uint32_t length;
+        bytes result;
+    };
+    const truncation_case cases[] = {
+        {0, {}},
+        {7, {1, 2, 3, 4, 5, 6, 7}},
+        {8, source},
+        {9, source},
+        {0x400000, source},
+    };
+    for (const truncation_case& c : cases) {
+        SCOPED_TRACE(c.length);
+        bytes patch = ips({'E', 'O', 'F', static_cast<uint8_t>(c.length >> 16), static_cast<uint8_t>(c.length >> 8),
+                           static_cast<uint8_t>(c.length)},
+                          false);
+        bytes result;
+        patch_apply_details details;
+        ASSERT_EQ(apply_patch(patch.data(), patch.size(), source.data(), source.size(), result, details),
+                  patch_applied);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
 TEST(PatchFormats, IpsRefusesResultsOver16MiB)
 {
     bytes target(ips_largest_result + 1, 0);
