@@ -51,10 +51,10 @@ constexpr const char text_cli_insert_missing_one[] = "Falta %llx (%llu) byte; --
 constexpr const char text_cli_insert_missing[] = "Faltam %llx (%llu) bytes; --optimal comprime mais.\n";
 constexpr const char text_cli_insert_missing_optimal_one[] = "Falta %llx (%llu) byte.\n";
 constexpr const char text_cli_insert_missing_optimal[] = "Faltam %llx (%llu) bytes.\n";
-constexpr const char text_cli_position_overruled[] =
-    "Aviso: --position %x não vale; a posição usada é %x (%u), de compressed_data_position em data.xml.\n";
-constexpr const char text_cli_max_overruled[] =
-    "Aviso: --max %x não vale; o tamanho máximo usado é %x (%u), de max_compressed_size em data.xml.\n";
+// Where insertion's position and maximum came from: the option, data.xml, or the default.
+constexpr const char text_cli_settings_used[] = "Posição %x (%s), máximo %x (%s).\n";
+constexpr const char text_cli_setting_from_project[] = "data.xml";
+constexpr const char text_cli_setting_default[] = "padrão";
 constexpr const char text_cli_pictures_written_one[] = "%d imagem gravada em %s.\n";
 constexpr const char text_cli_pictures_written[] = "%d imagens gravadas em %s.\n";
 constexpr const char text_cli_graphics_written_one[] = "%d arquivo gravado em %s.\n";
@@ -139,7 +139,14 @@ constexpr const char text_cli_patch_result[] = "Resultado:";
 constexpr const char text_cli_patch_format_clash[] = "O patch [%s] tem a extensão de outro formato que %s.\n";
 constexpr const char text_cli_applied[] = "Patch %s aplicado: [%s] gravado, %llu bytes, CRC32 %08X.\n";
 constexpr const char text_cli_header_restored[] = "O cabeçalho de copiadora da ROM foi mantido na saída.\n";
-constexpr const char text_cli_insert_patch_written[] = "Patch %s gravado: [%s], %llu bytes; a ROM [%s] não foi alterada.\n";
+constexpr const char text_cli_insert_patch_written[] =
+    "Patch %s gravado: [%s], %llu bytes, a partir da ROM original [%s]; a ROM [%s] não foi alterada.\n";
+constexpr const char text_cli_patch_from_clean[] =
+    "A ROM [%s] foi alterada por inserções; o patch parte da ROM original do projeto, [%s].\n";
+constexpr const char text_cli_nothing_changed[] = "Nada mudou: a ROM [%s] já tem esses bytes; nada foi gravado.\n";
+constexpr const char text_cli_from_hint[] = "Use --from ROM para indicar a ROM original.\n";
+constexpr const char text_cli_option_from[] =
+    "com --patch: a ROM original de que o patch parte, em vez da que o projeto guarda (conferida pelo SHA-1)";
 
 
 constexpr const char text_cli_about_patch[] =
@@ -148,7 +155,7 @@ constexpr const char text_cli_about_apply[] = "Aplica um patch BPS ou IPS à ROM
 constexpr const char text_cli_about_info[] =
     "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM.";
 constexpr const char text_cli_option_patch[] =
-    "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH terminar em .ips)";
+    "grava, em vez da ROM, um patch da ROM original do projeto para o resultado (BPS; IPS se PATCH terminar em .ips)";
 constexpr const char text_cli_option_bps[] = "grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)";
 constexpr const char text_cli_option_ips[] = "grava um patch IPS (sem somas de verificação; até 16 MiB)";
 // ---- insert: backup, lengths, the ROM's place, the checksum ----
