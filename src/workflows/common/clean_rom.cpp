@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "patch/checksums.h"
+#include "rom/internal_header.h"
 #include "rom/rom_file.h"
 #include "workflows/common/common_texts.h"
 #include "workflows/common/game_files.h"
@@ -16,8 +17,8 @@ namespace {
 // the size is no multiple of a bank, as loading decides it.
 size_t image_start(size_t size)
 {
-    constexpr size_t copier_header = 0x200;
-    return size % 0x8000 != 0 && size >= copier_header ? copier_header : 0;
+    constexpr size_t header = static_cast<size_t>(copier_header_size);
+    return size_has_copier_header(size) && size >= header ? header : 0;
 }
 
 // The candidate's bytes, or false when it is not there or not a readable regular file.
@@ -64,6 +65,17 @@ bool holds_clean_image(const std::vector<uint8_t>& file, const clean_rom_record&
         return false;
     clean_rom_record found;
     return describe_clean_rom(file, found) == 0 && found.sha1 == record.sha1;
+}
+
+std::vector<uint8_t> clean_rom_shaped_like(const std::vector<uint8_t>& clean, const std::vector<uint8_t>& like)
+{
+    const size_t clean_start = image_start(clean.size());
+    const size_t like_start = image_start(like.size());
+    if (clean_start == like_start)
+        return clean;
+    std::vector<uint8_t> shaped(like.begin(), like.begin() + static_cast<std::ptrdiff_t>(like_start));
+    shaped.insert(shaped.end(), clean.begin() + static_cast<std::ptrdiff_t>(clean_start), clean.end());
+    return shaped;
 }
 
 clean_rom_status find_clean_rom(const clean_rom_record& expected, const std::string& rom_path,

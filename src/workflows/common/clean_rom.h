@@ -25,6 +25,11 @@ int describe_clean_rom(const std::vector<uint8_t>& file, clean_rom_record& ident
 // a copier header of its own does not matter.
 bool holds_clean_image(const std::vector<uint8_t>& file, const clean_rom_record& record);
 
+// The clean ROM's bytes in the form of another dump of the game: with that
+// one's copier header, or without one, so that the offsets of an IPS patch
+// (made on the files as they are) fit the dump it is made for.
+std::vector<uint8_t> clean_rom_shaped_like(const std::vector<uint8_t>& clean, const std::vector<uint8_t>& like);
+
 enum clean_rom_status {
     clean_rom_found = 0,
     clean_rom_not_recorded = 1,  // data.xml records no clean ROM (written by an older version)
