@@ -23,8 +23,8 @@
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_space.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_space.h"
 
 namespace {
 

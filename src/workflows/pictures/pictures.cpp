@@ -1,4 +1,4 @@
-#include "workflows/pictures.h"
+#include "workflows/pictures/pictures.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,9 +14,10 @@
 #include "rom/rom_file.h"
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_space.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/pictures/pictures_texts.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_space.h"
 
 namespace fs = std::filesystem;
 
