@@ -158,9 +158,10 @@ int report_changed(const insert_report& report, int result, const insert_options
         return gmtool_failed;
     }
     print_changed(report);
-    print_settings_used(report);
-    if (options.dry_run)
+    if (options.dry_run) {
+        print_settings_used(report);
         return gmtool_ok;
+    }
     if (!options.patch_path.empty()) {
         print_insertion_patch(report, options);
         if (!options.output_path.empty())
@@ -171,6 +172,7 @@ int report_changed(const insert_report& report, int result, const insert_options
         print_text(stdout, text_cli_changed_written, report.written_path.c_str());
     else
         print_text(stdout, text_cli_changed_written_backup, report.written_path.c_str(), report.backup_path.c_str());
+    print_settings_used(report);
     warn_checksum(report, options);
     return gmtool_ok;
 }

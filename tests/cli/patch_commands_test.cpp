@@ -96,11 +96,25 @@ TEST(CliPatch, MakeApplyAndTheFormatChosen)
               "está correto.\n");
     EXPECT_EQ(read_file("out.smc"), read_file("b.smc"));
 
-    process_result refused = gmtool({"apply", "p.bps", "b.sfc", "out.sfc"});
+    // The ROM the patch makes is told from another ROM.
+    process_result again = gmtool({"apply", "p.bps", "b.sfc", "out.sfc"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, formatted("A ROM [b.sfc] já tem este patch: o CRC32 dela, %08X, é o do resultado do patch. "
+                                   "Nada foi gravado.\n",
+                                   crc32_of(modified.data(), modified.size())));
+    bytes other = original;
+    other[0x100] ^= 0x01;
+    write_file("c.sfc", other);
+    process_result refused = gmtool({"apply", "p.bps", "c.sfc", "out.sfc"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X.\n",
                                      crc32_of(original.data(), original.size()),
-                                     crc32_of(modified.data(), modified.size())));
+                                     crc32_of(other.data(), other.size())));
+    // A patch from a ROM to the same bytes does nothing, and is not made.
+    process_result same = gmtool({"patch", "a.sfc", "a.sfc", "same.bps"});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "Nada foi gravado: o resultado é igual à ROM de origem, e um patch assim não mudaria nada.\n");
+    EXPECT_FALSE(file_exists("same.bps"));
 }
 
 TEST(CliPatch, InfoOfAHeaderedDump)
@@ -148,9 +162,13 @@ TEST(CliPatch, InsertWritesThePatchAndLeavesTheRomAlone)
         process_result both = gmtool({"insert", "--patch", "p.bps", "--output", "new.sfc"});
         ASSERT_EQ(both.status, 0) << both.err;
         bytes patch = read_file("p.bps");
-        EXPECT_NE(both.out.find(formatted("Arquivos comprimidos com sucesso!\nPatch BPS gravado: [p.bps], %zu bytes; "
-                                          "a ROM [%s] não foi alterada.\nROM gravada: [new.sfc]",
-                                          patch.size(), (fs::current_path() / "rom.sfc").string().c_str())),
+        const std::string clean =
+            (fs::current_path() / formatted("rom_original_%08x.sfc", crc32_of(game.image.data(), game.image.size())))
+                .string();
+        EXPECT_NE(both.out.find(formatted("Arquivos comprimidos com sucesso!\nPatch BPS gravado: [p.bps], %zu bytes, "
+                                          "a partir da ROM original [%s]; a ROM [%s] não foi alterada.\nROM gravada: "
+                                          "[new.sfc]",
+                                          patch.size(), clean.c_str(), (fs::current_path() / "rom.sfc").string().c_str())),
                   std::string::npos)
             << both.out;
         EXPECT_EQ(read_file("rom.sfc"), rom);
@@ -200,7 +218,11 @@ TEST(CliPatch, RepackedGraphicsCostAFewBytesEach)
         packed += graphic.size();
         write_file(path, graphic);
     }
-    process_result made = gmtool({"insert", "--patch", "p.bps", "--output", "new.sfc"});
+    // From the ROM as the first insertion left it (insert --patch starts
+    // from the clean ROM, the extracted one).
+    write_file("inserted.sfc", clean);
+    ASSERT_EQ(gmtool({"insert", "--output", "new.sfc"}).status, 0);
+    process_result made = gmtool({"patch", "inserted.sfc", "new.sfc", "p.bps"});
     ASSERT_EQ(made.status, 0) << made.err;
     bytes result = read_file("new.sfc");
     size_t changed = 0;

@@ -142,14 +142,14 @@ int check_target(const std::string& rom_path, const insert_options& options, con
     if (to_output || !options.backup)
         return 0;
     const std::string backup = backup_file_path(rom_path);
-    // The backup is written at its own name: through a symbolic link it would
-    // replace whatever file the link leads to.
-    if (is_symbolic_link(backup.c_str()))
-        return report_failure(text_backup_is_link, backup.c_str());
     if (same_existing_file(backup, rom_path) && backup_replaces_rom(backup, rom_path))
         return report_failure(text_backup_is_input, backup.c_str(), rom_path.c_str());
     if (const std::string* input = input_named_by(backup, inputs))
         return report_failure(text_backup_is_input, backup.c_str(), input->c_str());
+    // The backup is written at its own name: through a symbolic link it would
+    // replace whatever file the link leads to.
+    if (is_symbolic_link(backup.c_str()))
+        return report_failure(text_backup_is_link, backup.c_str());
     return report_replace_failure(check_replaceable(backup), backup, written_backup);
 }
 
