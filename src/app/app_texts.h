@@ -54,6 +54,11 @@ constexpr const char text_status_rom_header[] = "ROM: %s (com cabeçalho de copi
 constexpr const char text_status_rom_unread[] = "ROM: %s (não lida)";
 constexpr const char text_status_inserted[] =
     "Inseridos em %s: usados %x (%u) de %x (%u) bytes, sobram %x (%u).";
+// Which position and maximum insertion used: data.xml's, else the edit field's.
+constexpr const char text_status_settings[] = "Posição %x (%s), máximo %x (%s).";
+constexpr const char text_status_setting_from_project[] = "data.xml";
+constexpr const char text_status_setting_from_field[] = "campo";
+constexpr const char text_nothing_changed[] = "Nada mudou: a ROM %s já tem esses bytes; nada foi gravado.";
 constexpr const char text_status_not_fitting[] = "Não coube: faltam %llx (%llu) bytes.";
 constexpr const char text_status_extracted[] = "%d gráficos gravados em %s.";
 constexpr const char text_status_pictures_written[] = "%d imagens gravadas em %s.";
@@ -76,7 +81,8 @@ constexpr const char text_patch_chooser_title[] = "Selecione o patch";
 constexpr const char text_patch_filter_name[] = "Patch (*.bps,*.ips)";
 constexpr const char text_patch_filter_patterns[] = "*.bps;*.ips";
 constexpr const char text_apply_output_title[] = "Salvar a ROM com o patch como";
-constexpr const char text_status_patch_written[] = "Patch BPS gravado em %s (%llu bytes); a ROM não foi alterada.";
+constexpr const char text_status_patch_written[] =
+    "Patch BPS gravado em %s (%llu bytes), a partir da ROM original; a ROM não foi alterada.";
 constexpr const char text_status_patch_applied[] = "Patch aplicado: %s gravada (%llu bytes, CRC32 %08X).";
 constexpr const char text_rom_info_caption[] = "Informações da ROM";
 

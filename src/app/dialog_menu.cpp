@@ -499,12 +499,20 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     options.only_changed = session.only_changed;
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
-    if (result == 0) {
+    const std::string settings =
+        text_of(text_status_settings, report.effective_position,
+                report.position_from_project ? text_status_setting_from_project : text_status_setting_from_field,
+                report.effective_maximum,
+                report.maximum_from_project ? text_status_setting_from_project : text_status_setting_from_field);
+    if (result == 0 && report.nothing_changed) {
+        session.job_line = text_of(text_nothing_changed, file_name_of(report.rom_path).c_str()) + "\n" + settings;
+    } else if (result == 0) {
         uint64_t left = report.effective_maximum - report.used;
         session.job_line = text_of(text_status_inserted, file_name_of(report.written_path).c_str(),
                                    static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
                                    report.effective_maximum, report.effective_maximum,
-                                   static_cast<unsigned>(left), static_cast<unsigned>(left));
+                                   static_cast<unsigned>(left), static_cast<unsigned>(left)) +
+                           "\n" + settings;
     } else if (report.packed_all && report.used > report.effective_maximum) {
         unsigned long long missing = report.used - report.effective_maximum;
         session.job_line = text_of(text_status_not_fitting, missing, missing);
