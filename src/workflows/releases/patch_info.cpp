@@ -7,9 +7,8 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "project/text_encoding.h"
-#include "workflows/patch_files.h"
+#include "workflows/releases/patch_files.h"
 #include "workflows/releases/releases_texts.h"
-#include "workflows/workflows_texts.h"
 
 namespace {
 
