@@ -146,7 +146,7 @@ const char usage[] =
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
     "  gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
     "  gmtool apply PATCH ROM SAIDA\n"
-    "  gmtool info ROM\n"
+    "  gmtool info ROM|PATCH\n"
     "  gmtool help [COMANDO] | --help | -h\n"
     "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
