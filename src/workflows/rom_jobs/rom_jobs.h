@@ -65,6 +65,9 @@ struct insert_options {
     // --position, --max) and wins over data.xml's value.
     bool position_explicit = false;
     bool maximum_explicit = false;
+    // When given, the new ROM file's bytes (as output_path would get them) go
+    // here and no file is written or locked: a release is made from them.
+    std::vector<uint8_t>* result_bytes = nullptr;
 };
 
 // How a graphic's stream was placed.
