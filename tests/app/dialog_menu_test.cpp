@@ -354,6 +354,9 @@ TEST(DialogMenuOptions, BackupCheckedAtStartAndLeftOutWhenUnchecked)
     fs::remove(rom_path + ".bak");
     run.command(menu_keep_backup);
     EXPECT_FALSE(run.ui.items_checked.at(menu_keep_backup));
+    bytes edited = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
+    edited[0] ^= 0x01;  // something to write
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), edited);
     run.command(control_compress);
     EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
     EXPECT_FALSE(fs::exists(rom_path + ".bak"));
@@ -530,7 +533,7 @@ TEST(DialogMenuPatches, MakeApplyAndTheRomsFacts)
     EXPECT_EQ(read_file(rom_path), original);
     EXPECT_FALSE(fs::exists(rom_path + ".bak"));
     EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
-              formatted("Patch BPS gravado em game.bps (%llu bytes); a ROM não foi alterada.",
+              formatted("Patch BPS gravado em game.bps (%llu bytes), a partir da ROM original; a ROM não foi alterada.",
                         static_cast<unsigned long long>(fs::file_size(patch))));
 
     // "Aplicar patch…" on the ROM in use gives what "Salvar ROM como…" writes.
