@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -16,6 +17,7 @@
 #include "app/globals.h"
 #include "base/messages.h"
 #include "base/version.h"
+#include "patch/checksums.h"
 #include "support/synthetic_rom.h"
 #include "workflows/pictures/pictures.h"
 #include "workflows/releases/patch_files.h"
@@ -591,6 +593,71 @@ TEST(DialogMenuPatches, MakeApplyAndTheRomsFacts)
               std::string::npos)
         << box.text;
     EXPECT_NE(box.text.find("Soma de verificação interna: "), std::string::npos);
+}
+
+// A translator's rounds in the dialog: three insertions in place, then
+// "Criar patch BPS…", which starts from the clean ROM whatever the ROM became.
+TEST(DialogMenuPatches, AfterThreeInsertionsThePatchStartsFromTheCleanRom)
+{
+    menu_run run;
+    const std::string rom_path = run.extracted_game();
+    const bytes clean = read_file(rom_path);
+    bytes rom;
+    for (const char* key : {"c1e396", "c1e3a5", "c1e9ae"}) {
+        const std::string graphic = run.in_work(("arquivos/grafico_" + std::string(key) + ".bin").c_str());
+        bytes edited = read_file(graphic);
+        for (uint8_t& b : edited)
+            b = static_cast<uint8_t>(b ^ 0x3C);
+        write_file(graphic, edited);
+        run.command(control_compress);
+        EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+        EXPECT_NE(read_file(rom_path), rom);
+        rom = read_file(rom_path);
+    }
+    EXPECT_NE(run.ui.status.find("\nPosição 180000 (data.xml), máximo 10cc8a (data.xml)."), std::string::npos)
+        << run.ui.status;
+
+    // Once more with nothing edited: nothing is written, the backup neither.
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(rom_path, long_ago);
+    fs::last_write_time(rom_path + ".bak", long_ago);
+    const bytes backup = read_file(rom_path + ".bak");
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Nada mudou: a ROM " + rom_path + " já tem esses bytes; nada foi gravado.");
+    EXPECT_EQ(read_file(rom_path), rom);
+    EXPECT_EQ(read_file(rom_path + ".bak"), backup);
+    EXPECT_EQ(fs::last_write_time(rom_path), long_ago);
+    EXPECT_EQ(fs::last_write_time(rom_path + ".bak"), long_ago);
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "Nada mudou: a ROM game.sfc já tem esses bytes; nada foi gravado.\n"
+              "Posição 180000 (data.xml), máximo 10cc8a (data.xml).");
+
+    const std::string patch = (fs::path(run.roms) / "game.bps").string();
+    run.ui.save_answers.push_back(patch);
+    run.command(menu_make_patch);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    const std::string fresh = (fs::path(run.roms) / "fresh.sfc").string();
+    write_file(fresh, clean);
+    const std::string third = (fs::path(run.roms) / "third.sfc").string();
+    ASSERT_EQ(apply_patch_file(patch.c_str(), fresh.c_str(), third.c_str(), nullptr), 0) << error_text;
+    EXPECT_EQ(read_file(third), rom);
+
+    // The clean ROM's copy deleted, the backup no longer clean: refused, naming what the clean ROM is.
+    const std::string copy =
+        run.in_work(formatted("rom_original_%08x.sfc", crc32_of(clean.data(), clean.size())).c_str());
+    ASSERT_TRUE(fs::remove(copy));
+    fs::remove(patch);
+    run.ui.save_answers.push_back(patch);
+    run.command(menu_make_patch);
+    shown_box box = run.only_box();
+    EXPECT_EQ(box.icon, box_icon_error);
+    EXPECT_EQ(box.text, formatted("A ROM original do projeto não foi encontrada: a imagem dela tem %zu bytes e CRC32 "
+                                  "%08X (sem cabeçalho de copiadora), e não está em [%s], [%s] e [%s.bak]. Nada foi "
+                                  "gravado.",
+                                  clean.size(), crc32_of(clean.data(), clean.size()), copy.c_str(), rom_path.c_str(),
+                                  rom_path.c_str()));
+    EXPECT_FALSE(fs::exists(patch));
+    EXPECT_EQ(read_file(rom_path), rom);
 }
 
 TEST(DialogMenuSaveAs, TranslatedNames)

@@ -102,7 +102,9 @@ TEST(Win32GmtoolInsert, AnyNameWindowsAllows)
         fs::remove(fs::u8path(std::string(r.rom) + ".bak"));
         EXPECT_EQ(names_in_folder(), names);  // no temporary or lock file left
 
-        // A killed run's leftover beside it is found under its name and removed.
+        // A killed run's leftover beside it is found under its name and removed
+        // (by a run that has something to write).
+        write_file(r.rom, game.image);
         write_file("." + std::string(r.rom) + ".gmtools-tmp", bytes(777, 0x5A));
         process_result again = gmtool("insert --no-backup");
         ASSERT_EQ(again.status, 0) << again.err;
@@ -138,9 +140,10 @@ TEST(Win32GmtoolInsert, PathLengthIsCountedInCharacters)
             EXPECT_EQ(extract.status, 0) << extract.err;
         } else {
             EXPECT_EQ(extract.status, 1);
-            EXPECT_EQ(extract.err.rfind("Caminho longo demais (o Windows aceita at\xE9 259 caracteres): [" +
-                                            code_page_from_utf8(here.c_str(), 1252), 0),
-                      0u)
+            // After the loading's own diagnostic line, which names the file it could not open.
+            EXPECT_NE(extract.err.find("\nCaminho longo demais (o Windows aceita at\xE9 259 caracteres): [" +
+                                       code_page_from_utf8(here.c_str(), 1252)),
+                      std::string::npos)
                 << extract.err;
         }
     }
