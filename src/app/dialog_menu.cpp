@@ -9,6 +9,7 @@
 #include "app/app_texts.h"
 #include "app/dialog.h"
 #include "app/globals.h"
+#include "base/counts.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
@@ -203,8 +204,11 @@ void make_patch_command(menu_platform& ui)
     insert_report report;
     if (dialog_insertion(ui, std::string(), output, &report) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_patch_written, file_name_of(output).c_str(),
-                                   static_cast<unsigned long long>(report.patch_size));
+    session.job_line =
+        (takes_singular(report.patch_size) ? format_text(text_status_patch_written_one, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size))
+                                           : format_text(text_status_patch_written, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size)));
     ui.message_box(text_compress_success, text_message_caption);
 }
 
@@ -264,7 +268,10 @@ void export_command(menu_platform& ui)
     pictures_report report;
     if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_pictures_written, report.written, in_working_folder(report.place).c_str());
+    session.job_line =
+        (takes_singular(report.written)
+             ? format_text(text_status_pictures_written_one, report.written, in_working_folder(report.place).c_str())
+             : format_text(text_status_pictures_written, report.written, in_working_folder(report.place).c_str()));
 }
 
 void import_command(menu_platform& ui)
@@ -273,7 +280,10 @@ void import_command(menu_platform& ui)
     pictures_report report;
     if (run_busy(ui, [&] { return import_pictures(picture_import_options{}, &report); }) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_graphics_written, report.written, in_working_folder(report.place).c_str());
+    session.job_line =
+        (takes_singular(report.written)
+             ? format_text(text_status_graphics_written_one, report.written, in_working_folder(report.place).c_str())
+             : format_text(text_status_graphics_written, report.written, in_working_folder(report.place).c_str()));
 }
 
 void catalogue_command(menu_platform& ui)
@@ -286,7 +296,9 @@ void catalogue_command(menu_platform& ui)
     if (run_busy(ui, [&] { return write_catalogue(options.palette, &report); }) != 0)
         return show_failure(ui);
     std::string page = in_working_folder(report.place.empty() ? catalogue_file_name : report.place);
-    session.job_line = format_text(text_status_catalogue_written, report.written, page.c_str());
+    session.job_line = takes_singular(report.written)
+                           ? format_text(text_status_catalogue_written_one, report.written, page.c_str())
+                           : format_text(text_status_catalogue_written, report.written, page.c_str());
     if (!ui.open_document(page.c_str())) {
         report_failure(text_browser_failed, page.c_str());
         show_failure(ui);
@@ -468,14 +480,17 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {
-        uint64_t left = report.effective_maximum - report.used;
+        const unsigned used = static_cast<unsigned>(report.used);
+        const unsigned maximum = report.effective_maximum;
+        const unsigned left = static_cast<unsigned>(report.effective_maximum - report.used);
         session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
-                                       static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
-                                       report.effective_maximum, report.effective_maximum,
-                                       static_cast<unsigned>(left), static_cast<unsigned>(left));
+                                       agreeing(used, text_status_used_one, text_status_used), used, used, maximum,
+                                       maximum, agreeing(maximum, text_status_byte, text_status_bytes),
+                                       agreeing(left, text_status_left_one, text_status_left), left, left);
     } else if (report.packed_all && report.used > report.effective_maximum) {
         unsigned long long missing = report.used - report.effective_maximum;
-        session.job_line = format_text(text_status_not_fitting, missing, missing);
+        session.job_line = (takes_singular(missing) ? format_text(text_status_not_fitting_one, missing, missing)
+                                                    : format_text(text_status_not_fitting, missing, missing));
     } else {
         session.job_line.clear();
     }
@@ -488,7 +503,10 @@ int dialog_extraction(dialog_platform& ui, const extract_options& options, extra
 {
     int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
     if (result == 0)
-        session.job_line = format_text(text_status_extracted, report.graphics_written,
-                                       in_working_folder(graphics_folder).c_str());
+        session.job_line =
+            (takes_singular(report.graphics_written) ? format_text(text_status_extracted_one, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str())
+                                                     : format_text(text_status_extracted, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str()));
     return result;
 }
