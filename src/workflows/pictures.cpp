@@ -376,6 +376,9 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         report->place = graphics_folder;
     if (check_folder(graphics_folder) != 0)
         return 1;
+    // Nothing to import is a mistake to name, not a success that wrote none.
+    if (options.graphics.empty() && kind_of_path(pictures_folder) == path_absent)
+        return report_failure(text_pictures_folder_missing, pictures_folder);
     // Everything is read and checked before the first graphic file is replaced.
     std::vector<planned_output> outputs;
     std::vector<uint8_t> png;

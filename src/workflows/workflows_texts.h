@@ -45,6 +45,8 @@ constexpr const char text_table_outside[] = "A tabela de gráficos está fora da
 constexpr const char text_no_rom_loaded[] = "Nenhuma ROM carregada.";
 constexpr const char text_address_outside_rom[] = "Endereço %06x fora da ROM.";
 constexpr const char text_damaged_stream[] = "Dados comprimidos danificados em %06x.";
+constexpr const char text_pictures_folder_missing[] =
+    "A pasta [%s] não existe: não há imagens para importar. Exporte-as primeiro e edite-as lá.";
 constexpr const char text_picture_not_png[] = "[%s] não é um arquivo PNG.";
 constexpr const char text_picture_damaged[] = "[%s]: PNG danificado (%s).";
 constexpr const char text_picture_too_large[] = "[%s]: imagem grande demais (%ux%u pixels).";

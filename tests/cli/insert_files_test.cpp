@@ -264,6 +264,9 @@ TEST(CliInsertFiles, ChecksumLeftWrongIsSaid)
         {{"insert", "--output", "new.sfc"}, hint},
         {{"insert", "--fix-checksum"}, ""},
         {{"insert", "--dry-run"}, ""},
+        // A patch alone writes no ROM, so no ROM's checksum is left wrong here.
+        {{"insert", "--patch", "only.bps"}, ""},
+        {{"insert", "--patch", "with.bps", "--output", "with.sfc"}, hint},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.back());
