@@ -617,6 +617,7 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
 
     // A refused value: the error box, then the options again with what was typed.
     picture_dialog_values typed;
+    typed.own_settings = false;
     typed.bpp = 2;
     typed.width = "0";
     typed.palette = palette_from_rom;
@@ -683,6 +684,7 @@ TEST(DialogMenuPictures, RefusedPictureOptions)
     for (const row& r : rows) {
         SCOPED_TRACE(r.message);
         picture_dialog_values values;
+        values.own_settings = false;
         values.width = r.width;
         values.palette = r.palette;
         values.palette_file = r.file;
@@ -694,6 +696,7 @@ TEST(DialogMenuPictures, RefusedPictureOptions)
         EXPECT_STREQ(take_pending_message(), r.message);
     }
     picture_dialog_values good;
+    good.own_settings = false;
     good.bpp = 8;
     good.width = "256";
     good.palette = palette_from_rom;
@@ -701,12 +704,19 @@ TEST(DialogMenuPictures, RefusedPictureOptions)
     good.palette_row = "255";
     picture_export_options options;
     ASSERT_EQ(picture_options_from_values(good, options), 0);
-    EXPECT_EQ(options.bpp, 8);
-    EXPECT_EQ(options.tiles_per_row, 256);
-    EXPECT_EQ(options.palette.source, palette_from_rom);
-    EXPECT_EQ(options.palette.rom_address, 0xC0FF00u);
-    EXPECT_EQ(options.palette.row, 255);
+    EXPECT_EQ(options.form.bpp, 8);
+    EXPECT_EQ(options.form.tiles_per_row, 256);
+    ASSERT_TRUE(options.form.palette.has_value());
+    EXPECT_EQ(options.form.palette->source, palette_from_rom);
+    EXPECT_EQ(options.form.palette->rom_address, 0xC0FF00u);
+    EXPECT_EQ(options.form.palette_row, 255);
     EXPECT_TRUE(options.graphics.empty());  // every graphic
+
+    // Each graphic in its own settings: nothing given, whatever the fields hold.
+    good.own_settings = true;
+    good.width = "x";
+    ASSERT_EQ(picture_options_from_values(good, options), 0);
+    EXPECT_TRUE(options.form.empty());
 }
 
 TEST(DialogMenuPictures, CatalogueIsWrittenAndOpened)
@@ -726,11 +736,8 @@ TEST(DialogMenuPictures, CatalogueIsWrittenAndOpened)
     EXPECT_EQ(box.text, "O catálogo foi gravado em [" + page + "], mas o navegador não pôde ser aberto.");
     EXPECT_EQ(box.icon, box_icon_error);
 
-    // A palette the catalogue cannot have: its message, no page opened.
-    picture_dialog_values values;
-    values.palette = palette_from_file;
-    values.palette_file = run.in_work("missing.pal");
-    session.pictures = values;
+    // A palette the catalogue cannot have (a graphic's own): its message, no page opened.
+    write_text(run.in_work("graficos.ini"), "[c1e391]\npalette = file missing.pal\n");
     run.ui.opened.clear();
     run.command(menu_open_catalogue);
     box = run.only_box();

@@ -105,11 +105,11 @@ TEST(CliPictures, UsageErrorsRunNothing)
     }
     EXPECT_EQ(folder_listing(), before);
     process_result help = gmtool({"--help"});
-    EXPECT_NE(help.out.find("  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] "
+    EXPECT_NE(help.out.find("  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] "
                             "[--palette-row N] [GRAFICO...]\n"),
               std::string::npos);
     EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"), std::string::npos);
-    EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"),
+    EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N]\n"),
               std::string::npos);
 }
 
