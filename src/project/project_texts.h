@@ -5,13 +5,21 @@ constexpr const char text_default_position[] = "180000";
 constexpr const char text_default_max_size[] = "10CC8A";
 constexpr const char text_project_number_too_large[] = "Arquivo data.xml: o valor de %s [%s] não cabe em 32 bits.";
 constexpr const char text_project_missing[] = "Arquivo data.xml não encontrado.";
-constexpr const char text_project_malformed[] = "Arquivo data.xml inválido: %s (posição %ld).";
+constexpr const char text_project_malformed[] = "Arquivo data.xml inválido na linha %ld, coluna %ld: %s.";
+// What the XML parser found wrong, in the user's language.
+constexpr const char text_xml_expected[] = "esperava-se ";  // then the symbols
+constexpr const char text_xml_end_of_data[] = "o arquivo termina antes do fim do elemento";
+constexpr const char text_xml_attribute_name[] = "esperava-se o nome de um atributo";
+constexpr const char text_xml_element_name[] = "esperava-se o nome de um elemento";
+constexpr const char text_xml_pi_target[] = "esperava-se o nome da instrução de processamento";
+constexpr const char text_xml_closing_tag[] = "a marca de fechamento não corresponde à de abertura";
+constexpr const char text_xml_character_entity[] = "referência numérica de caractere inválida";
+constexpr const char text_xml_other[] = "XML malformado";
 constexpr const char text_project_no_game[] = "Arquivo data.xml sem o elemento game.";
 constexpr const char text_project_no_attribute[] = "Arquivo data.xml: atributo %s ausente.";
 constexpr const char text_project_entry_without_pointer[] = "Arquivo data.xml: a entrada %d não tem o atributo pointer.";
 constexpr const char text_project_write_failed[] = "Erro ao gravar data.xml.";
 constexpr const char text_project_unreadable[] = "Erro de leitura de data.xml.";
-constexpr const char text_project_too_deep[] = "Arquivo data.xml inválido: elementos aninhados demais (posição %ld).";
 
 // graficos.ini, the settings of each graphic: every message names the line.
 constexpr const char text_settings_not_utf8[] = "Arquivo graficos.ini, linha %lu: o texto não é UTF-8.";
@@ -37,3 +45,4 @@ constexpr const char text_settings_bad_palette_address[] =
     "Arquivo graficos.ini, linha %lu: endereço da paleta inválido [%s] (hexadecimal, até FFFFFF).";
 constexpr const char text_settings_bad_palette_row[] =
     "Arquivo graficos.ini, linha %lu: palette_row inválida [%s] (de 0 a 255).";
+constexpr const char text_project_too_deep[] = "Arquivo data.xml inválido na linha %ld, coluna %ld: elementos aninhados demais.";

@@ -13,7 +13,7 @@
 #include "rom/internal_header.h"
 #include "support/child_process.h"
 #include "support/game_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // given for every graphic exported.
 #pragma once
 
-#include "workflows/pictures.h"
+#include "workflows/pictures/pictures.h"
 
 inline picture_palette_choice& palette_of(picture_export_options& options)
 {

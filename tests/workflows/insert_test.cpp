@@ -10,7 +10,7 @@
 #include "codec/lz.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 
@@ -222,7 +222,8 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
         std::string stdout_text;
     } rows[] = {
         {"graphic file missing", [&] { fs::remove(sixth_file); },
-         "Erro de leitura de [" + sixth_file + "].", "Erro de leitura de [" + sixth_file + "]\n"},
+         "O gráfico [" + sixth_file + "] que data.xml lista não existe. Restaure o arquivo, extraia os gráficos de novo "
+         "ou tire-o de data.xml.", ""},
         {"graphic file is a folder",
          [&] {
              fs::remove(sixth_file);

@@ -12,12 +12,6 @@
 #include "gfx/tiles.h"
 #include "project/graphic_settings.h"
 
-constexpr const char pictures_folder[] = "imagens";
-constexpr const char catalogue_file_name[] = "catalogo.html";
-
-// "imagens<sep>grafico_KEY.png", the picture of the graphic whose key is KEY.
-std::string picture_file_path(const std::string& key);
-
 // A picture's form as a job is given it: each part left empty comes from the
 // graphic's own settings (graficos.ini), else the defaults (4bpp, 16 tiles a
 // row, grey, row 0).

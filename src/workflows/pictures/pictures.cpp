@@ -1,7 +1,6 @@
-#include "workflows/pictures.h"
+#include "workflows/pictures/pictures.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -17,27 +16,15 @@
 #include "rom/rom_file.h"
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_space.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/pictures/pictures_texts.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_space.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string text_of(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string text_of(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}
 
 // "c1e391", "grafico_c1e391.bin", "imagens/grafico_c1e391.png": the address.
 bool address_of_name(const std::string& name, uint32_t& address)
@@ -865,13 +852,13 @@ graphic_settings picture_form(uint32_t address, const graphic_settings* own, con
 
 std::string picture_form_text(const graphic_settings& form)
 {
-    std::string text = form.tiles_per_row == 1 ? text_of(text_form_shape_one, form.bpp)
-                                               : text_of(text_form_shape, form.bpp, form.tiles_per_row);
+    std::string text = form.tiles_per_row == 1 ? format_text(text_form_shape_one, form.bpp)
+                                               : format_text(text_form_shape, form.bpp, form.tiles_per_row);
     switch (form.palette.source) {
     case palette_from_file:
-        return text + text_of(text_form_palette_file, form.palette.file.c_str(), form.palette.row);
+        return text + format_text(text_form_palette_file, form.palette.file.c_str(), form.palette.row);
     case palette_from_rom:
-        return text + text_of(text_form_palette_rom, form.palette.rom_address, form.palette.row);
+        return text + format_text(text_form_palette_rom, form.palette.rom_address, form.palette.row);
     case palette_grey:
         break;
     }
