@@ -199,7 +199,7 @@ constexpr const char text_cli_unlisted_settings_one[] =
     "Aviso: graficos.ini guarda a configuração de 1 gráfico que data.xml não lista (mantida): %s.\n";
 constexpr const char text_cli_unlisted_settings[] =
     "Aviso: graficos.ini guarda a configuração de %d gráficos que data.xml não lista (mantidas): %s.\n";
-constexpr const char text_cli_reset_needs_graphics[] = "--reset precisa dos gráficos cuja configuração apagar.";
+constexpr const char text_cli_reset_needs_graphics[] = "--reset precisa dos gráficos cuja configuração apagar.\n";
 constexpr const char text_cli_settings_dropped_one[] = "Configuração de %d gráfico apagada de %s.\n";
 constexpr const char text_cli_settings_dropped[] = "Configuração de %d gráficos apagada de %s.\n";
 constexpr const char text_cli_no_settings[] = "Nenhum gráfico tem configuração em graficos.ini.\n";
