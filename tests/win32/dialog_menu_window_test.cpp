@@ -276,6 +276,7 @@ struct options_script {
     std::string width_shown;
     bool own_checked = false;   // "Cada gráfico na sua configuração", as the dialog opened
     bool width_enabled = true;  // the width's field then
+    std::vector<UINT> sources_checked;  // grey, file, ROM after choosing the file, then the ROM
     int ticks = 0;
 };
 options_script script;
@@ -316,7 +317,10 @@ void CALLBACK fill_options(HWND, UINT, UINT_PTR timer, DWORD)
     SendDlgItemMessageA(options, IDC_PIC_OWN, BM_CLICK, 0, 0);
     SendMessageA(depth, CB_SETCURSEL, 0, 0);
     SetDlgItemTextA(options, IDC_PIC_WIDTH, "8");
+    SendDlgItemMessageA(options, IDC_PIC_FROM_FILE, BM_CLICK, 0, 0);
     SendDlgItemMessageA(options, IDC_PIC_FROM_ROM, BM_CLICK, 0, 0);
+    for (int id : {IDC_PIC_GREY, IDC_PIC_FROM_FILE, IDC_PIC_FROM_ROM})
+        script.sources_checked.push_back(IsDlgButtonChecked(options, id));
     SetDlgItemTextA(options, IDC_PIC_ADDRESS, "c00000");
     SendDlgItemMessageA(options, IDOK, BM_CLICK, 0, 0);
 }
@@ -335,6 +339,8 @@ TEST(DialogMenuWindow, ExportThroughThePictureOptionsThenTheCatalogue)
     EXPECT_EQ(script.width_shown, "16");
     EXPECT_TRUE(script.own_checked);
     EXPECT_FALSE(script.width_enabled);
+    // The palette's sources exclude each other: the ROM chosen, the file is not.
+    EXPECT_EQ(script.sources_checked, (std::vector<UINT>{BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}));
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_FALSE(session.pictures.own_settings);
     EXPECT_EQ(session.pictures.bpp, 2);
@@ -452,7 +458,8 @@ TEST(DialogMenuWindow, ALongJobKeepsTheWindowServedAndDropsCommandsMeanwhile)
     EXPECT_GT(probe.ticks_while_busy, 0);  // the thread's messages were served during the job
     EXPECT_TRUE(probe.wait_cursor);
 
-    // A quick job meets what waits in the queue too.
+    // A quick job meets what waits in the queue too (an import from an empty imagens).
+    CreateDirectoryA((run.work + "\\imagens").c_str(), nullptr);
     PostMessageA(run.dialog, WM_COMMAND, MAKEWPARAM(menu_about, 0), 0);
     run.choose(menu_import_png);
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
