@@ -42,6 +42,9 @@ constexpr const char text_menu_about[] = "&Sobre";
 constexpr const char text_status_no_rom[] = "Nenhuma ROM escolhida.";
 constexpr const char text_status_rom_plain[] = "ROM: %s (sem cabeçalho de copiadora)";
 constexpr const char text_status_rom_header[] = "ROM: %s (com cabeçalho de copiadora)";
+constexpr const char text_status_rom_odd_size[] =
+    "ROM: %s (tamanho fora do padrão: sobram %llu bytes além de bancos inteiros de 32 KiB; lida com cabeçalho de "
+    "copiadora)";
 constexpr const char text_status_rom_unread[] = "ROM: %s (não lida)";
 // file; "usado"/"usados", used twice; maximum twice, "byte"/"bytes"; "sobra"/"sobram", left twice
 constexpr const char text_status_inserted[] = "Inseridos em %s: %s %x (%u) de %x (%u) %s, %s %x (%u).";

@@ -15,6 +15,7 @@
 #include "base/version.h"
 #include "patch/patch.h"
 #include "project/project_texts.h"
+#include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
 
 dialog_session session;
@@ -108,13 +109,13 @@ std::string in_working_folder(const std::string& name)
     return path + name;
 }
 
-// The copier header of a ROM that was not loaded: the loading rule on its size.
-int probe_copier_header(const std::string& path)
+// The size of a ROM that was not loaded, which tells its copier header; -1 when unread.
+long long probe_rom_size(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     if (read_regular_file(path.c_str(), largest_rom_file, bytes) != file_ok)
         return -1;
-    return bytes.size() % 0x8000 != 0 ? 1 : 0;
+    return static_cast<long long>(bytes.size());
 }
 
 // A job as the menu runs it: never two at once, no memory reported as such.
@@ -405,21 +406,25 @@ std::string status_line()
     if (snes_rom.path.empty()) {
         line = text_status_no_rom;
     } else {
-        int header = -1;
+        long long size = -1;
         if (snes_rom.data != nullptr) {
-            header = snes_rom.size % 0x8000 != 0 ? 1 : 0;
+            size = snes_rom.size;
         } else {
-            if (session.header_path != snes_rom.path) {
-                session.header_path = snes_rom.path;
-                session.header_state = probe_copier_header(snes_rom.path);
+            if (session.probed_path != snes_rom.path) {
+                session.probed_path = snes_rom.path;
+                session.probed_size = probe_rom_size(snes_rom.path);
             }
-            header = session.header_state;
+            size = session.probed_size;
         }
         std::string name = file_name_of(snes_rom.path);
-        if (header < 0)
+        const uint64_t file_size = static_cast<uint64_t>(size);
+        if (size < 0)
             line = format_text(text_status_rom_unread, name.c_str());
-        else if (header)
+        else if (copier_header_of(file_size) == copier_header_present)
             line = format_text(text_status_rom_header, name.c_str());
+        else if (copier_header_of(file_size) == copier_header_odd_size)
+            line = format_text(text_status_rom_odd_size, name.c_str(),
+                               static_cast<unsigned long long>(bytes_past_banks(file_size)));
         else
             line = format_text(text_status_rom_plain, name.c_str());
     }

@@ -154,6 +154,9 @@ constexpr const char text_cli_patch_source[] = "Origem:";
 constexpr const char text_cli_patch_result[] = "Resultado:";
 constexpr const char text_cli_patch_format_clash[] = "O patch [%s] tem a extensão de outro formato que %s.\n";
 constexpr const char text_cli_applied[] = "Patch %s aplicado: [%s] gravado, %llu bytes, CRC32 %08X.\n";
+constexpr const char text_cli_odd_size[] =
+    "Aviso: [%s] tem tamanho fora do padrão (nem bancos inteiros de 32 KiB nem 512 bytes a mais): o patch o "
+    "toma como está, sem cabeçalho de copiadora.\n";
 constexpr const char text_cli_header_restored[] = "O cabeçalho de copiadora da ROM foi mantido na saída.\n";
 constexpr const char text_cli_insert_patch_written[] = "Patch %s gravado: [%s], %llu bytes; a ROM [%s] não foi alterada.\n";
 

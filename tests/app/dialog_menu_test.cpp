@@ -406,6 +406,14 @@ TEST(DialogMenuStatus, RomHeaderAndWhatTheLastJobDid)
     } rows[] = {
         {make_image(0x20000), "plain.sfc", "ROM: plain.sfc (sem cabeçalho de copiadora)"},
         {with_copier_header(make_image(0x20000)), "copier.smc", "ROM: copier.smc (com cabeçalho de copiadora)"},
+        {[] {
+             bytes odd = with_copier_header(make_image(0x20000));
+             odd.resize(0x20100);
+             return odd;
+         }(),
+         "odd.smc",
+         "ROM: odd.smc (tamanho fora do padrão: sobram 256 bytes além de bancos inteiros de 32 KiB; lida com "
+         "cabeçalho de copiadora)"},
     };
     for (const row& r : rows) {
         run.ui.open_answers.push_back(run.rom(r.image, r.name));
