@@ -18,7 +18,7 @@ namespace {
 size_t image_start(size_t size)
 {
     constexpr size_t header = static_cast<size_t>(copier_header_size);
-    return size_has_copier_header(size) && size >= header ? header : 0;
+    return loading_skips_copier_header(size) && size >= header ? header : 0;
 }
 
 // The candidate's bytes, or false when it is not there or not a readable regular file.

@@ -70,6 +70,25 @@ size_t image_start(size_t size) { return copier_header_present == copier_header_
 
 }  // namespace
 
+namespace {
+
+// A patch that changes nothing is no release: its maker would publish it
+// believing it holds the translation. Compared as the format compares (BPS
+// without copier headers). Returns 0, or 1 with the refusal reported.
+int refuse_patch_without_change(const std::vector<uint8_t>& original, const std::vector<uint8_t>& modified,
+                                patch_format format)
+{
+    const size_t source_start = format == patch_bps ? image_start(original.size()) : 0;
+    const size_t target_start = format == patch_bps ? image_start(modified.size()) : 0;
+    if (original.size() - source_start == modified.size() - target_start &&
+        std::equal(original.begin() + static_cast<std::ptrdiff_t>(source_start), original.end(),
+                   modified.begin() + static_cast<std::ptrdiff_t>(target_start)))
+        return report_failure("%s", text_patch_no_change);
+    return 0;
+}
+
+}  // namespace
+
 int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uint8_t>& modified, patch_format format,
                      std::vector<uint8_t>& patch, make_patch_report* report)
 {
@@ -86,10 +105,6 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
     size_t source_size = original.size() - source_start;
     const uint8_t* target = modified.data() + target_start;
     size_t target_size = modified.size() - target_start;
-    // A patch that changes nothing is no release: the user would publish it
-    // believing it holds the translation.
-    if (source_size == target_size && std::equal(source, source + source_size, target))
-        return report_failure("%s", text_patch_no_change);
     patch_make_status made = format == patch_bps ? make_bps_patch(source, source_size, target, target_size, patch)
                                                  : make_ips_patch(source, source_size, target, target_size, patch);
     if (made != patch_made)
@@ -152,7 +167,8 @@ int make_patch_file(const char* original_path, const char* modified_path, const 
         if (check_output(patch_path, inputs, input_count) != 0)
             return 1;
         std::vector<uint8_t> patch;
-        if (make_patch_bytes(original, modified, format, patch, report) != 0)
+        if (refuse_patch_without_change(original, modified, format) != 0 ||
+            make_patch_bytes(original, modified, format, patch, report) != 0)
             return 1;
         return write_output(patch_path, patch);
     } catch (const std::bad_alloc&) {
@@ -266,6 +282,8 @@ int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>
     if (check_output(path, &none, 0) != 0)
         return 1;
     patch_format format = options.patch_format == patch_ips ? patch_ips : patch_bps;
+    if (refuse_patch_without_change(before, after, format) != 0)
+        return 1;
     return make_patch_bytes(before, after, format, patch, nullptr);
 }
 

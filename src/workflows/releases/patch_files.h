@@ -29,8 +29,7 @@ struct make_patch_report {
 
 // The patch, in memory, that turns original into modified (whole files).
 // BPS takes a copier header off each before comparing; IPS compares the files
-// as they are. Equal source and result are refused. Returns 0, or 1 with
-// error_text set.
+// as they are. Returns 0, or 1 with error_text set.
 int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uint8_t>& modified, patch_format format,
                      std::vector<uint8_t>& patch, make_patch_report* report);
 
