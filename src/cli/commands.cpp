@@ -281,7 +281,7 @@ int run_space(const parsed_command& args)
         static_cast<uint32_t>(args.number("--position", settings.compressed_data_position));
     settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
     project_space_report report;
-    if (map_project_space(settings, report) != 0)
+    if (map_project_space(settings, report, args.given("--position"), args.given("--max")) != 0)
         return failed();
     const rom_space_map& map = report.map;
     typedef unsigned long long ull;
@@ -303,6 +303,13 @@ int run_space(const parsed_command& args)
                static_cast<ull>(map.area_stream_bytes), static_cast<ull>(map.area_reserved_bytes),
                static_cast<ull>(map.area_reserved_bytes), static_cast<ull>(map.area_free_bytes),
                static_cast<ull>(map.area_free_bytes), static_cast<int>(map.free.size()));
+    print_text(stdout, text_cli_settings_used, report.position,
+               args.given("--position") ? "--position"
+               : report.position_from_project ? text_cli_setting_from_project
+                                              : text_cli_setting_default,
+               report.maximum,
+               args.given("--max") ? "--max" : report.maximum_from_project ? text_cli_setting_from_project
+                                                                         : text_cli_setting_default);
     return gmtool_ok;
 }
 

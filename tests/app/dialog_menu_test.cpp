@@ -631,13 +631,15 @@ TEST(DialogMenuPatches, AfterThreeInsertionsThePatchStartsFromTheCleanRom)
     const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
     fs::last_write_time(rom_path, long_ago);
     fs::last_write_time(rom_path + ".bak", long_ago);
+    const auto rom_time = fs::last_write_time(rom_path);  // as the file system keeps it (Windows: 100 ns steps)
+    const auto backup_time = fs::last_write_time(rom_path + ".bak");
     const bytes backup = read_file(rom_path + ".bak");
     run.command(control_compress);
     EXPECT_EQ(run.only_box().text, "Nada mudou: a ROM " + rom_path + " já tem esses bytes; nada foi gravado.");
     EXPECT_EQ(read_file(rom_path), rom);
     EXPECT_EQ(read_file(rom_path + ".bak"), backup);
-    EXPECT_EQ(fs::last_write_time(rom_path), long_ago);
-    EXPECT_EQ(fs::last_write_time(rom_path + ".bak"), long_ago);
+    EXPECT_EQ(fs::last_write_time(rom_path), rom_time);
+    EXPECT_EQ(fs::last_write_time(rom_path + ".bak"), backup_time);
     EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
               "Nada mudou: a ROM game.sfc já tem esses bytes; nada foi gravado.\n"
               "Posição 180000 (data.xml), máximo 10cc8a (data.xml).");
@@ -661,10 +663,10 @@ TEST(DialogMenuPatches, AfterThreeInsertionsThePatchStartsFromTheCleanRom)
     run.command(menu_make_patch);
     shown_box box = run.only_box();
     EXPECT_EQ(box.icon, box_icon_error);
-    EXPECT_EQ(box.text, formatted("A ROM original do projeto não foi encontrada: a imagem dela tem %zu bytes e CRC32 "
+    EXPECT_EQ(box.text, formatted("A ROM original do projeto não foi encontrada: a imagem dela tem %llu bytes e CRC32 "
                                   "%08X (sem cabeçalho de copiadora), e não está em [%s], [%s] e [%s.bak]. Nada foi "
                                   "gravado.",
-                                  clean.size(), crc32_of(clean.data(), clean.size()), copy.c_str(), rom_path.c_str(),
+                                  static_cast<unsigned long long>(clean.size()), crc32_of(clean.data(), clean.size()), copy.c_str(), rom_path.c_str(),
                                   rom_path.c_str()));
     EXPECT_FALSE(fs::exists(patch));
     EXPECT_EQ(read_file(rom_path), rom);

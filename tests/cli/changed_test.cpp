@@ -73,6 +73,7 @@ TEST(CliChanged, SpaceListsStreamsSharedStreamsAndFreeExtents)
     expected += formatted("Total: fluxos na imagem %zx (%zu) bytes; na área de dados %zx (%zu) bytes de fluxos, 0 (0) "
                           "reservados (tabela, cabeçalho, vetores) e %zx (%zu) livres em 3 trechos.\n",
                           streams, streams, streams, streams, free, free);
+    expected += "Posição 1f0000 (--position), máximo 20000 (--max).\n";
     process_result space = gmtool({"space", "--position", "1f0000", "--max", "20000"});
     EXPECT_EQ(space.status, 0) << space.err;
     EXPECT_EQ(space.err, "");

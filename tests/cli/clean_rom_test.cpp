@@ -140,6 +140,8 @@ TEST(CliCleanRom, AnInsertionThatChangesNothingWritesNothing)
     const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
     fs::last_write_time("rom.sfc", long_ago);
     fs::last_write_time("rom.sfc.bak", long_ago);
+    const auto rom_time = fs::last_write_time("rom.sfc");  // as the file system keeps it
+    const auto backup_time = fs::last_write_time("rom.sfc.bak");
     const bytes rom = read_file("rom.sfc");
     const bytes backup = read_file("rom.sfc.bak");
     struct row {
@@ -161,8 +163,8 @@ TEST(CliCleanRom, AnInsertionThatChangesNothingWritesNothing)
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(read_file("rom.sfc"), rom);
         EXPECT_EQ(read_file("rom.sfc.bak"), backup);
-        EXPECT_EQ(fs::last_write_time("rom.sfc"), long_ago);
-        EXPECT_EQ(fs::last_write_time("rom.sfc.bak"), long_ago);
+        EXPECT_EQ(fs::last_write_time("rom.sfc"), rom_time);
+        EXPECT_EQ(fs::last_write_time("rom.sfc.bak"), backup_time);
         EXPECT_TRUE(temporary_files_in().empty());
     }
 }

@@ -131,11 +131,14 @@ rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t po
 
 namespace {
 
-int map_project_space_checked(const insert_settings_record& settings, project_space_report& report)
+int map_project_space_checked(const insert_settings_record& settings, project_space_report& report,
+                              bool position_explicit, bool maximum_explicit)
 {
     project_reading reading;
     reading.max_compressed_size = settings.max_compressed_size;
     reading.compressed_data_position = settings.compressed_data_position;
+    reading.position_explicit = position_explicit;
+    reading.maximum_explicit = maximum_explicit;
     if (read_insertion_project(project_file_name, reading) != 0)
         return 1;
     report.rom_path = reading.rom_path;
@@ -155,11 +158,12 @@ int map_project_space_checked(const insert_settings_record& settings, project_sp
 
 }  // namespace
 
-int map_project_space(const insert_settings_record& settings, project_space_report& report)
+int map_project_space(const insert_settings_record& settings, project_space_report& report, bool position_explicit,
+                      bool maximum_explicit)
 {
     report = project_space_report{};
     try {
-        return map_project_space_checked(settings, report);
+        return map_project_space_checked(settings, report, position_explicit, maximum_explicit);
     } catch (const std::bad_alloc&) {
         return report_failure(text_no_memory);
     }
