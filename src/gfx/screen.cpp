@@ -247,15 +247,40 @@ std::string screen_record_text(const screen_record& record)
         std::snprintf(colour, sizeof colour, "%s%06x", i ? "," : "", static_cast<unsigned>(colour_code(record.colours[i])));
         text += colour;
     }
+    text += ";tile_crcs=";
+    for (size_t i = 0; i < record.tile_crcs.size(); ++i) {
+        char pair[32];
+        std::snprintf(pair, sizeof pair, "%s%u:%08x", i ? "," : "", record.tile_crcs[i].first, record.tile_crcs[i].second);
+        text += pair;
+    }
     return text;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> shown_tile_crcs(const tile_arrangement& arrangement, const uint8_t* tiles,
+                                                           size_t tiles_size, const screen_form& form)
+{
+    size_t size = tile_bytes(form.bpp);
+    size_t count = tiles_size / size;
+    std::vector<bool> shown(count, false);
+    for (const map_cell& cell : arrangement.cells) {
+        size_t index = 0;
+        if (cell.present && tile_index(cell, form, count, index))
+            shown[index] = true;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> crcs;
+    for (size_t index = 0; index < count; ++index)
+        if (shown[index])
+            crcs.emplace_back(static_cast<uint32_t>(index), screen_crc(tiles + index * size, size));
+    return crcs;
 }
 
 bool read_screen_record(const std::string& text, screen_record& record)
 {
     if (!is_screen_record(text))
         return false;
-    static const char* const names[] = {"graphic", "tiles", "arrangement", "bpp", "map_width", "first_tile",
-                                        "colours_per_row", "base_colour", "map_crc", "tiles_crc", "palette"};
+    static const char* const names[] = {"graphic",     "tiles",   "arrangement", "bpp",     "map_width",
+                                        "first_tile",  "colours_per_row", "base_colour", "map_crc", "tiles_crc",
+                                        "palette",     "tile_crcs"};
     constexpr size_t field_count = sizeof names / sizeof names[0];
     std::string fields[field_count];
     bool seen[field_count] = {};
@@ -306,6 +331,25 @@ bool read_screen_record(const std::string& text, screen_record& record)
             return false;
         read.colours.push_back(rgb_colour{static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8),
                                           static_cast<uint8_t>(code)});
+    }
+    // "index:crc,index:crc", indexes ascending.
+    const std::string& crcs = fields[11];
+    size_t at = 0;
+    while (at < crcs.size()) {
+        size_t end = crcs.find(',', at);
+        if (end == std::string::npos)
+            end = crcs.size();
+        std::string pair = crcs.substr(at, end - at);
+        size_t colon = pair.find(':');
+        uint32_t index = 0, crc = 0;
+        if (colon == std::string::npos || !read_field_number(pair.substr(0, colon), 10, 0xFFFF, index) ||
+            !read_field_number(pair.substr(colon + 1), 16, 0xFFFFFFFFu, crc) ||
+            (!read.tile_crcs.empty() && read.tile_crcs.back().first >= index))
+            return false;
+        read.tile_crcs.emplace_back(index, crc);
+        at = end + 1;
+        if (end + 1 == crcs.size())
+            return false;  // a trailing comma
     }
     record = std::move(read);
     return true;
@@ -492,6 +536,26 @@ struct screen_importer {
         return original[index];
     }
 
+    // True when content is what tile index held at export, by the record's CRC.
+    bool as_exported(size_t index, const tile_pixels& content) const
+    {
+        if (!request.exported)
+            return false;
+        auto found = std::lower_bound(request.exported->begin(), request.exported->end(),
+                                      std::make_pair(static_cast<uint32_t>(index), uint32_t{0}));
+        if (found == request.exported->end() || found->first != index)
+            return false;
+        std::vector<uint8_t> bytes(tile_size);
+        tile_of_pixels(content, request.form.bpp, bytes.data());
+        return screen_crc(bytes.data(), bytes.size()) == found->second;
+    }
+
+    // The cell shows its tile as the graphic holds it, or as it was exported.
+    bool unchanged(size_t index, const tile_pixels& unflipped)
+    {
+        return unflipped == original_tile(index) || as_exported(index, unflipped);
+    }
+
     const map_cell& cell_at(uint32_t c, uint32_t r) const
     {
         return arrangement.cells[static_cast<size_t>(r) * arrangement.width + c];
@@ -527,7 +591,7 @@ struct screen_importer {
         problem.status = screen_import_tile_conflict;
         problem.tile = tile_number;
         // The cells that changed the tile, and then those that show it as it is.
-        std::vector<cell_position> unchanged;
+        std::vector<cell_position> as_they_are;
         size_t index = tile_number - request.form.first_tile;
         for (uint32_t r = 0; r < arrangement.height; ++r)
             for (uint32_t c = 0; c < arrangement.width; ++c) {
@@ -537,10 +601,10 @@ struct screen_importer {
                 tile_pixels numbers;
                 screen_import_problem ignored;
                 bool same = read_cell(source, cell_position{c, r}, row_of(cell), false, numbers, ignored) == cell_read &&
-                            flipped(numbers, cell.h_flip, cell.v_flip) == original_tile(index);
-                (same ? unchanged : problem.cells).push_back(cell_position{c, r});
+                            unchanged(index, flipped(numbers, cell.h_flip, cell.v_flip));
+                (same ? as_they_are : problem.cells).push_back(cell_position{c, r});
             }
-        problem.unchanged_cells = std::move(unchanged);
+        problem.unchanged_cells = std::move(as_they_are);
         return problem.status;
     }
 
@@ -573,7 +637,7 @@ struct screen_importer {
             }
         out.tiles.assign(request.tiles, request.tiles + request.tiles_size);
         for (size_t index = 0; index < count; ++index) {
-            if (owner[index] < 0 || content[index] == original_tile(index))
+            if (owner[index] < 0 || unchanged(index, content[index]))
                 continue;
             tile_of_pixels(content[index], request.form.bpp, out.tiles.data() + index * tile_size);
             out.changed_tiles.push_back(static_cast<uint32_t>(index));
@@ -609,7 +673,7 @@ struct screen_importer {
                 tile_pixels numbers;
                 screen_import_problem first_try;
                 cell_reading own = read_cell(source, at, row_of(cell), false, numbers, first_try);
-                if (inside && own == cell_read && flipped(numbers, cell.h_flip, cell.v_flip) == original_tile(index)) {
+                if (inside && own == cell_read && unchanged(index, flipped(numbers, cell.h_flip, cell.v_flip))) {
                     used[index] = true;
                     continue;
                 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/png_image.h"
@@ -74,7 +75,15 @@ struct screen_record {
     uint32_t map_crc = 0;     // CRC-32 of the map's bytes (or text) at export
     uint32_t tiles_crc = 0;   // CRC-32 of the tile graphic's bytes at export
     palette colours;          // the screen's colours (render_screen's, less the placeholder's)
+    // Each tile the screen shows (its index in the tile graphic, ascending)
+    // and the CRC-32 of its bytes at export: a cell that still shows those
+    // bytes was not edited, whatever the tile holds now.
+    std::vector<std::pair<uint32_t, uint32_t>> tile_crcs;
 };
+
+// The tile_crcs of an arrangement over a tile graphic.
+std::vector<std::pair<uint32_t, uint32_t>> shown_tile_crcs(const tile_arrangement& arrangement, const uint8_t* tiles,
+                                                           size_t tiles_size, const screen_form& form);
 
 std::string screen_record_text(const screen_record& record);
 // True when text is a screen record (its kind), whether sound or not.
@@ -131,6 +140,9 @@ struct screen_import_request {
     bool retile = false;
     // retile: the most whole tiles the graphic may hold (0: up to the 10-bit range)
     size_t room = 0;
+    // The record's tile_crcs, or null: a tile whose cells all show it as it
+    // was exported is left as it is now (another screen may have changed it).
+    const std::vector<std::pair<uint32_t, uint32_t>>* exported = nullptr;
 };
 
 // Reads the picture back. Without retile the map never changes: each tile is

@@ -15,13 +15,13 @@
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/pictures/picture_files.h"
 #include "workflows/pictures/pictures_texts.h"
+#include "workflows/pictures/screens.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 #include "workflows/rom_jobs/rom_space.h"
 
 namespace fs = std::filesystem;
-
-namespace {
 
 // "c1e391", "grafico_c1e391.bin", "imagens/grafico_c1e391.png": the address.
 bool address_of_name(const std::string& name, uint32_t& address)
@@ -76,14 +76,11 @@ int select_entries(const std::vector<std::string>& names, project_reading& readi
     return 0;
 }
 
-// Largest file a picture job reads: more than any graphic or picture of a project.
-constexpr uint64_t largest_picture_input = uint64_t{1} << 28;
-
 // Reads a whole input of a picture job (it may be empty). Returns 0, or 1 with
 // the failure reported.
 // Its identity joins inputs, so that no output of the job replaces it.
 int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector<file_identity>& inputs,
-               uint64_t limit = largest_picture_input)
+               uint64_t limit)
 {
     file_identity identity;
     file_status read = read_regular_file(path.c_str(), limit, bytes, &identity);
@@ -93,7 +90,7 @@ int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector
     return 0;
 }
 
-int make_folder(const char* folder)
+static int make_folder(const char* folder)
 {
     std::error_code ec;
     fs::create_directory(folder, ec);
@@ -126,7 +123,7 @@ int check_folder(const char* folder)
 // An output may be missing, or a regular file that may be replaced and is
 // neither the project's ROM nor a file the job reads (links and hard links
 // resolved: the identity is the file's). Returns 0, or 1 with the failure reported.
-int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
+static int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
 {
     path_kind kind = kind_of_path(path.c_str());
     if (kind == path_absent)
@@ -146,11 +143,6 @@ int check_output(const std::string& path, const std::string& rom_path, const std
         return report_failure(text_output_read_only, path.c_str());
     return 0;
 }
-
-struct planned_output {
-    std::string path;
-    std::vector<uint8_t> bytes;
-};
 
 // Checks every output (folder, when given: where they go, created once all pass).
 int check_outputs(const std::vector<planned_output>& outputs, const std::string& rom_path,
@@ -207,6 +199,8 @@ int write_outputs(const std::vector<planned_output>& outputs, const char* folder
     }
     return report_failure(text_replace_failed, path.c_str());
 }
+
+namespace {
 
 // True when the PNG at path holds what the graphic's bytes are, so that
 // writing over it loses nothing: it comes back to those very bytes, or, made
@@ -265,6 +259,7 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
     case import_colour_ambiguous:
         return report_failure(text_picture_colour_ambiguous, file, p.x, p.y, colour.c_str());
     case import_past_last_tile: return report_failure(text_picture_past_last_tile, file, p.x, p.y);
+    case import_screen_picture:  // taken by the screen's import before this
     case import_ok: break;
     }
     return report_failure(text_picture_damaged, file, "?");
@@ -397,12 +392,28 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         bool has_existing = options.bpp != 0 && kind_of_path(output.path.c_str()) == path_regular &&
                             read_regular_file(output.path.c_str(), largest_picture_input, existing) == file_ok;
         graphic_import_problem problem;
-        if (graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes, problem,
-                             has_existing ? &existing : nullptr) != import_ok)
+        graphic_import_status status = graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes,
+                                                        problem, has_existing ? &existing : nullptr);
+        if (status == import_screen_picture) {
+            // A screen writes its tiles (and with retile its map) instead.
+            screen_report screen;
+            if (plan_screen_import(source, png, options.retile, options.room, reading, inputs, outputs, &screen) != 0)
+                return 1;
+            if (report && screen.tiles_after > screen.tiles_before)
+                report->grown.push_back({screen.tiles_path, screen.tiles_before, screen.tiles_after});
+            continue;
+        }
+        if (status != import_ok)
             return report_import_problem(source, problem);
         if (report && problem.without_record)
             report->unchecked_colours.push_back(source);
-        outputs.push_back(std::move(output));
+        // A screen's tiles may be this graphic too: the changes of both are kept.
+        std::vector<uint8_t> base;
+        if (std::any_of(outputs.begin(), outputs.end(),
+                        [&](const planned_output& other) { return other.path == output.path; }))
+            read_regular_file(output.path.c_str(), largest_picture_input, base);
+        if (add_picture_output(outputs, std::move(output), base) != 0)
+            return 1;
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;

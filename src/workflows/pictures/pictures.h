@@ -4,6 +4,7 @@
 // data.xml. Each returns 0, or 1 with the message through report_failure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct picture_export_options {
 struct picture_import_options {
     int bpp = 0;                        // 0: the depth each PNG records
     std::vector<std::string> graphics;  // empty: every listed graphic that has a PNG
+    // Screens among the pictures (screens.h): retiled, with room for at most
+    // that many tiles (0: the map's 10-bit range).
+    bool retile = false;
+    size_t room = 0;
 };
 
 struct pictures_report {
@@ -45,6 +50,12 @@ struct pictures_report {
     std::vector<std::string> edited_files;       // export refused for edits: every such PNG, in data.xml's order
     std::vector<std::string> unchecked_colours;  // import: PNGs without the export's record, read by their values
     std::vector<std::string> without_preview;    // catalogue: graphic files too large for a preview
+    // import, retiled screens: a tile graphic that grew, and from how many whole tiles to how many
+    struct grown_tiles {
+        std::string path;
+        size_t before = 0, after = 0;
+    };
+    std::vector<grown_tiles> grown;
 };
 
 // What every job below checks before it writes anything: data.xml is usable,
