@@ -1,8 +1,8 @@
 #include "app/dialog.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_texts.h"
@@ -32,6 +32,24 @@ void restore_working_folder(dialog_platform& ui)
         ui.set_current_directory(working_folder.c_str());
 }
 
+// Moves the accepted image of from into to; from gets to's old buffer, freed with it.
+void take_image(rom_image& to, rom_image& from)
+{
+    std::swap(to.handle, from.handle);
+    std::swap(to.path, from.path);
+    std::swap(to.data, from.data);
+    std::swap(to.has_copier_header, from.has_copier_header);
+    std::swap(to.title, from.title);
+    std::swap(to.map_mode, from.map_mode);
+    std::swap(to.rom_version, from.rom_version);
+    std::swap(to.checksum_complement, from.checksum_complement);
+    std::swap(to.checksum, from.checksum);
+    std::swap(to.cursor, from.cursor);
+    std::swap(to.size, from.size);
+    std::swap(to.read_fault, from.read_fault);
+    std::swap(to.identity, from.identity);
+}
+
 void accept_rom(dialog_platform& ui)
 {
     ui.enable_control(control_extract, true);
@@ -49,20 +67,6 @@ void refuse_rom(dialog_platform& ui)
     ui.enable_control(control_position, false);
     ui.enable_control(control_max_size, false);
     ui.enable_control(control_extract, false);
-}
-
-std::string format_text(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string format_text(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
 }
 
 // The question for the edited files that extraction refused to overwrite.
@@ -141,11 +145,16 @@ void select_rom(dialog_platform& ui)
         return;
     }
     path[chooser_path_capacity - 1] = '\0';
-    if (open_game_rom(snes_rom, path) != 0) {
-        refuse_rom(ui);
+    // The chosen file is read beside the ROM in use: a refusal leaves that ROM,
+    // the buttons and the status line as they were, so the project goes on.
+    rom_image chosen;
+    chosen.has_copier_header = snes_rom.has_copier_header;  // the flag stays set for the run, as loading keeps it
+    if (open_game_rom(chosen, path) != 0) {
+        show_shared_message(ui);
         restore_working_folder(ui);
         return;
     }
+    take_image(snes_rom, chosen);
     accept_rom(ui);
 }
 

@@ -84,7 +84,7 @@ int run_screen_png(const parsed_command& args)
 {
     for (const char* option : {"--width", "--palette-row"})
         if (args.given(option))
-            return usage(formatted(text_cli_screen_no_option, option));
+            return usage(format_text(text_cli_screen_no_option, option));
     screen_export_options options;
     bool elsewhere = map_option(args, options.map);
     if (elsewhere ? !args.operands.empty() : args.operands.size() != 1)
@@ -120,7 +120,7 @@ int run_png(const parsed_command& args)
     for (const char* option : {"--map-width", "--tile-base", "--row-colours", "--base-colour", "--layout",
                                "--map-file", "--map-rom"})
         if (args.given(option))
-            return usage(formatted(text_cli_screen_needs_tiles, option));
+            return usage(format_text(text_cli_screen_needs_tiles, option));
 
     picture_export_options options;
     options.bpp = static_cast<int>(args.number("--bpp", 4));
@@ -142,13 +142,13 @@ int run_png(const parsed_command& args)
 int run_bin(const parsed_command& args)
 {
     if (args.given("--tile-room") && !args.given("--retile"))
-        return usage(formatted(text_cli_screen_needs_retile, "--tile-room"));
+        return usage(format_text(text_cli_screen_needs_retile, "--tile-room"));
     screen_import_options screen;
     if (map_option(args, screen.map)) {
         if (!args.operands.empty())
             return usage(text_cli_screen_one_map);
         if (args.given("--bpp"))
-            return usage(formatted(text_cli_screen_no_option, "--bpp"));
+            return usage(format_text(text_cli_screen_no_option, "--bpp"));
         screen.retile = args.given("--retile");
         screen.room = static_cast<size_t>(args.number("--tile-room", 0));
         screen_report report;
