@@ -173,7 +173,8 @@ arrangement_text_status read_arrangement_text(const std::string& text, tile_arra
         return problem.status = arrangement_text_not_utf8;
     std::vector<std::vector<map_cell>> rows;
     size_t line_number = 0;
-    size_t start = 0;
+    // Editors on Windows may begin the text with a byte order mark.
+    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)

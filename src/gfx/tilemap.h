@@ -67,7 +67,8 @@ std::vector<uint8_t> tilemap_bytes(const tile_arrangement& arrangement);
 //   N:R          ... with palette row R (0-7; 0 when not given)
 //   followed by any of the letters h (horizontal flip), v (vertical flip) and
 //   p (priority), each at most once: "12h", "0x1a:3hv".
-// A row shorter than the longest is padded with absent cells.
+// A row shorter than the longest is padded with absent cells. Lines end in LF
+// or CR LF; a byte order mark at the start is skipped.
 
 enum arrangement_text_status {
     arrangement_text_ok = 0,

@@ -201,7 +201,7 @@ TEST(GfxTilemap, MapsReadAsRowsOfTheWidth)
 TEST(GfxArrangementText, WordsAndRows)
 {
     const std::string text =
-        "# the logo\n"
+        "\xEF\xBB\xBF# the logo\n"
         "0 1 2h 3v\r\n"
         "\n"
         "   0x1a:3hv  $1F:7p  -   1023   # a comment\n"
