@@ -154,9 +154,9 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
     bytes ends_early = crafted_bps(original, n + 5, whole_read, modified_crc);
     // The byte of the patch where the faulty action starts.
     auto bad_action = [](size_t at) {
-        return formatted("O patch [bad] está danificado: a ação no byte %zu do patch sai da ROM, do patch ou do "
+        return formatted("O patch [bad] está danificado: a ação no byte %llu do patch sai da ROM, do patch ou do "
                          "resultado. Baixe-o de novo; se o erro continuar, peça ao autor que refaça o patch.",
-                         at);
+                         static_cast<unsigned long long>(at));
     };
     const std::string checksum_wrong =
         "O patch [bad] está danificado: o CRC32 do próprio patch não confere (o arquivo foi cortado ou alterado). "
