@@ -11,7 +11,7 @@
 #include "cli/runners.h"
 #include "patch/patch_formats.h"
 #include "patch/patch_texts.h"
-#include "workflows/patch_files.h"
+#include "workflows/releases/patch_files.h"
 
 namespace {
 
