@@ -12,6 +12,7 @@
 #include "patch/patch_formats.h"
 #include "patch/patch_texts.h"
 #include "workflows/releases/patch_files.h"
+#include "workflows/releases/patch_info.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int run_patch(const parsed_command& args)
     const std::vector<const char*>& positional = args.operands;
     const patch_format_row* named = patch_format_of_path(positional[2]);
     if (chosen != nullptr && named != nullptr && named != chosen)
-        return usage(formatted(text_cli_patch_format_clash, positional[2], chosen->option));
+        return usage(format_text(text_cli_patch_format_clash, positional[2], chosen->option));
     // Without an option or a known extension: the first row, BPS, the format to recommend.
     const patch_format_row& row = chosen != nullptr ? *chosen : named != nullptr ? *named : patch_formats[0];
     patch_format format = row.format;
@@ -73,9 +74,9 @@ int run_apply(const parsed_command& args)
 int run_info(const parsed_command& args)
 {
     const std::vector<const char*>& words = args.operands;
-    rom_info_report info;
-    if (describe_rom_file(words[0], info) != 0)
+    std::string text;
+    if (file_info_text(words[0], text) != 0)
         return failed();
-    emit_text(stdout, rom_info_text(info).c_str());
+    emit_text(stdout, text.c_str());
     return gmtool_ok;
 }
