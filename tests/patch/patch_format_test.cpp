@@ -234,7 +234,7 @@ TEST(PatchFormats, BpsSourceCopyEndsAtTheSourceEnd)
             EXPECT_EQ(made, r.result);
         } else {
             // Refused as a bad action, not later by the result's CRC32.
-            EXPECT_EQ(status, patch_damaged);
+            EXPECT_EQ(status, patch_bad_action);
         }
     }
 }
