@@ -81,7 +81,7 @@ void print_changed(const insert_report& report)
                data, data, report.pointers_written, free, free);
 }
 
-void print_extent_line(const space_extent& e)
+void print_extent_line(const byte_range& e)
 {
     typedef unsigned long long ull;
     print_text(stdout, text_cli_space_extent, static_cast<ull>(e.begin), static_cast<ull>(e.end - 1),
@@ -94,7 +94,7 @@ void print_streams(const rom_space_map& map, bool in_area)
     emit_text(stdout, in_area ? text_cli_space_in_area : text_cli_space_outside_area);
     bool any = false;
     for (const space_stream& s : map.streams) {
-        if (extents_overlap(s.extent, map.area) != in_area)
+        if (ranges_overlap(s.extent, map.area) != in_area)
             continue;
         any = true;
         print_extent_line(s.extent);
@@ -279,7 +279,7 @@ int run_space(const parsed_command& args)
     print_streams(map, true);
     print_streams(map, false);
     emit_text(stdout, text_cli_space_free);
-    for (const space_extent& e : map.free) {
+    for (const byte_range& e : map.free) {
         print_extent_line(e);
         emit_text(stdout, "\n");
     }
