@@ -212,8 +212,11 @@ void make_patch_command(menu_platform& ui)
     insert_report report;
     if (dialog_insertion(ui, std::string(), output, &report) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_patch_written, file_name_of(output).c_str(),
-                                   static_cast<unsigned long long>(report.patch_size));
+    session.job_line =
+        (takes_singular(report.patch_size) ? format_text(text_status_patch_written_one, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size))
+                                           : format_text(text_status_patch_written, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size)));
     ui.message_box(text_compress_success, text_message_caption);
 }
 
@@ -507,14 +510,17 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {
-        uint64_t left = report.effective_maximum - report.used;
+        const unsigned used = static_cast<unsigned>(report.used);
+        const unsigned maximum = report.effective_maximum;
+        const unsigned left = static_cast<unsigned>(report.effective_maximum - report.used);
         session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
-                                       static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
-                                       report.effective_maximum, report.effective_maximum,
-                                       static_cast<unsigned>(left), static_cast<unsigned>(left));
+                                       agreeing(used, text_status_used_one, text_status_used), used, used, maximum,
+                                       maximum, agreeing(maximum, text_status_byte, text_status_bytes),
+                                       agreeing(left, text_status_left_one, text_status_left), left, left);
     } else if (report.packed_all && report.used > report.effective_maximum) {
         unsigned long long missing = report.used - report.effective_maximum;
-        session.job_line = format_text(text_status_not_fitting, missing, missing);
+        session.job_line = (takes_singular(missing) ? format_text(text_status_not_fitting_one, missing, missing)
+                                                    : format_text(text_status_not_fitting, missing, missing));
     } else {
         session.job_line.clear();
     }
@@ -527,7 +533,10 @@ int dialog_extraction(dialog_platform& ui, const extract_options& options, extra
 {
     int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
     if (result == 0)
-        session.job_line = format_text(text_status_extracted, report.graphics_written,
-                                       in_working_folder(graphics_folder).c_str());
+        session.job_line =
+            (takes_singular(report.graphics_written) ? format_text(text_status_extracted_one, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str())
+                                                     : format_text(text_status_extracted, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str()));
     return result;
 }

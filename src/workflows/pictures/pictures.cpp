@@ -1,6 +1,7 @@
 #include "workflows/pictures/pictures.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -635,6 +636,13 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
     const palette* four_bpp = two_bpp ? palettes.find(page_choice, 4) : nullptr;
     if (!four_bpp)
         return 1;
+    // The map of the ROM at the top; without the ROM the page says why.
+    const catalogue_space space = catalogue_space_of_project();
+    // Where each record's stream lies now: after an insertion the ROM, not
+    // what data.xml recorded at extraction, tells it.
+    std::map<uint32_t, const catalogue_record*> record_now;
+    for (const catalogue_record& record : space.records)
+        record_now[record.record] = &record;
     std::vector<std::vector<uint8_t>> contents(chosen.size());
     std::vector<catalogue_graphic> graphics(chosen.size());
     for (size_t k = 0; k < chosen.size(); ++k) {
@@ -650,6 +658,13 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
         graphic.rom_address = entry.pos_data;
         graphic.has_packed_size = entry.has_size_data;
         graphic.packed_size = entry.size_data;
+        auto now = record_now.find(entry.address);
+        if (now != record_now.end() && now->second->decodes) {
+            graphic.has_rom_address = true;
+            graphic.rom_address = now->second->pointer;
+            graphic.has_packed_size = true;
+            graphic.packed_size = now->second->packed_size;
+        }
         graphic.bytes = contents[k].data();
         graphic.size = contents[k].size();
         bool fits = catalogue_preview_fits(graphic.size);
@@ -682,8 +697,6 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
     outputs[0].path = catalogue_file_name;
     std::string page;
     std::string fault;
-    // The map of the ROM at the top; without the ROM the page says why.
-    const catalogue_space space = catalogue_space_of_project();
     if (catalogue_page(graphics, *two_bpp, *four_bpp, space, page, fault) != 0)
         return report_failure(text_picture_encode_failed, catalogue_file_name, fault.c_str());
     outputs[0].bytes.assign(page.begin(), page.end());
