@@ -89,7 +89,7 @@ struct insert_report;
 // Whether insertion writes only a patch and leaves every ROM file alone.
 bool patch_only(const insert_options& options);
 
-// The patch (options.patch_format) from the clean ROM's bytes (in the form of
+// The patch (options.patch_type) from the clean ROM's bytes (in the form of
 // the ROM patched) to the ROM file's bytes after insertion, once the patch's
 // path is checked to be replaceable (insertion checked before that it is no
 // other file it reads or writes). Returns 0, or 1 with error_text set; writes

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/lz.h"
+#include "patch/patch.h"
 #include "project/project_file.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
@@ -46,11 +47,11 @@ struct insert_options {
     bool fix_checksum = false;  // also set the internal header's checksum pair (not in a dry run)
     std::string output_path;    // write the patched ROM here and leave data.xml's ROM as it is (empty: patch it)
     // Write, instead of the ROM, a patch from the project's clean ROM to the
-    // result (with output_path, the result as well). patch_format is a
-    // patch_format. from_path names the clean ROM instead of the search
+    // result (with output_path, the result as well), in the format
+    // patch_type. from_path names the clean ROM instead of the search
     // (workflows/common/clean_rom.h); it must hold the recorded image.
     std::string patch_path;
-    int patch_format = 0;
+    patch_format patch_type = patch_bps;
     std::string from_path;
     // Only the graphics whose files differ from what their record's stream
     // decodes to are packed and placed; every other record and stream is left
