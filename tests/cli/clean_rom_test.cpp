@@ -115,8 +115,8 @@ TEST(CliCleanRom, ThreeInsertionsInPlaceThenPatchesFromTheCleanRomGiveTheThirdRo
     // Applied to the third ROM itself: it has the patch already.
     process_result again = gmtool({"apply", "traducao.bps", "rom.sfc", "again.sfc"});
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "A ROM [rom.sfc] já tem este patch: o CRC32 dela, " + crc_text(third) +
-                             ", é o do resultado do patch. Nada foi gravado.\n");
+    EXPECT_EQ(again.err,
+              "A ROM [rom.sfc] já é o resultado do patch [traducao.bps]: ele já foi aplicado. Aplique-o à ROM original.\n");
     EXPECT_FALSE(file_exists("again.sfc"));
 
     // gmtool patch given the project's ROM as the original: from the clean ROM.

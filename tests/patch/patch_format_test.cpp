@@ -316,16 +316,17 @@ TEST(PatchFormats, IpsTruncationOnlyShortens)
         bytes result;
     };
     const truncation_case cases[] = {
-        {0, {}},
-        {7, {1, 2, 3, 4, 5, 6, 7}},
-        {8, source},
-        {9, source},
-        {0x400000, source},
+        {1, {0x99}},
+        {7, {0x99, 2, 3, 4, 5, 6, 7}},
+        {8, {0x99, 2, 3, 4, 5, 6, 7, 8}},
+        {9, {0x99, 2, 3, 4, 5, 6, 7, 8}},
+        {0x400000, {0x99, 2, 3, 4, 5, 6, 7, 8}},
     };
     for (const truncation_case& c : cases) {
         SCOPED_TRACE(c.length);
-        bytes patch = ips({'E', 'O', 'F', static_cast<uint8_t>(c.length >> 16), static_cast<uint8_t>(c.length >> 8),
-                           static_cast<uint8_t>(c.length)},
+        // One byte changed at 0, then the end and the length.
+        bytes patch = ips({0, 0, 0, 0, 1, 0x99, 'E', 'O', 'F', static_cast<uint8_t>(c.length >> 16),
+                           static_cast<uint8_t>(c.length >> 8), static_cast<uint8_t>(c.length)},
                           false);
         bytes result;
         patch_apply_details details;
