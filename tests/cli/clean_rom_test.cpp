@@ -84,6 +84,17 @@ TEST(CliCleanRom, ExtractionKeepsAnUntouchedCopyAndRecordsItsIdentity)
     fs::remove(t.copy_name);
     ASSERT_EQ(gmtool({"extract", "--force", "rom.sfc"}).status, 0);
     EXPECT_EQ(read_file(t.copy_name), t.game.image);
+
+    // Other bytes under the copy's name are not written over unasked.
+    write_file(t.copy_name, bytes{1, 2, 3});
+    const std::vector<std::string> before = folder_listing();
+    process_result refused = gmtool({"extract", "rom.sfc"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Nada foi gravado: [" + t.copy_name +
+                               "], a cópia da ROM original, não tem mais os bytes dela (foi alterada?). Use --force "
+                               "para substituí-la pela ROM extraída.\n");
+    EXPECT_EQ(folder_listing(), before);
+    EXPECT_EQ(read_file(t.copy_name), (bytes{1, 2, 3}));
 }
 
 TEST(CliCleanRom, ThreeInsertionsInPlaceThenPatchesFromTheCleanRomGiveTheThirdRom)

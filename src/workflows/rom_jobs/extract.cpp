@@ -162,6 +162,10 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
     if (!file_holds_clean_image(clean.copy_name, clean)) {
         if (check_output(clean.copy_name, rom_identity) != 0)
             return 1;
+        // The copy is written once and never again: other bytes under its
+        // name are someone's, kept unless the user says otherwise.
+        if (options.keep_edited_files && kind_of_path(clean.copy_name.c_str()) == path_regular)
+            return report_failure(text_clean_copy_changed, clean.copy_name.c_str());
         write_clean_copy = true;
     }
 

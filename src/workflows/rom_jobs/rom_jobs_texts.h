@@ -69,3 +69,9 @@ constexpr const char text_changed_no_stretch[] =
     "%x (%u) bytes para o gráfico %06x.";
 constexpr const char text_changed_plan_fault[] =
     "Erro interno: o plano da inserção mudaria o gráfico da entrada %06x. Nada foi gravado.";
+
+// ---- extraction: the clean ROM's copy ----
+
+constexpr const char text_clean_copy_changed[] =
+    "Nada foi gravado: [%s], a cópia da ROM original, não tem mais os bytes dela (foi alterada?). Use --force para "
+    "substituí-la pela ROM extraída.";
