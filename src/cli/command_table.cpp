@@ -65,7 +65,10 @@ const option_row palette_row_option = {"--palette-row", "N", option_value::decim
 const option_row png_force_option = {"--force", nullptr, option_value::flag, text_cli_option_png_force};
 const option_row png_options[] = {png_force_option,   bpp_option,          width_option,      palette_option,
                                   palette_rom_option, palette_grey_option, palette_row_option};
-const option_row bin_options[] = {bpp_option};
+const option_row bin_options[] = {
+    bpp_option,
+    {"--resize", nullptr, option_value::flag, text_cli_option_bin_resize},
+};
 const option_row catalog_options[] = {palette_option, palette_rom_option, palette_grey_option, palette_row_option};
 const option_row settings_options[] = {
     {"--reset", nullptr, option_value::flag, text_cli_option_reset},

@@ -97,6 +97,7 @@ int run_bin(const parsed_command& args)
     picture_import_options options;
     options.bpp = static_cast<int>(args.number("--bpp", 0));
     options.graphics.assign(args.operands.begin(), args.operands.end());
+    options.resize = args.given("--resize");
     pictures_report report;
     int result = import_pictures(options, &report);
     warn_unlisted_settings(report);
@@ -104,6 +105,8 @@ int run_bin(const parsed_command& args)
         return picture_job_failed(report);
     for (const std::string& path : report.unchecked_colours)
         print_text(stderr, text_cli_colour_order_unchecked, path.c_str());
+    for (const std::string& path : report.resized)
+        print_text(stderr, text_cli_resized_by_picture, path.c_str());
     emit_text(stdout, graphics_written_line(report.written, report.place).c_str());
     return gmtool_ok;
 }

@@ -575,7 +575,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         };
         graphic_import_problem problem;
         graphic_import_status status = graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes,
-                                                        problem, options.bpp != 0 ? existing_file() : nullptr);
+                                                        problem, options.bpp != 0 ? existing_file() : nullptr,
+                                                        nullptr, options.resize);
         // Without the export's record, the graphic's settings give the depth
         // and the colours (an editor may have kept them but dropped the record).
         const graphic_settings* own = find_graphic_settings(settings.list, reading.entries[index].address);
@@ -587,12 +588,12 @@ int import_checked(const picture_import_options& options, pictures_report* repor
                 return 1;
             graphic_import_problem own_problem;
             status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, own_problem, existing_file(),
-                                      colours);
+                                      colours, options.resize);
             // An editor's grey version of the graphic is read by the grey ramp.
             if (status == import_colour_not_in_palette && colours) {
                 graphic_import_problem grey_problem;
                 status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, grey_problem,
-                                          existing_file());
+                                          existing_file(), nullptr, options.resize);
                 if (status != import_ok)
                     status = own_problem.status;
                 else
@@ -600,10 +601,23 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             }
             problem = own_problem;
         }
-        if (status != import_ok)
+        if (status != import_ok) {
+            // Other whole rows of tiles: a graphic that grows or shrinks, which --resize allows.
+            if (status == import_size_differs && problem.found_width == problem.expected_width &&
+                problem.found_height % tile_side == 0 && problem.found_height > 0) {
+                if (report)
+                    report->other_rows.push_back(source);
+                const unsigned found = problem.found_height / tile_side, exported = problem.expected_height / tile_side;
+                return report_failure(text_picture_other_rows, source.c_str(), found,
+                                      agreeing(found, text_tile_row, text_tile_rows), exported,
+                                      agreeing(exported, text_tile_row, text_tile_rows));
+            }
             return report_import_problem(source, problem);
+        }
         if (report && problem.without_record)
             report->unchecked_colours.push_back(source);
+        if (report && problem.other_rows)
+            report->resized.push_back(output.path);
         outputs.push_back(std::move(output));
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
