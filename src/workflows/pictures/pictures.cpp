@@ -552,6 +552,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
     // Everything is read and checked before the first graphic file is replaced.
     std::vector<planned_output> outputs;
     std::vector<uint8_t> png;
+    std::vector<std::string> other_rows;  // pictures with other rows of tiles, refused without resize
+    std::string other_rows_message;
     for (size_t index : chosen) {
         const std::string& name = reading.entries[index].pointer_text;
         std::string source = picture_file_path(name);
@@ -613,12 +615,16 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             if (status == import_size_differs && !problem.without_record &&
                 problem.found_width == problem.expected_width && problem.found_height % tile_side == 0 &&
                 problem.found_height > 0) {
-                if (report)
-                    report->other_rows.push_back(source);
-                const unsigned found = problem.found_height / tile_side, exported = problem.expected_height / tile_side;
-                return report_failure(text_picture_other_rows, source.c_str(), found,
-                                      agreeing(found, text_tile_row, text_tile_rows), exported,
-                                      agreeing(exported, text_tile_row, text_tile_rows));
+                // Every such picture is named (the dialog asks about all); the first one's message stands.
+                if (other_rows.empty()) {
+                    const unsigned found = problem.found_height / tile_side;
+                    const unsigned exported = problem.expected_height / tile_side;
+                    other_rows_message = format_text(text_picture_other_rows, source.c_str(), found,
+                                                     agreeing(found, text_tile_row, text_tile_rows), exported,
+                                                     agreeing(exported, text_tile_row, text_tile_rows));
+                }
+                other_rows.push_back(source);
+                continue;
             }
             return report_import_problem(source, problem);
         }
@@ -633,6 +639,11 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             read_regular_file(output.path.c_str(), largest_picture_input, base);
         if (add_picture_output(outputs, std::move(output), base) != 0)
             return 1;
+    }
+    if (!other_rows.empty()) {
+        if (report)
+            report->other_rows = other_rows;
+        return report_failure("%s", other_rows_message.c_str());
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
