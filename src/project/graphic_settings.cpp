@@ -169,10 +169,19 @@ settings_read_status read_base_colour(const std::string& value, graphic_settings
     return read_decimal(value, 0, 255, settings.arrangement.base_colour) ? settings_ok : settings_bad_base_colour;
 }
 
-std::string tiles_text(const graphic_settings& settings) { return hex6(settings.arrangement.tiles); }
+// The screen's keys are written for graphics shown as screens only (or
+// holding a screen's key without its tiles, so that nothing read is lost).
+bool arranged(const graphic_settings& settings) { return settings.arrangement != graphic_arrangement(); }
+
+std::string tiles_text(const graphic_settings& settings)
+{
+    return arranged(settings) ? hex6(settings.arrangement.tiles) : std::string();
+}
 std::string map_text(const graphic_settings& settings)
 {
     const graphic_arrangement& a = settings.arrangement;
+    if (!arranged(settings))
+        return std::string();
     switch (a.map) {
     case arrangement_map_graphic: return "graphic " + hex6(a.map_graphic);
     case arrangement_map_file: return "file " + a.map_file;
@@ -186,42 +195,48 @@ std::string map_text(const graphic_settings& settings)
     }
     return "self";
 }
-std::string map_width_text(const graphic_settings& settings) { return std::to_string(settings.arrangement.map_width); }
-std::string tile_base_text(const graphic_settings& settings) { return std::to_string(settings.arrangement.tile_base); }
+std::string arranged_number(const graphic_settings& settings, int value)
+{
+    return arranged(settings) ? std::to_string(value) : std::string();
+}
+std::string map_width_text(const graphic_settings& settings)
+{
+    return arranged_number(settings, settings.arrangement.map_width);
+}
+std::string tile_base_text(const graphic_settings& settings)
+{
+    return arranged_number(settings, settings.arrangement.tile_base);
+}
 std::string row_colours_text(const graphic_settings& settings)
 {
-    return std::to_string(settings.arrangement.row_colours);
+    return arranged_number(settings, settings.arrangement.row_colours);
 }
 std::string base_colour_text(const graphic_settings& settings)
 {
-    return std::to_string(settings.arrangement.base_colour);
+    return arranged_number(settings, settings.arrangement.base_colour);
 }
 
-// The screen's keys are written for graphics shown as screens only.
-bool always(const graphic_settings&) { return true; }
-bool arranged(const graphic_settings& settings)
-{
-    return settings.arrangement != graphic_arrangement();
-}
 
+// A key: its name, how its value is read into the record, and its value as
+// printed (an empty text: the line is left out, for a setting a graphic may
+// lack; its absence then reads back as the record's default).
 struct settings_key {
     const char* name;
     settings_read_status (*read)(const std::string& value, graphic_settings& settings);
     std::string (*text)(const graphic_settings& settings);
-    bool (*written)(const graphic_settings& settings);
 };
 
 const settings_key keys[] = {
-    {"bpp", read_bpp, bpp_text, always},
-    {"width", read_width, width_text, always},
-    {"palette", read_palette, palette_text, always},
-    {"palette_row", read_palette_row, palette_row_text, always},
-    {"tiles", read_tiles, tiles_text, arranged},
-    {"map", read_map, map_text, arranged},
-    {"map_width", read_map_width, map_width_text, arranged},
-    {"tile_base", read_tile_base, tile_base_text, arranged},
-    {"row_colours", read_row_colours, row_colours_text, arranged},
-    {"base_colour", read_base_colour, base_colour_text, arranged},
+    {"bpp", read_bpp, bpp_text},
+    {"width", read_width, width_text},
+    {"palette", read_palette, palette_text},
+    {"palette_row", read_palette_row, palette_row_text},
+    {"tiles", read_tiles, tiles_text},
+    {"map", read_map, map_text},
+    {"map_width", read_map_width, map_width_text},
+    {"tile_base", read_tile_base, tile_base_text},
+    {"row_colours", read_row_colours, row_colours_text},
+    {"base_colour", read_base_colour, base_colour_text},
 };
 constexpr size_t key_count = sizeof keys / sizeof keys[0];
 
@@ -345,9 +360,11 @@ std::string graphic_settings_text(const graphic_settings_list& list)
     for (const graphic_settings& settings : sorted) {
         text += line_end;
         text += "[" + hex6(settings.address) + "]" + line_end;
-        for (const settings_key& key : keys)
-            if (key.written(settings))
-                text += std::string(key.name) + " = " + key.text(settings) + line_end;
+        for (const settings_key& key : keys) {
+            std::string value = key.text(settings);
+            if (!value.empty())
+                text += std::string(key.name) + " = " + value + line_end;
+        }
     }
     return text;
 }
@@ -363,7 +380,13 @@ int report_settings_problem(const settings_problem& p)
     case settings_bad_section: return report_failure(text_settings_bad_section, line, text);
     case settings_section_twice: return report_failure(text_settings_section_twice, line, text, earlier);
     case settings_not_a_setting: return report_failure(text_settings_not_a_setting, line, text);
-    case settings_unknown_key: return report_failure(text_settings_unknown_key, line, text);
+    case settings_unknown_key: {
+        // The keys there are, as the table has them: "bpp, width, palette e palette_row".
+        std::string names;
+        for (size_t k = 0; k < key_count; ++k)
+            names += std::string(k == 0 ? "" : k + 1 == key_count ? text_settings_last_key_joint : ", ") + keys[k].name;
+        return report_failure(text_settings_unknown_key, line, text, names.c_str());
+    }
     case settings_key_twice: return report_failure(text_settings_key_twice, line, text, earlier);
     case settings_bad_bpp: return report_failure(text_settings_bad_bpp, line, text);
     case settings_bad_width: return report_failure(text_settings_bad_width, line, text);
