@@ -381,7 +381,7 @@ int report_settings_problem(const settings_problem& p)
     case settings_section_twice: return report_failure(text_settings_section_twice, line, text, earlier);
     case settings_not_a_setting: return report_failure(text_settings_not_a_setting, line, text);
     case settings_unknown_key: {
-        // The keys there are, as the table has them: "bpp, width, palette e palette_row".
+        // The keys there are, as the table has them: "bpp, width, ..., row_colours e base_colour".
         std::string names;
         for (size_t k = 0; k < key_count; ++k)
             names += std::string(k == 0 ? "" : k + 1 == key_count ? text_settings_last_key_joint : ", ") + keys[k].name;
