@@ -243,9 +243,8 @@ constexpr const char text_cli_screen_one_map[] =
 constexpr const char text_cli_screen_no_option[] =
     "%s não se aplica a uma tela: cada célula tem sua linha de paleta, e o mapa dá a largura.\n";
 constexpr const char text_cli_screen_placeholders_one[] =
-    "Aviso: 1 célula aponta para fora do gráfico de tiles e aparece marcada: %s.\n";
+    "Aviso: [%s]: 1 célula aponta para fora do gráfico de tiles e aparece marcada: %s.\n";
 constexpr const char text_cli_screen_placeholders[] =
-    "Aviso: %d células apontam para fora do gráfico de tiles e aparecem marcadas: %s.\n";
-constexpr const char text_cli_screen_written[] = "Tela gravada em %s.\n";
+    "Aviso: [%s]: %d células apontam para fora do gráfico de tiles e aparecem marcadas: %s.\n";
 constexpr const char text_cli_screen_grown[] =
     "Aviso: [%s] passou de %lu para %lu tiles; insira com --resize (o jogo precisa ter espaço para eles).\n";
