@@ -143,14 +143,16 @@ constexpr const char text_cli_insert_patch_written[] = "Patch %s gravado: [%s], 
 
 
 constexpr const char text_cli_about_patch[] =
-    "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela extensão.";
-constexpr const char text_cli_about_apply[] = "Aplica um patch BPS ou IPS à ROM e grava o resultado em SAIDA.";
+    "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado), UPS ou IPS, pela opção ou pela extensão.";
+constexpr const char text_cli_about_apply[] =
+    "Aplica um patch BPS, UPS, IPS ou xdelta (VCDIFF) à ROM e grava o resultado em SAIDA.";
 constexpr const char text_cli_about_info[] =
     "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM.";
 constexpr const char text_cli_option_patch[] =
-    "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH terminar em .ips)";
+    "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; UPS ou IPS se PATCH terminar em .ups ou .ips)";
 constexpr const char text_cli_option_bps[] = "grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)";
 constexpr const char text_cli_option_ips[] = "grava um patch IPS (sem somas de verificação; até 16 MiB)";
+constexpr const char text_cli_option_ups[] = "grava um patch UPS (somas de verificação como o BPS, sem cópias de outros lugares)";
 // ---- insert: backup, lengths, the ROM's place, the checksum ----
 
 constexpr const char text_cli_option_rom[] = "a ROM a ler e gravar, em vez da que data.xml indica";

@@ -44,6 +44,7 @@ const option_row space_options[] = {
 const option_row patch_options[] = {
     {"--bps", nullptr, option_value::flag, text_cli_option_bps, 0, 0, nullptr, patch_format_group},
     {"--ips", nullptr, option_value::flag, text_cli_option_ips, 0, 0, nullptr, patch_format_group},
+    {"--ups", nullptr, option_value::flag, text_cli_option_ups, 0, 0, nullptr, patch_format_group},
 };
 
 const option_row pack_options[] = {

@@ -145,7 +145,7 @@ int report_changed(const insert_report& report, int result, const insert_options
     if (options.dry_run)
         return gmtool_ok;
     if (!options.patch_path.empty()) {
-        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+        print_text(stdout, text_cli_insert_patch_written, patch_format_name(options.patch_format),
                    options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
                    report.rom_path.c_str());
         if (!options.output_path.empty())
@@ -242,7 +242,7 @@ int run_insert(const parsed_command& args)
     }
     if (!options.dry_run && !options.patch_path.empty()) {
         print_text(stdout, "%s\n", text_compress_success);
-        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+        print_text(stdout, text_cli_insert_patch_written, patch_format_name(options.patch_format),
                    options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
                    report.rom_path.c_str());
         if (!options.output_path.empty()) {

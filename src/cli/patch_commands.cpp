@@ -16,7 +16,26 @@
 
 namespace {
 
-const char* format_name(patch_format format) { return format == patch_bps ? "BPS" : "IPS"; }
+const char* format_name(patch_format format) { return patch_format_name(format); }
+
+}  // namespace
+
+const char* patch_format_name(int format)
+{
+    switch (static_cast<patch_format>(format)) {
+    case patch_bps:
+        return "BPS";
+    case patch_ups:
+        return "UPS";
+    case patch_vcdiff:
+        return "xdelta (VCDIFF)";
+    case patch_ips:
+        break;
+    }
+    return "IPS";
+}
+
+namespace {
 
 void print_digests(const char* label, const digest_set& d, uint64_t size)
 {
@@ -29,15 +48,22 @@ void print_digests(const char* label, const digest_set& d, uint64_t size)
 bool patch_format_of_name(const char* path, int& format)
 {
     size_t length = std::strlen(path);
-    if (length < 4 || path[length - 4] != '.')
+    size_t dot = length;
+    while (dot > 0 && path[dot - 1] != '.' && path[dot - 1] != '/' && path[dot - 1] != '\\')
+        --dot;
+    if (dot == 0 || path[dot - 1] != '.')
         return false;
     std::string ext;
-    for (size_t i = length - 3; i < length; ++i)
+    for (size_t i = dot; i < length; ++i)
         ext.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(path[i]))));
     if (ext == "bps")
         format = patch_bps;
     else if (ext == "ips")
         format = patch_ips;
+    else if (ext == "ups")
+        format = patch_ups;
+    else if (ext == "xdelta" || ext == "vcdiff" || ext == "xd3")
+        format = patch_vcdiff;
     else
         return false;
     return true;
@@ -45,12 +71,13 @@ bool patch_format_of_name(const char* path, int& format)
 
 int run_patch(const parsed_command& args)
 {
-    int chosen = args.given("--bps") ? patch_bps : args.given("--ips") ? patch_ips : -1;
+    int chosen = args.given("--bps") ? patch_bps : args.given("--ips") ? patch_ips : args.given("--ups") ? patch_ups : -1;
     const std::vector<const char*>& positional = args.operands;
     int named = -1;
     bool has_name = patch_format_of_name(positional[2], named);
     if (chosen >= 0 && has_name && named != chosen)
-        return usage(formatted(text_cli_patch_format_clash, positional[2], chosen == patch_bps ? "--bps" : "--ips"));
+        return usage(formatted(text_cli_patch_format_clash, positional[2],
+                               chosen == patch_bps ? "--bps" : chosen == patch_ips ? "--ips" : "--ups"));
     // Without an option or a known extension: BPS, the format to recommend.
     patch_format format = static_cast<patch_format>(chosen >= 0 ? chosen : has_name ? named : patch_bps);
     make_patch_report report;
@@ -83,6 +110,8 @@ int run_apply(const parsed_command& args)
         if (report.rom_headered)
             print_text(stderr, text_ips_headered_applied, words[1]);
         emit_text(stderr, text_ips_no_checksum);
+    } else if (!report.source_checked) {
+        emit_text(stderr, text_vcdiff_no_checksum);
     }
     return gmtool_ok;
 }

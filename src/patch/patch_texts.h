@@ -3,8 +3,30 @@
 
 #include "patch/patch.h"
 
-constexpr const char text_patch_not_a_patch[] = "O arquivo [%s] não é um patch BPS nem IPS.";
+constexpr const char text_patch_not_a_patch[] = "O arquivo [%s] não é um patch BPS, UPS, IPS nem xdelta (VCDIFF).";
 constexpr const char text_patch_damaged[] = "O patch [%s] está danificado.";
+constexpr const char text_patch_damaged_action[] =
+    "O patch [%s] está danificado: o trecho no byte 0x%llX (%llu) do patch sai da ROM, do patch ou do resultado.";
+constexpr const char text_patch_damaged_header[] =
+    "O patch [%s] está danificado: o cabeçalho VCDIFF é desconhecido ou não há nenhuma janela depois dele.";
+constexpr const char text_patch_code_table[] =
+    "O patch [%s] traz uma tabela de códigos própria, que este programa não lê.";
+constexpr const char text_patch_damaged_window[] =
+    "O patch [%s] está danificado: os números da janela %llu (byte 0x%llX (%llu) do patch) não conferem.";
+constexpr const char text_patch_damaged_instruction[] =
+    "O patch [%s] está danificado: uma instrução da janela %llu (byte 0x%llX (%llu) do patch) sai dos dados ou da janela.";
+constexpr const char text_patch_damaged_section[] =
+    "O patch [%s] está danificado: uma seção comprimida da janela %llu (byte 0x%llX (%llu) do patch) não dá o tamanho que declara.";
+constexpr const char text_patch_already_applied[] =
+    "A ROM já tem o patch [%s] aplicado: o CRC32 dela, %08X, é o do resultado.";
+constexpr const char text_patch_needs_compressor[] =
+    "O patch [%s] foi comprimido com \"%s\", que este programa não tem: crie-o de novo com xdelta3 -S lzma ou -S none.";
+constexpr const char text_patch_unknown_compressor[] =
+    "O patch [%s] foi comprimido com um compressor desconhecido (número %u).";
+constexpr const char text_patch_window_mismatch[] =
+    "Este patch é para outra ROM: a soma Adler-32 da janela %llu do patch [%s] não confere.";
+constexpr const char text_patch_window_past_source[] =
+    "Este patch é para outra ROM: a janela %llu do patch [%s] lê além do fim da ROM (%llu bytes).";
 constexpr const char text_patch_other_source[] =
     "Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X.";
 constexpr const char text_patch_other_source_size[] =
@@ -16,6 +38,10 @@ constexpr const char text_patch_no_memory[] = "Memória insuficiente.";
 constexpr const char text_patch_ips_too_large[] =
     "O resultado passa de 16 MiB, o limite do formato IPS: use BPS (--bps).";
 
+constexpr const char text_patch_vcdiff_not_made[] =
+    "Este programa aplica patches xdelta (VCDIFF), mas não os cria: use .bps ou .ups.";
+constexpr const char text_vcdiff_no_checksum[] =
+    "Aviso: o patch não tem somas de verificação (xdelta3 -n); não há como confirmar que a ROM é a certa nem que o resultado está correto.\n";
 constexpr const char text_ips_no_checksum[] =
     "Aviso: IPS não tem soma de verificação; não há como confirmar que a ROM é a certa nem que o resultado está correto.\n";
 constexpr const char text_ips_headered_made[] =

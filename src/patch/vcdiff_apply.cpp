@@ -285,6 +285,7 @@ vcdiff_status apply_vcdiff_patch(const uint8_t* patch, size_t size, const uint8_
         position += static_cast<size_t>(length);
     }
     std::vector<uint8_t> unpacked[3];
+    lzma_sections compressed;
     auto refuse = [&target](vcdiff_status status) {
         target.clear();
         target.shrink_to_fit();
@@ -361,7 +362,8 @@ vcdiff_status apply_vcdiff_patch(const uint8_t* patch, size_t size, const uint8_
                 // No section of a window holds more than a few bytes per byte
                 // of the window: a larger one is a decompression bomb.
                 uint64_t most = window_size * 4 + 4096;
-                section_status unpacked_status = decompress_lzma_section(patch + position, length, most, unpacked[s]);
+                section_status unpacked_status =
+                    compressed.decompress(static_cast<size_t>(s), patch + position, length, most, unpacked[s]);
                 if (unpacked_status == section_status::no_memory)
                     return refuse(vcdiff_status::no_memory);
                 if (unpacked_status != section_status::done)

@@ -77,14 +77,29 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
     r.format = format;
     r.original_headered = has_copier_header(original.size());
     r.modified_headered = has_copier_header(modified.size());
-    size_t source_start = format == patch_bps ? image_start(original.size()) : 0;
-    size_t target_start = format == patch_bps ? image_start(modified.size()) : 0;
+    // BPS and UPS are made on the images, so that they fit both kinds of
+    // dump; IPS compares the files as they are.
+    bool on_images = format != patch_ips;
+    size_t source_start = on_images ? image_start(original.size()) : 0;
+    size_t target_start = on_images ? image_start(modified.size()) : 0;
     const uint8_t* source = original.data() + source_start;
     size_t source_size = original.size() - source_start;
     const uint8_t* target = modified.data() + target_start;
     size_t target_size = modified.size() - target_start;
-    patch_make_status made = format == patch_bps ? make_bps_patch(source, source_size, target, target_size, patch)
-                                                 : make_ips_patch(source, source_size, target, target_size, patch);
+    patch_make_status made = patch_make_no_memory;
+    switch (format) {
+    case patch_bps:
+        made = make_bps_patch(source, source_size, target, target_size, patch);
+        break;
+    case patch_ups:
+        made = make_ups_format_patch(source, source_size, target, target_size, patch);
+        break;
+    case patch_ips:
+        made = make_ips_patch(source, source_size, target, target_size, patch);
+        break;
+    case patch_vcdiff:
+        return report_failure("%s", text_patch_vcdiff_not_made);
+    }
     if (made != patch_made)
         return report_patch_failure(made);
     if (digests_of(source, source_size, r.source, false) != 0 || digests_of(target, target_size, r.result, false) != 0)
@@ -131,24 +146,31 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
             return report_failure(text_patch_not_a_patch, patch_path);
         r.format = format;
         r.rom_headered = has_copier_header(rom.size());
-        // BPS works on the image; the header goes back in front of the result.
-        size_t start = format == patch_bps ? image_start(rom.size()) : 0;
+        // BPS and UPS work on the image, VCDIFF and IPS on the file as it is;
+        // a BPS, UPS or VCDIFF patch that does not fit is tried the other way
+        // (tools that keep headers, or one made on the image), and a header
+        // taken off goes back in front of the result.
+        size_t start = format == patch_bps || format == patch_ups ? image_start(rom.size()) : 0;
         std::vector<uint8_t> result;
         patch_apply_details details;
         patch_apply_status applied =
             apply_patch(patch.data(), patch.size(), rom.data() + start, rom.size() - start, result, details);
-        if (applied == patch_other_source && start > 0) {
-            // A patch made on the whole headered file by a tool that keeps
-            // headers: it fits the file as it is, and its result is whole.
-            patch_apply_details whole;
-            if (apply_patch(patch.data(), patch.size(), rom.data(), rom.size(), result, whole) == patch_applied) {
+        bool other_rom = applied == patch_other_source || applied == patch_window_mismatch ||
+                         applied == patch_window_past_source;
+        if (other_rom && r.rom_headered && format != patch_ips) {
+            size_t other = start > 0 ? 0 : copier_header_bytes;
+            patch_apply_details second;
+            if (apply_patch(patch.data(), patch.size(), rom.data() + other, rom.size() - other, result, second) ==
+                patch_applied) {
                 applied = patch_applied;
-                start = 0;
+                start = other;
+                details = second;
             }
         }
         if (applied != patch_applied)
             return report_patch_failure(applied, details, patch_path);
         r.header_kept = start > 0;
+        r.source_checked = details.source_checked;
         if (start > 0)
             result.insert(result.begin(), rom.begin(), rom.begin() + static_cast<std::ptrdiff_t>(start));
         if (write_output(output_path, result) != 0)
@@ -215,7 +237,7 @@ int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>
     file_identity none;
     if (check_output(path, &none, 0) != 0)
         return 1;
-    patch_format format = options.patch_format == patch_ips ? patch_ips : patch_bps;
+    patch_format format = static_cast<patch_format>(options.patch_format);
     return make_patch_bytes(before, after, format, patch, nullptr);
 }
 
