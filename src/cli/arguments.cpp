@@ -19,7 +19,8 @@ int usage(const std::string& reason)
 int failed()
 {
     const char* message = take_pending_message();
-    print_text(stderr, "%s\n", *message ? message : text_unexpected_failure);
+    if (!diagnostic_said(message))
+        print_text(stderr, "%s\n", *message ? message : text_unexpected_failure);
     return gmtool_failed;
 }
 

@@ -147,7 +147,8 @@ constexpr const char text_cli_about_patch[] =
 constexpr const char text_cli_about_apply[] =
     "Aplica um patch BPS, UPS, IPS ou xdelta (VCDIFF) à ROM e grava o resultado em SAIDA.";
 constexpr const char text_cli_about_info[] =
-    "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM.";
+    "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM; "
+    "de um patch, o formato, os tamanhos e CRC32 da ROM de origem e do resultado e os metadados.";
 constexpr const char text_cli_option_patch[] =
     "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; UPS ou IPS se PATCH terminar em .ups ou .ips)";
 constexpr const char text_cli_option_bps[] = "grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)";

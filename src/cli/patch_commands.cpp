@@ -13,6 +13,7 @@
 #include "cli/runners.h"
 #include "patch/patch_texts.h"
 #include "workflows/releases/patch_files.h"
+#include "workflows/releases/patch_info.h"
 
 namespace {
 
@@ -119,9 +120,9 @@ int run_apply(const parsed_command& args)
 int run_info(const parsed_command& args)
 {
     const std::vector<const char*>& words = args.operands;
-    rom_info_report info;
-    if (describe_rom_file(words[0], info) != 0)
+    std::string text;
+    if (file_info_text(words[0], text) != 0)
         return failed();
-    emit_text(stdout, rom_info_text(info).c_str());
+    emit_text(stdout, text.c_str());
     return gmtool_ok;
 }
