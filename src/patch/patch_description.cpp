@@ -4,6 +4,8 @@
 #include <new>
 
 #include "patch/checksums.h"
+#include "patch/ups.h"
+#include "patch/vcdiff.h"
 
 namespace {
 
@@ -87,6 +89,43 @@ patch_describe_status describe_ips(const uint8_t* patch, size_t size, patch_desc
     return patch_described;
 }
 
+// UPS: two sizes after the magic, then the hunks, then the BPS footer.
+patch_describe_status describe_ups(const uint8_t* patch, size_t size, patch_description& d)
+{
+    if (size < ups_smallest_patch)
+        return patch_describe_damaged;
+    const size_t footer = size - bps_footer;
+    size_t position = 4;
+    if (!read_bps_number(patch, footer, position, d.source_size) ||
+        !read_bps_number(patch, footer, position, d.target_size))
+        return patch_describe_damaged;
+    d.source_crc = le32(patch + footer);
+    d.target_crc = le32(patch + footer + 4);
+    d.patch_crc_recorded = le32(patch + footer + 8);
+    d.patch_crc_found = crc32_of(patch, size - 4);
+    return patch_described;
+}
+
+patch_describe_status describe_vcdiff(const uint8_t* patch, size_t size, patch_description& d)
+{
+    vcdiff_details details;
+    try {
+        vcdiff_status status = describe_vcdiff_patch(patch, size, details, d.target_size);
+        // A code table of its own is read no further, but it is no damage.
+        if (status != vcdiff_status::applied && status != vcdiff_status::custom_code_table)
+            return patch_describe_damaged;
+        d.application_header = details.application_header;
+    } catch (const std::bad_alloc&) {
+        return patch_describe_damaged;
+    }
+    d.windows = details.windows;
+    d.source_read_end = details.source_read_end;
+    d.compressor_id = details.compressor_id;
+    d.sections_compressed = details.sections_compressed;
+    d.every_window_checked = details.every_window_checked;
+    return patch_described;
+}
+
 }  // namespace
 
 patch_describe_status describe_patch(const uint8_t* patch, size_t size, patch_description& d)
@@ -96,6 +135,10 @@ patch_describe_status describe_patch(const uint8_t* patch, size_t size, patch_de
         return patch_describe_not_a_patch;
     if (d.format == patch_ips)
         return describe_ips(patch, size, d);
+    if (d.format == patch_ups)
+        return describe_ups(patch, size, d);
+    if (d.format == patch_vcdiff)
+        return describe_vcdiff(patch, size, d);
     size_t metadata_at = 0;
     size_t actions_at = 0;
     if (!read_bps_header(patch, size, d, metadata_at, actions_at))

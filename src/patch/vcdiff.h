@@ -32,6 +32,7 @@ struct vcdiff_details {
     uint32_t found_adler = 0;
     uint64_t windows = 0;         // windows applied
     bool every_window_checked = true;  // each window carried its Adler-32 (false: nothing ties the patch to a source)
+    bool sections_compressed = false;  // some window has a section compressed by the header's compressor
     uint64_t source_read_end = 0;      // the farthest byte of the source that any window reads
     std::string application_header;    // xdelta3's "target//source/", as it stands
 };
@@ -52,6 +53,13 @@ const char* vcdiff_compressor_name(uint8_t id);
 // decompressed sections of one window (each at most a few times the window).
 vcdiff_status apply_vcdiff_patch(const uint8_t* patch, size_t size, const uint8_t* source, size_t source_size,
                                  uint64_t largest_result, std::vector<uint8_t>& target, vcdiff_details& details);
+
+// Walks the windows' numbers without applying them (no source needed):
+// details gets the windows, the compressor, the application header, whether
+// every window has its Adler-32 and how far into the source the windows read;
+// target_size the result's size.
+vcdiff_status describe_vcdiff_patch(const uint8_t* patch, size_t size, vcdiff_details& details,
+                                    uint64_t& target_size);
 
 // ---- the format's pieces, for tests ----
 

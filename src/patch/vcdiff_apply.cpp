@@ -213,6 +213,99 @@ uint32_t adler32_of(const uint8_t* bytes, size_t count)
     return static_cast<uint32_t>(sum);
 }
 
+struct window_head {
+    uint8_t indicator = 0;
+    uint8_t delta_indicator = 0;
+    uint64_t segment_size = 0;
+    uint64_t segment_position = 0;
+    uint64_t window_size = 0;
+    uint64_t data_size = 0;
+    uint64_t instructions_size = 0;
+    uint64_t addresses_size = 0;
+    uint32_t adler = 0;
+};
+
+// The file's header up to the first window.
+vcdiff_status read_header(const uint8_t* patch, size_t size, size_t& position, vcdiff_details& details)
+{
+    if (size < 5 || std::memcmp(patch, vcdiff_magic, 3) != 0 || patch[3] != 0)
+        return vcdiff_status::bad_header;
+    uint8_t indicator = patch[4];
+    if (indicator & ~(header_secondary | header_code_table | header_application))
+        return vcdiff_status::bad_header;
+    position = 5;
+    if (indicator & header_secondary) {
+        if (position >= size)
+            return vcdiff_status::bad_header;
+        details.compressor_id = patch[position++];
+    }
+    if (indicator & header_code_table)
+        return vcdiff_status::custom_code_table;
+    if (indicator & header_application) {
+        uint64_t length = 0;
+        if (!read_vcdiff_number(patch, size, position, length) || length > size - position)
+            return vcdiff_status::bad_header;
+        try {
+            details.application_header.assign(reinterpret_cast<const char*>(patch + position),
+                                              static_cast<size_t>(length));
+        } catch (const std::bad_alloc&) {
+            return vcdiff_status::no_memory;
+        }
+        position += static_cast<size_t>(length);
+    }
+    return position < size ? vcdiff_status::applied : vcdiff_status::bad_header;
+}
+
+// A window's numbers, checked against the patch, the source and what the
+// windows before it wrote (written); position ends at its data section.
+vcdiff_status read_window_head(const uint8_t* patch, size_t size, size_t& position, uint64_t source_size,
+                               uint64_t written, window_head& w, vcdiff_details& details)
+{
+    w.indicator = patch[position++];
+    if (w.indicator & ~(window_source | window_target | window_adler32) ||
+        (w.indicator & window_source && w.indicator & window_target))
+        return vcdiff_status::bad_window;
+    if (w.indicator & (window_source | window_target)) {
+        if (!read_vcdiff_number(patch, size, position, w.segment_size) ||
+            !read_vcdiff_number(patch, size, position, w.segment_position))
+            return vcdiff_status::bad_window;
+        // Copies from the target read what earlier windows wrote.
+        uint64_t available = w.indicator & window_source ? source_size : written;
+        if (w.segment_position > available || w.segment_size > available - w.segment_position)
+            return vcdiff_status::window_past_source;
+        if (w.indicator & window_source && w.segment_position + w.segment_size > details.source_read_end)
+            details.source_read_end = w.segment_position + w.segment_size;
+    }
+    uint64_t delta_size = 0;
+    if (!read_vcdiff_number(patch, size, position, delta_size) || delta_size > size - position)
+        return vcdiff_status::bad_window;
+    size_t delta_end = position + static_cast<size_t>(delta_size);
+    if (!read_vcdiff_number(patch, delta_end, position, w.window_size) || position >= delta_end)
+        return vcdiff_status::bad_window;
+    w.delta_indicator = patch[position++];
+    if (w.delta_indicator & ~(delta_data_compressed | delta_instructions_compressed | delta_addresses_compressed) ||
+        !read_vcdiff_number(patch, delta_end, position, w.data_size) ||
+        !read_vcdiff_number(patch, delta_end, position, w.instructions_size) ||
+        !read_vcdiff_number(patch, delta_end, position, w.addresses_size))
+        return vcdiff_status::bad_window;
+    if (w.delta_indicator != 0)
+        details.sections_compressed = true;
+    if (w.indicator & window_adler32) {
+        if (delta_end - position < 4)
+            return vcdiff_status::bad_window;
+        w.adler = static_cast<uint32_t>(patch[position]) << 24 | static_cast<uint32_t>(patch[position + 1]) << 16 |
+                  static_cast<uint32_t>(patch[position + 2]) << 8 | patch[position + 3];
+        position += 4;
+    } else {
+        details.every_window_checked = false;
+    }
+    size_t room = delta_end - position;
+    if (w.data_size > room || w.instructions_size > room - w.data_size ||
+        w.addresses_size != room - w.data_size - w.instructions_size)
+        return vcdiff_status::bad_window;
+    return vcdiff_status::applied;
+}
+
 }  // namespace
 
 const char* vcdiff_compressor_name(uint8_t id)
@@ -264,26 +357,10 @@ vcdiff_status apply_vcdiff_patch(const uint8_t* patch, size_t size, const uint8_
 {
     target.clear();
     details = vcdiff_details{};
-    if (size < 5 || std::memcmp(patch, vcdiff_magic, 3) != 0 || patch[3] != 0)
-        return vcdiff_status::bad_header;
-    uint8_t indicator = patch[4];
-    if (indicator & ~(header_secondary | header_code_table | header_application))
-        return vcdiff_status::bad_header;
-    size_t position = 5;
-    if (indicator & header_secondary) {
-        if (position >= size)
-            return vcdiff_status::bad_header;
-        details.compressor_id = patch[position++];
-    }
-    if (indicator & header_code_table)
-        return vcdiff_status::custom_code_table;
-    if (indicator & header_application) {
-        uint64_t length = 0;
-        if (!read_vcdiff_number(patch, size, position, length) || length > size - position)
-            return vcdiff_status::bad_header;
-        details.application_header.assign(reinterpret_cast<const char*>(patch + position), static_cast<size_t>(length));
-        position += static_cast<size_t>(length);
-    }
+    size_t position = 0;
+    vcdiff_status header = read_header(patch, size, position, details);
+    if (header != vcdiff_status::applied)
+        return header;
     std::vector<uint8_t> unpacked[3];
     lzma_sections compressed;
     auto refuse = [&target](vcdiff_status status) {
@@ -293,64 +370,22 @@ vcdiff_status apply_vcdiff_patch(const uint8_t* patch, size_t size, const uint8_
     };
     while (position < size) {
         details.window_at = position;
-        uint8_t window_indicator = patch[position++];
-        if (window_indicator & ~(window_source | window_target | window_adler32) ||
-            (window_indicator & window_source && window_indicator & window_target))
-            return refuse(vcdiff_status::bad_window);
-        uint64_t segment_size = 0;
-        uint64_t segment_position = 0;
-        const uint8_t* segment = nullptr;
-        if (window_indicator & (window_source | window_target)) {
-            if (!read_vcdiff_number(patch, size, position, segment_size) ||
-                !read_vcdiff_number(patch, size, position, segment_position))
-                return refuse(vcdiff_status::bad_window);
-            // Copies from the target read what earlier windows wrote.
-            uint64_t available = window_indicator & window_source ? source_size : target.size();
-            if (segment_position > available || segment_size > available - segment_position)
-                return refuse(vcdiff_status::window_past_source);
-            if (window_indicator & window_source) {
-                segment = source + segment_position;
-                if (segment_position + segment_size > details.source_read_end)
-                    details.source_read_end = segment_position + segment_size;
-            }
-        }
-        uint64_t delta_size = 0;
-        if (!read_vcdiff_number(patch, size, position, delta_size) || delta_size > size - position)
-            return refuse(vcdiff_status::bad_window);
-        size_t delta_end = position + static_cast<size_t>(delta_size);
-        uint64_t window_size = 0;
-        uint64_t data_size = 0;
-        uint64_t instructions_size = 0;
-        uint64_t addresses_size = 0;
-        if (!read_vcdiff_number(patch, delta_end, position, window_size) || position >= delta_end)
-            return refuse(vcdiff_status::bad_window);
-        uint8_t delta_indicator = patch[position++];
-        if (delta_indicator & ~(delta_data_compressed | delta_instructions_compressed | delta_addresses_compressed) ||
-            !read_vcdiff_number(patch, delta_end, position, data_size) ||
-            !read_vcdiff_number(patch, delta_end, position, instructions_size) ||
-            !read_vcdiff_number(patch, delta_end, position, addresses_size))
-            return refuse(vcdiff_status::bad_window);
-        uint32_t expected_adler = 0;
-        bool checked = (window_indicator & window_adler32) != 0;
-        if (checked) {
-            if (delta_end - position < 4)
-                return refuse(vcdiff_status::bad_window);
-            expected_adler = static_cast<uint32_t>(patch[position]) << 24 |
-                             static_cast<uint32_t>(patch[position + 1]) << 16 |
-                             static_cast<uint32_t>(patch[position + 2]) << 8 | patch[position + 3];
-            position += 4;
-        }
-        size_t room = delta_end - position;
-        if (data_size > room || instructions_size > room - data_size ||
-            addresses_size != room - data_size - instructions_size)
-            return refuse(vcdiff_status::bad_window);
-        if (window_size > largest_result - target.size())
+        window_head w;
+        vcdiff_status head = read_window_head(patch, size, position, source_size, target.size(), w, details);
+        if (head != vcdiff_status::applied)
+            return refuse(head);
+        if (w.window_size > largest_result - target.size())
             return refuse(vcdiff_status::result_too_large);
-        if (!checked)
-            details.every_window_checked = false;
-
+        uint8_t window_indicator = w.indicator;
+        uint8_t delta_indicator = w.delta_indicator;
+        uint64_t window_size = w.window_size;
+        uint64_t segment_size = w.segment_size;
+        uint64_t segment_position = w.segment_position;
+        const uint8_t* segment = window_indicator & window_source ? source + segment_position : nullptr;
+        bool checked = (window_indicator & window_adler32) != 0;
+        uint32_t expected_adler = w.adler;
+        const uint64_t sizes[3] = {w.data_size, w.instructions_size, w.addresses_size};
         section sections[3];
-        const uint64_t sizes[3] = {data_size, instructions_size, addresses_size};
         const uint8_t flags[3] = {delta_data_compressed, delta_instructions_compressed, delta_addresses_compressed};
         for (int s = 0; s < 3; ++s) {
             size_t length = static_cast<size_t>(sizes[s]);
@@ -400,5 +435,31 @@ vcdiff_status apply_vcdiff_patch(const uint8_t* patch, size_t size, const uint8_
     // the patch was cut after its header.
     if (details.windows == 0)
         return vcdiff_status::bad_header;
+    return vcdiff_status::applied;
+}
+
+vcdiff_status describe_vcdiff_patch(const uint8_t* patch, size_t size, vcdiff_details& details,
+                                    uint64_t& target_size)
+{
+    details = vcdiff_details{};
+    target_size = 0;
+    size_t position = 0;
+    vcdiff_status header = read_header(patch, size, position, details);
+    if (header != vcdiff_status::applied)
+        return header;
+    while (position < size) {
+        details.window_at = position;
+        window_head w;
+        // Without the source, its end is not known: every segment fits.
+        vcdiff_status head = read_window_head(patch, size, position, UINT64_MAX, UINT64_MAX, w, details);
+        if (head != vcdiff_status::applied)
+            return head;
+        if (w.window_size > UINT64_MAX - target_size)
+            return vcdiff_status::bad_window;
+        target_size += w.window_size;
+        position += static_cast<size_t>(w.data_size + w.instructions_size + w.addresses_size);
+        ++details.window;
+        ++details.windows;
+    }
     return vcdiff_status::applied;
 }

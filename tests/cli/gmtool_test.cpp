@@ -144,7 +144,7 @@ const char usage[] =
     "[GRAFICO...]\n"
     "  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
-    "  gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
+    "  gmtool patch [--bps|--ips|--ups] ORIGINAL MODIFICADA PATCH\n"
     "  gmtool apply PATCH ROM SAIDA\n"
     "  gmtool info ROM|PATCH\n"
     "  gmtool help [COMANDO] | --help | -h\n"
@@ -226,12 +226,13 @@ TEST(CliGmtool, HelpOnEachCommand)
          "  --position HEX  posição dos dados comprimidos na ROM (padrão 180000)\n"
          "  --max HEX       tamanho máximo dos dados comprimidos (padrão 10CC8A)\n"},
         {{"help", "patch"},
-         "Uso: gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
-         "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela "
-         "extensão.\n"
+         "Uso: gmtool patch [--bps|--ips|--ups] ORIGINAL MODIFICADA PATCH\n"
+         "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado), UPS ou IPS, pela opção ou "
+         "pela extensão.\n"
          "Opções:\n"
          "  --bps  grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)\n"
-         "  --ips  grava um patch IPS (sem somas de verificação; até 16 MiB)\n"},
+         "  --ips  grava um patch IPS (sem somas de verificação; até 16 MiB)\n"
+         "  --ups  grava um patch UPS (somas de verificação como o BPS, sem cópias de outros lugares)\n"},
         {{"--help", "pack"},
          "Uso: gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
          "Comprime o arquivo ENTRADA em SAIDA.\n"

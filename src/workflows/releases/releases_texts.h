@@ -43,4 +43,20 @@ constexpr const char text_patch_info_written_end[] = "Grava até o byte %llu do 
 constexpr const char text_patch_info_truncates[] = "Corta o resultado em %llu bytes\n";
 constexpr const char text_patch_info_ips_unknown_rom[] =
     "O formato IPS não guarda tamanhos nem CRC32: não diz para qual ROM é.\n";
+constexpr const char text_patch_info_ups[] = "Patch UPS\n";
+constexpr const char text_patch_info_vcdiff[] = "Patch xdelta (VCDIFF)\n";
+constexpr const char text_patch_info_windows_one[] = "Resultado: %llu bytes, em 1 janela\n";
+constexpr const char text_patch_info_windows[] = "Resultado: %llu bytes, em %llu janelas\n";
+constexpr const char text_patch_info_reads_source[] =
+    "ROM de origem: lida até o byte %llu (o formato não guarda o tamanho nem o CRC32 dela)\n";
+constexpr const char text_patch_info_adler_every[] = "Adler-32 de cada janela: sim (confere a ROM ao aplicar)\n";
+constexpr const char text_patch_info_adler_missing[] =
+    "Adler-32 de cada janela: não (xdelta3 -n): nada confere a ROM nem o resultado\n";
+constexpr const char text_patch_info_compressor_none[] = "Compressão secundária: nenhuma\n";
+constexpr const char text_patch_info_compressor[] = "Compressão secundária: %s\n";
+constexpr const char text_patch_info_compressor_missing[] =
+    "Compressão secundária: %s (este programa não a tem: não aplica este patch)\n";
+constexpr const char text_patch_info_compressor_unused[] = "Compressão secundária: %s (em nenhuma seção)\n";
+constexpr const char text_patch_info_compressor_unknown[] = "Compressão secundária: desconhecida (número %u)\n";
+constexpr const char text_patch_info_application[] = "Cabeçalho de aplicação (xdelta3):\n";
 constexpr const char text_patch_info_damaged[] = "O patch [%s] está danificado: o cabeçalho ou os registros terminam antes do fim.";
