@@ -214,8 +214,8 @@ TEST(CliGmtool, HelpOnEachCommand)
          "  --no-backup        não guarda a ROM anterior em ROM.bak\n"
          "  --resize           grava no registro o tamanho novo de um arquivo maior ou menor (o jogo precisa ter "
          "espaço)\n"
-         "  --patch PATCH      grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH "
-         "terminar em .ips)\n"
+         "  --patch PATCH      grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; UPS ou IPS se "
+         "PATCH terminar em .ups ou .ips)\n"
          "  --only-changed     grava só os gráficos que mudaram; os outros ficam como estão, registro e fluxo\n"
          "  --share-identical  com --only-changed: gráficos de bytes idênticos apontam para um só fluxo\n"},
         {{"help", "space"},
