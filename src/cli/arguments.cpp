@@ -1,7 +1,6 @@
 #include "cli/arguments.h"
 
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 
 #include "cli/cli_texts.h"
@@ -24,11 +23,3 @@ int failed()
     return gmtool_failed;
 }
 
-std::string formatted(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}
