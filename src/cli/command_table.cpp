@@ -47,6 +47,10 @@ const option_row patch_options[] = {
     {"--ups", nullptr, option_value::flag, text_cli_option_ups, 0, 0, nullptr, patch_format_group},
 };
 
+const option_row combine_options_rows[] = {
+    {"--patch", nullptr, option_value::flag, text_cli_option_combine_patch},
+};
+
 const option_row pack_options[] = {
     {"--reference", nullptr, option_value::flag, text_cli_option_reference, 0, 0, nullptr, method_group},
     {"--optimal", nullptr, option_value::flag, text_cli_option_pack_optimal, 0, 0, nullptr, method_group},
@@ -83,6 +87,8 @@ const command_row commands[] = {
     {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},
     {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},
     {"info", nullptr, "ROM|PATCH", GM_NO_OPTIONS, run_info, text_cli_about_info},
+    {"combine", nullptr, "LIMPA PATCH... SAIDA", GM_OPTIONS(combine_options_rows), run_combine,
+     text_cli_about_combine},
     {"help", "--help | -h", "[COMANDO]", GM_NO_OPTIONS, run_help, text_cli_about_help},
     {"--version", nullptr, "", GM_NO_OPTIONS, run_version, text_cli_about_version},
 };

@@ -10,51 +10,11 @@
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/releases/release_files.h"
 #include "workflows/releases/releases_texts.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 
 namespace {
-
-// Inputs are ROMs and patches; nothing of the kind comes near this.
-constexpr uint64_t largest_input = 64u << 20;
-
-int read_input(const char* path, std::vector<uint8_t>& bytes, file_identity* identity)
-{
-    file_status read = read_regular_file(path, largest_input, bytes, identity);
-    if (read == file_ok)
-        return 0;
-    if (read == file_open_failed || read == file_read_failed)
-        return report_failure(text_patch_file_unreadable, path);
-    return report_file_failure(read, path);
-}
-
-// The output may be none of the inputs (links followed) and must be a file
-// that can be replaced; checked before anything is written.
-int check_output(const char* output, const file_identity* inputs, size_t count)
-{
-    file_identity identity;
-    if (identify_file(output, identity) == file_ok) {
-        for (size_t i = 0; i < count; ++i)
-            if (same_file(identity, inputs[i]))
-                return report_failure(text_patch_output_is_input, output);
-    }
-    replace_status status = check_replaceable(output);
-    if (status == replace_not_regular)
-        return report_failure(text_output_not_regular, output);
-    if (status != replace_done)
-        return report_failure(text_patch_output_unwritable, output);
-    return 0;
-}
-
-int write_output(const char* output, const std::vector<uint8_t>& bytes)
-{
-    replace_status status = replace_file_atomically(output, bytes.data(), bytes.size());
-    if (status == replace_done)
-        return 0;
-    if (status == replace_not_regular)
-        return report_failure(text_output_not_regular, output);
-    return report_failure(text_patch_output_failed, output);
-}
 
 int digests_of(const uint8_t* bytes, size_t count, digest_set& digests, bool all = true)
 {
@@ -116,13 +76,13 @@ int make_patch_file(const char* original_path, const char* modified_path, const 
         std::vector<uint8_t> original;
         std::vector<uint8_t> modified;
         file_identity inputs[2];
-        if (read_input(original_path, original, &inputs[0]) != 0 ||
-            read_input(modified_path, modified, &inputs[1]) != 0 || check_output(patch_path, inputs, 2) != 0)
+        if (read_release_input(original_path, original, &inputs[0]) != 0 ||
+            read_release_input(modified_path, modified, &inputs[1]) != 0 || check_release_output(patch_path, inputs, 2) != 0)
             return 1;
         std::vector<uint8_t> patch;
         if (make_patch_bytes(original, modified, format, patch, report) != 0)
             return 1;
-        return write_output(patch_path, patch);
+        return write_release_output(patch_path, patch);
     } catch (const std::bad_alloc&) {
         return report_failure("%s", text_no_memory);
     }
@@ -137,8 +97,8 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
         std::vector<uint8_t> patch;
         std::vector<uint8_t> rom;
         file_identity inputs[2];
-        if (read_input(patch_path, patch, &inputs[0]) != 0 || read_input(rom_path, rom, &inputs[1]) != 0 ||
-            check_output(output_path, inputs, 2) != 0)
+        if (read_release_input(patch_path, patch, &inputs[0]) != 0 || read_release_input(rom_path, rom, &inputs[1]) != 0 ||
+            check_release_output(output_path, inputs, 2) != 0)
             return 1;
         patch_format format = patch_bps;
         if (!detect_patch_format(patch.data(), patch.size(), format))
@@ -172,7 +132,7 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
         r.source_checked = details.source_checked;
         if (start > 0)
             result.insert(result.begin(), rom.begin(), rom.begin() + static_cast<std::ptrdiff_t>(start));
-        if (write_output(output_path, result) != 0)
+        if (write_release_output(output_path, result) != 0)
             return 1;
         r.output_size = result.size();
         r.output_crc32 = crc32_of(result.data(), result.size());
@@ -215,7 +175,7 @@ int describe_rom_file(const char* rom_path, rom_info_report& report)
 {
     try {
         std::vector<uint8_t> file;
-        if (read_input(rom_path, file, nullptr) != 0)
+        if (read_release_input(rom_path, file, nullptr) != 0)
             return 1;
         return describe_rom_bytes(file, report);
     } catch (const std::bad_alloc&) {
@@ -234,7 +194,7 @@ int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>
         (!options.output_path.empty() && same_existing_file(options.patch_path, options.output_path)))
         return report_failure(text_insertion_patch_clash, path);
     file_identity none;
-    if (check_output(path, &none, 0) != 0)
+    if (check_release_output(path, &none, 0) != 0)
         return 1;
     patch_format format = static_cast<patch_format>(options.patch_format);
     return make_patch_bytes(before, after, format, patch, nullptr);
@@ -242,7 +202,7 @@ int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>
 
 int write_insertion_patch(const std::string& path, const std::vector<uint8_t>& patch, insert_report& report)
 {
-    if (write_output(path.c_str(), patch) != 0)
+    if (write_release_output(path.c_str(), patch) != 0)
         return 1;
     report.patch_size = patch.size();
     return 0;
