@@ -147,6 +147,7 @@ const char usage[] =
     "  gmtool patch [--bps|--ips|--ups] ORIGINAL MODIFICADA PATCH\n"
     "  gmtool apply PATCH ROM SAIDA\n"
     "  gmtool info ROM|PATCH\n"
+    "  gmtool combine [--patch] LIMPA PATCH... SAIDA\n"
     "  gmtool help [COMANDO] | --help | -h\n"
     "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
