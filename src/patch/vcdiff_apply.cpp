@@ -150,13 +150,16 @@ struct window_decoder {
         case add:
             if (n > data.left())
                 return false;
-            std::memcpy(to, data.bytes + data.position, n);
+            if (n > 0)  // an empty window has no buffer to write to
+                std::memcpy(to, data.bytes + data.position, n);
             data.position += n;
             break;
         case run:
             if (data.left() < 1)
                 return false;
-            std::memset(to, data.bytes[data.position++], n);
+            if (n > 0)
+                std::memset(to, data.bytes[data.position], n);
+            ++data.position;
             break;
         default: {
             uint64_t from = 0;
@@ -167,7 +170,8 @@ struct window_decoder {
                 // From the segment; a copy may run on into the window itself.
                 uint64_t in_segment = segment_size - from;
                 done = static_cast<size_t>(in_segment < size ? in_segment : size);
-                std::memcpy(to, segment + from, done);
+                if (done > 0)
+                    std::memcpy(to, segment + from, done);
                 from = segment_size;
             }
             size_t t = static_cast<size_t>(from - segment_size);
