@@ -16,6 +16,7 @@
 #include "patch/checksums.h"
 #include "patch/patch_description.h"
 #include "patch/patch_texts.h"
+#include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/releases/release_files.h"
 #include "workflows/releases/releases_texts.h"
@@ -138,7 +139,7 @@ int combine_patches(const std::vector<uint8_t>& clean, const char* clean_name,
 {
     combined.clear();
     report = combine_report{};
-    if (has_copier_header(clean.size()))
+    if (copier_header_of(clean.size()) == copier_header_present)
         return report_failure(text_combine_clean_headered, clean_name);
     size_t count = patches.size();
     std::vector<patch_description> described(count);
