@@ -164,7 +164,9 @@ bps_metadata_status set_bps_metadata(const std::vector<uint8_t>& patch, const st
     try {
         std::vector<uint8_t> made;
         made.reserve(patch.size() + metadata.size() + 10);
-        made.insert(made.end(), patch.begin(), patch.begin() + 4);
+        // The magic byte by byte: GCC's optimiser warns, wrongly, of a range insert here.
+        for (size_t i = 0; i < 4; ++i)
+            made.push_back(patch[i]);
         append_bps_number(made, d.source_size);
         append_bps_number(made, d.target_size);
         append_bps_number(made, metadata.size());
