@@ -1,24 +1,21 @@
 // Patches between two images, on buffers: BPS (copies from anywhere in the
 // source and from what the target already holds, three CRC32s), UPS (XORed
 // bytes, three CRC32s), IPS (records at 24-bit offsets, no checksum) and,
-// for applying only, VCDIFF as xdelta3 writes it (patch/vcdiff.h). Applying
-// checks everything before the caller writes anything.
+// applied only, VCDIFF as xdelta3 writes it (patch/vcdiff.h). Applying checks
+// everything before the caller writes anything. Each format is one row of
+// patch_formats.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-enum patch_format : int {
+enum patch_format : uint8_t {
     patch_bps = 0,
     patch_ips = 1,
     patch_ups = 2,
     patch_vcdiff = 3,  // applied only
 };
-
-// The format a patch's first bytes announce ("BPS1", "UPS1", "PATCH" or
-// VCDIFF's D6 C3 C4); false when none.
-bool detect_patch_format(const uint8_t* patch, size_t size, patch_format& format);
 
 // ---- making ----
 
@@ -40,53 +37,69 @@ patch_make_status make_ups_format_patch(const uint8_t* source, size_t source_siz
 
 enum patch_apply_status : int {
     patch_applied = 0,
-    patch_not_a_patch = 1,       // no format's magic at the start
-    patch_damaged = 2,           // its own CRC32, a read outside source or patch, a copy out of place, its end
-                                 // (details.fault says which)
-    patch_other_source = 3,      // the source's size or CRC32 is not the patch's
-    patch_result_mismatch = 4,   // the result's CRC32 is not the one the patch records
-    patch_result_too_large = 5,  // a result bigger than the caller takes
-    patch_apply_no_memory = 6,
-    patch_already_applied = 7,   // UPS: the source is the patch's own result
-    patch_needs_compressor = 8,  // VCDIFF: sections compressed by a compressor this program lacks (details.compressor_id)
-    patch_window_mismatch = 9,   // VCDIFF: a window's Adler-32 is not the one recorded: another ROM (details.window)
-    patch_window_past_source = 10,  // VCDIFF: a window copies from past the source's end: another ROM (details.window)
+    patch_not_a_patch = 1,        // no format's magic at the start
+    patch_checksum_wrong = 2,     // the patch's own CRC32 is not the one it ends with (cut or changed)
+    patch_bad_action = 3,         // an action reads or writes outside source, patch or result, or the actions
+                                  // do not end where they must (details.action_at)
+    patch_other_source = 4,       // the source's size or CRC32 is not the patch's
+    patch_already_applied = 5,    // the source is the patch's own result
+    patch_result_mismatch = 6,    // the result's CRC32 is not the one the patch records
+    patch_result_too_large = 7,   // a result bigger than the caller takes
+    patch_apply_no_memory = 8,
+    patch_needs_compressor = 9,   // VCDIFF: sections compressed by a compressor this program lacks
+                                  // (details.compressor_id)
+    patch_window_mismatch = 10,   // VCDIFF: a window's Adler-32 is not the one recorded: another ROM (details.window)
+    patch_window_past_source = 11,  // VCDIFF: a window copies from past the source's end: another ROM
+    patch_bad_structure = 12,     // VCDIFF: its header, a window's numbers, an instruction or a compressed
+                                  // section is not what the format allows (details.fault, details.window)
 };
 
-// Which part of a damaged patch is at fault.
+// Which part of a VCDIFF patch is at fault (patch_bad_structure).
 enum class patch_fault : uint8_t {
-    checksum,            // its own CRC32, or cut short
-    action,              // an action or hunk outside source, patch or result (BPS, UPS: details.fault_at)
-    header,              // VCDIFF: an unknown version or indicator, or nothing after the header
-    code_table,          // VCDIFF: a code table of its own, which no xdelta3 writes
-    window,              // VCDIFF: a window's numbers past the patch, too large, or at odds (details.window)
-    instruction,         // VCDIFF: an instruction outside its sections or its window (details.window)
-    compressed_section,  // VCDIFF: a section that does not decompress to its size (details.window)
+    header,              // an unknown version or indicator, or nothing after the header
+    code_table,          // a code table of its own, which no xdelta3 writes
+    window,              // a window's numbers past the patch, too large, or at odds
+    instruction,         // an instruction outside its sections or its window
+    compressed_section,  // a section that does not decompress to its size
 };
 
 // What applying found, also on a refusal (the CRC32s for the message).
 struct patch_apply_details {
     patch_format format = patch_bps;
-    uint64_t expected_source_size = 0;  // BPS, UPS
+    uint64_t expected_source_size = 0;  // BPS only
     uint64_t found_source_size = 0;
-    uint32_t expected_source_crc = 0;   // BPS, UPS
-    uint32_t found_source_crc = 0;      // BPS, UPS
-    uint32_t expected_target_crc = 0;   // BPS, UPS
-    uint32_t found_target_crc = 0;      // BPS, UPS
-    patch_fault fault = patch_fault::checksum;  // patch_damaged
-    uint64_t fault_at = 0;              // the patch's byte where the faulty action, hunk or window starts
-    uint64_t window = 0;                // VCDIFF: the window at fault, counted from 1
-    uint8_t compressor_id = 0;          // VCDIFF: the secondary compressor the header names
-    bool source_checked = true;         // false: nothing in the patch ties it to its source (IPS, VCDIFF without Adler-32)
+    uint32_t expected_source_crc = 0;   // BPS only
+    uint32_t found_source_crc = 0;      // BPS only
+    uint32_t expected_target_crc = 0;   // BPS only
+    uint32_t found_target_crc = 0;      // BPS only
+    uint64_t action_at = 0;             // patch_bad_action: the byte of the patch where the faulty action starts
+    // VCDIFF: the window at fault (from 1) and where it starts in the patch,
+    // the part at fault, the header's secondary compressor.
+    uint64_t window = 0;
+    uint64_t window_at = 0;
+    patch_fault fault = patch_fault::header;
+    uint8_t compressor_id = 0;
+    bool source_checked = true;         // false: nothing in the patch ties it to its source (VCDIFF without Adler-32)
 };
 
 // Results larger than this are refused before any memory is taken.
 constexpr uint64_t largest_patch_result = 64u << 20;
 
-// Applies a patch of either format to source into target (replaced). On any
-// refusal target is left empty.
+// Applies a patch of any format (told by its magic) to source into target
+// (replaced). On any refusal target is left empty.
 patch_apply_status apply_patch(const uint8_t* patch, size_t patch_size, const uint8_t* source, size_t source_size,
                                std::vector<uint8_t>& target, patch_apply_details& details);
+// The same for a patch whose format is known.
+patch_apply_status apply_bps_patch(const uint8_t* patch, size_t size, const uint8_t* source, size_t source_size,
+                                   std::vector<uint8_t>& target, patch_apply_details& details);
+patch_apply_status apply_ips_patch(const uint8_t* patch, size_t size, const uint8_t* source, size_t source_size,
+                                   std::vector<uint8_t>& target, patch_apply_details& details);
+patch_apply_status apply_ups_format_patch(const uint8_t* patch, size_t size, const uint8_t* source,
+                                          size_t source_size, std::vector<uint8_t>& target,
+                                          patch_apply_details& details);
+patch_apply_status apply_vcdiff_format_patch(const uint8_t* patch, size_t size, const uint8_t* source,
+                                             size_t source_size, std::vector<uint8_t>& target,
+                                             patch_apply_details& details);
 
 // ---- the formats' own pieces, for tests and the benchmark ----
 

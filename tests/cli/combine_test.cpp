@@ -139,7 +139,9 @@ TEST(CliCombine, RefusalsWithNothingWritten)
                    "  [volta.bps] é para uma ROM de CRC32 %08X (524288 bytes)\n"
                    "  [volta.bps] já está aplicado nela: o resultado dele tem esse CRC32\n",
                    clean_crc, edited_crc)},
-        {"damaged", {"limpa.sfc", "danificado.bps"}, "O patch [danificado.bps] está danificado.\n"},
+        {"damaged", {"limpa.sfc", "danificado.bps"},
+         "O patch [danificado.bps] está danificado: o CRC32 do próprio patch não confere (o arquivo foi cortado ou "
+         "alterado). Baixe-o de novo.\n"},
         {"output is an input", {"limpa.sfc", "a.bps"}, ""},
     };
     for (const refusal& c : cases) {

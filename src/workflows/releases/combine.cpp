@@ -15,6 +15,7 @@
 #include "base/messages.h"
 #include "patch/checksums.h"
 #include "patch/patch_description.h"
+#include "patch/patch_formats.h"
 #include "patch/patch_texts.h"
 #include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
@@ -145,9 +146,10 @@ int combine_patches(const std::vector<uint8_t>& clean, const char* clean_name,
     std::vector<patch_description> described(count);
     for (size_t i = 0; i < count; ++i) {
         const std::vector<uint8_t>& bytes = *patches[i].bytes;
-        patch_format format = patch_bps;
-        if (!detect_patch_format(bytes.data(), bytes.size(), format))
-            return report_failure(text_patch_not_a_patch, patches[i].name);
+        const patch_format_row* row = patch_format_of_magic(bytes.data(), bytes.size());
+        if (row == nullptr)
+            return report_failure(text_patch_not_a_patch, patches[i].name, patch_format_names().c_str());
+        patch_format format = row->format;
         if (format == patch_ips)
             return report_failure(text_combine_ips, patches[i].name);
         // A damaged patch is named as such, not as a patch for another ROM:
@@ -157,7 +159,8 @@ int combine_patches(const std::vector<uint8_t>& clean, const char* clean_name,
             std::vector<uint8_t> none;
             patch_apply_details details;
             patch_apply_status status = apply_patch(bytes.data(), bytes.size(), clean.data(), clean.size(), none, details);
-            return report_patch_failure(status == patch_applied ? patch_damaged : status, details, patches[i].name);
+            return report_patch_failure(status == patch_applied ? patch_checksum_wrong : status, details,
+                                        patches[i].name, clean_name);
         }
         if (format == patch_vcdiff && !described[i].every_window_checked)
             return report_failure(text_combine_unchecked, patches[i].name);
@@ -191,7 +194,7 @@ int combine_patches(const std::vector<uint8_t>& clean, const char* clean_name,
                 if (status != patch_applied && other_rom(status) && d.format == patch_vcdiff)
                     continue;
                 if (status != patch_applied)
-                    return report_patch_failure(status, details, patches[i].name);
+                    return report_patch_failure(status, details, patches[i].name, clean_name);
                 placed[i].placed = true;
                 placed[i].based_on = candidate;
                 placed[i].result_crc = d.format == patch_vcdiff

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "patch/checksums.h"
+#include "patch/patch_formats.h"
 #include "patch/patch_texts.h"
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
@@ -26,6 +27,12 @@ int digests_of(const uint8_t* bytes, size_t count, digest_set& digests, bool all
 // The part of a file a BPS patch works on: the image without a copier header.
 size_t image_start(size_t size) { return copier_header_present == copier_header_of(size) ? static_cast<size_t>(copier_header_size) : 0; }
 
+// Where a format's patch starts in a file: past the copier header or at the first byte.
+size_t patch_start(const patch_format_row& row, size_t size)
+{
+    return row.header_rule == patch_header_rule::image ? image_start(size) : 0;
+}
+
 }  // namespace
 
 int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uint8_t>& modified, patch_format format,
@@ -33,34 +40,21 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
 {
     make_patch_report local;
     make_patch_report& r = report ? *report : local;
+    const patch_format_row& row = patch_format_info(format);
     r.format = format;
     r.original_headered = copier_header_present == copier_header_of(original.size());
     r.modified_headered = copier_header_present == copier_header_of(modified.size());
     r.original_odd_size = copier_header_of(original.size()) == copier_header_odd_size;
     r.modified_odd_size = copier_header_of(modified.size()) == copier_header_odd_size;
-    // BPS and UPS are made on the images, so that they fit both kinds of
-    // dump; IPS compares the files as they are.
-    bool on_images = format != patch_ips;
-    size_t source_start = on_images ? image_start(original.size()) : 0;
-    size_t target_start = on_images ? image_start(modified.size()) : 0;
+    size_t source_start = patch_start(row, original.size());
+    size_t target_start = patch_start(row, modified.size());
     const uint8_t* source = original.data() + source_start;
     size_t source_size = original.size() - source_start;
     const uint8_t* target = modified.data() + target_start;
     size_t target_size = modified.size() - target_start;
-    patch_make_status made = patch_make_no_memory;
-    switch (format) {
-    case patch_bps:
-        made = make_bps_patch(source, source_size, target, target_size, patch);
-        break;
-    case patch_ups:
-        made = make_ups_format_patch(source, source_size, target, target_size, patch);
-        break;
-    case patch_ips:
-        made = make_ips_patch(source, source_size, target, target_size, patch);
-        break;
-    case patch_vcdiff:
-        return report_failure("%s", text_patch_vcdiff_not_made);
-    }
+    if (row.make == nullptr)
+        return report_failure(text_patch_not_made, row.name);
+    patch_make_status made = row.make(source, source_size, target, target_size, patch);
     if (made != patch_made)
         return report_patch_failure(made);
     if (digests_of(source, source_size, r.source, false) != 0 || digests_of(target, target_size, r.result, false) != 0)
@@ -102,35 +96,36 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
         if (read_release_input(patch_path, patch, &inputs[0]) != 0 || read_release_input(rom_path, rom, &inputs[1]) != 0 ||
             check_release_output(output_path, inputs, 2) != 0)
             return 1;
-        patch_format format = patch_bps;
-        if (!detect_patch_format(patch.data(), patch.size(), format))
-            return report_failure(text_patch_not_a_patch, patch_path);
-        r.format = format;
+        const patch_format_row* row = patch_format_of_magic(patch.data(), patch.size());
+        if (row == nullptr)
+            return report_failure(text_patch_not_a_patch, patch_path, patch_format_names().c_str());
+        r.format = row->format;
         r.rom_headered = copier_header_present == copier_header_of(rom.size());
         r.rom_odd_size = copier_header_of(rom.size()) == copier_header_odd_size;
-        // BPS and UPS work on the image, VCDIFF and IPS on the file as it is;
-        // a BPS, UPS or VCDIFF patch that does not fit is tried the other way
-        // (tools that keep headers, or one made on the image), and a header
-        // taken off goes back in front of the result.
-        size_t start = format == patch_bps || format == patch_ups ? image_start(rom.size()) : 0;
+        // A format that works on the image: the header goes back in front of
+        // the result. A patch that does not fit is tried the other way: one
+        // made on the whole headered file by a tool that keeps headers, or a
+        // VCDIFF made on the image.
+        size_t start = patch_start(*row, rom.size());
         std::vector<uint8_t> result;
         patch_apply_details details;
         patch_apply_status applied =
-            apply_patch(patch.data(), patch.size(), rom.data() + start, rom.size() - start, result, details);
-        bool other_rom = applied == patch_other_source || applied == patch_window_mismatch ||
-                         applied == patch_window_past_source;
-        if (other_rom && r.rom_headered && format != patch_ips) {
+            row->apply(patch.data(), patch.size(), rom.data() + start, rom.size() - start, result, details);
+        bool other_rom = applied == patch_other_source || applied == patch_already_applied ||
+                         applied == patch_window_mismatch || applied == patch_window_past_source;
+        if (other_rom && r.rom_headered && row->format != patch_ips) {
             size_t other = start > 0 ? 0 : static_cast<size_t>(copier_header_size);
             patch_apply_details second;
-            if (apply_patch(patch.data(), patch.size(), rom.data() + other, rom.size() - other, result, second) ==
-                patch_applied) {
-                applied = patch_applied;
-                start = other;
+            patch_apply_status as_other =
+                row->apply(patch.data(), patch.size(), rom.data() + other, rom.size() - other, result, second);
+            if (as_other == patch_applied || as_other == patch_already_applied) {
+                applied = as_other;
                 details = second;
+                start = other;
             }
         }
         if (applied != patch_applied)
-            return report_patch_failure(applied, details, patch_path);
+            return report_patch_failure(applied, details, patch_path, rom_path);
         r.header_kept = start > 0;
         r.source_checked = details.source_checked;
         if (start > 0)
@@ -200,8 +195,7 @@ int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>
     file_identity none;
     if (check_release_output(path, &none, 0) != 0)
         return 1;
-    patch_format format = static_cast<patch_format>(options.patch_format);
-    return make_patch_bytes(before, after, format, patch, nullptr);
+    return make_patch_bytes(before, after, options.patch_type, patch, nullptr);
 }
 
 int write_insertion_patch(const std::string& path, const std::vector<uint8_t>& patch, insert_report& report)
