@@ -17,6 +17,7 @@
 #include "project/project_texts.h"
 #include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 
 dialog_session session;
 
