@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_texts.h"
-#include "app/dialog_menu.h"
+#include "app/dialog_jobs.h"
 #include "app/globals.h"
 #include "base/messages.h"
 #include "project/project_file.h"

@@ -19,8 +19,6 @@
 #include "workflows/releases/patch_files.h"
 #include "workflows/rom_jobs/rom_jobs_texts.h"
 
-dialog_session session;
-
 namespace {
 
 const menu_item_layout file_items[] = {
@@ -88,26 +86,10 @@ bool requirement_met(menu_platform& ui, menu_requirement need)
     return true;
 }
 
-std::string file_name_of(const std::string& path)
-{
-    size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string folder_of(const std::string& path)
 {
     size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-std::string in_working_folder(const std::string& name)
-{
-    if (working_folder.empty())
-        return name;
-    std::string path = working_folder;
-    if (path.back() != '/' && path.back() != '\\')
-        path += path_separator;
-    return path + name;
 }
 
 // The size of a ROM that was not loaded, which tells its copier header; -1 when unread.
@@ -117,20 +99,6 @@ long long probe_rom_size(const std::string& path)
     if (read_regular_file(path.c_str(), largest_rom_file, bytes) != file_ok)
         return -1;
     return static_cast<long long>(bytes.size());
-}
-
-// A job as the menu runs it: never two at once, no memory reported as such.
-int run_busy(dialog_platform& ui, const std::function<int()>& job)
-{
-    session.busy = true;
-    int result = 1;
-    try {
-        result = ui.run_job(job);
-    } catch (const std::bad_alloc&) {
-        result = report_failure("%s", text_no_memory);
-    }
-    session.busy = false;
-    return result;
 }
 
 void show_failure(menu_platform& ui)
@@ -480,46 +448,3 @@ bool menu_command(menu_platform& ui, int id)
     return true;
 }
 
-int dialog_insertion(dialog_platform& ui, const std::string& output_path)
-{
-    return dialog_insertion(ui, output_path, std::string(), nullptr);
-}
-
-int dialog_insertion(dialog_platform& ui, const std::string& output_path, const std::string& patch_path,
-                     insert_report* outcome)
-{
-    insert_options options;
-    options.patch_path = patch_path;
-    options.patch_format = patch_bps;
-    options.method = session.optimal ? lz_optimal : lz_fast;
-    options.fix_checksum = session.fix_checksum;
-    options.output_path = output_path;
-    options.backup = session.keep_backup;
-    options.only_changed = session.only_changed;
-    insert_report report;
-    int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
-    if (result == 0) {
-        uint64_t left = report.effective_maximum - report.used;
-        session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
-                                       static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
-                                       report.effective_maximum, report.effective_maximum,
-                                       static_cast<unsigned>(left), static_cast<unsigned>(left));
-    } else if (report.packed_all && report.used > report.effective_maximum) {
-        unsigned long long missing = report.used - report.effective_maximum;
-        session.job_line = format_text(text_status_not_fitting, missing, missing);
-    } else {
-        session.job_line.clear();
-    }
-    if (outcome)
-        *outcome = report;
-    return result;
-}
-
-int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report)
-{
-    int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
-    if (result == 0)
-        session.job_line = format_text(text_status_extracted, report.graphics_written,
-                                       in_working_folder(graphics_folder).c_str());
-    return result;
-}

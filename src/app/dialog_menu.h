@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialog_jobs.h"
 #include "app/dialog_platform.h"
 #include "workflows/pictures/pictures.h"
 #include "workflows/rom_jobs/rom_jobs.h"
@@ -50,18 +51,6 @@ enum menu_requirement {
 };
 menu_requirement menu_item_requirement(int id);
 
-// The picture options as the small dialog shows and returns them: texts as typed.
-struct picture_dialog_values {
-    // Each graphic in its own settings (the fields greyed); unchecked, the
-    // fields are every graphic's form and are kept as their settings.
-    bool own_settings = true;
-    int bpp = 4;  // 2, 4 or 8
-    std::string width = "16";
-    picture_palette_source palette = palette_grey;
-    std::string palette_file;
-    std::string palette_address;  // hexadecimal HiROM address
-    std::string palette_row = "0";
-};
 
 // The save chooser as a menu job asks for it.
 struct save_chooser_request {
@@ -99,19 +88,6 @@ struct menu_platform : dialog_platform {
     virtual bool open_document(const char* path) = 0;
 };
 
-// The dialog's session: kept from dialog start until it closes.
-struct dialog_session {
-    bool optimal = false;
-    bool fix_checksum = false;
-    bool only_changed = false;
-    bool keep_backup = insert_options{}.backup;  // as insertion itself keeps it
-    picture_dialog_values pictures;
-    std::string job_line;      // the status line's second part: what the last job did
-    std::string probed_path;      // the ROM not loaded whose size probed_size tells
-    long long probed_size = -1;   // -1 unknown (unread)
-    bool busy = false;         // a job is running
-};
-extern dialog_session session;
 
 // After dialog_start: a fresh session, the items' states and the status line.
 void menu_start(menu_platform& ui);
@@ -127,15 +103,6 @@ bool menu_command(menu_platform& ui, int id);
 // then what the last job did.
 std::string status_line();
 
-// The insertion of the dialog's button and of "Salvar ROM como…": the edit
-// fields already in insert_settings, the session's options, output_path empty
-// to patch the project's ROM. Notes the outcome for the status line. Returns 0 or 1.
-int dialog_insertion(dialog_platform& ui, const std::string& output_path);
-// The same written as a BPS patch at patch_path (the ROMs untouched); outcome, when given, gets the report.
-int dialog_insertion(dialog_platform& ui, const std::string& output_path, const std::string& patch_path,
-                     insert_report* outcome);
-// An extraction of the dialog's button; notes the count for the status line.
-int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report);
 
 // The proposed name of "Salvar ROM como…": "NAME (traduzida).sfc" for a ROM
 // path ".../NAME.ext" (either separator).
