@@ -4,6 +4,7 @@
 
 #include "app/app_texts.h"
 #include "app/globals.h"
+#include "base/counts.h"
 #include "base/messages.h"
 #include "patch/patch.h"
 
@@ -57,14 +58,17 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {
-        uint64_t left = report.effective_maximum - report.used;
+        const unsigned used = static_cast<unsigned>(report.used);
+        const unsigned maximum = report.effective_maximum;
+        const unsigned left = static_cast<unsigned>(report.effective_maximum - report.used);
         session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
-                                       static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
-                                       report.effective_maximum, report.effective_maximum,
-                                       static_cast<unsigned>(left), static_cast<unsigned>(left));
+                                       agreeing(used, text_status_used_one, text_status_used), used, used, maximum,
+                                       maximum, agreeing(maximum, text_status_byte, text_status_bytes),
+                                       agreeing(left, text_status_left_one, text_status_left), left, left);
     } else if (report.packed_all && report.used > report.effective_maximum) {
         unsigned long long missing = report.used - report.effective_maximum;
-        session.job_line = format_text(text_status_not_fitting, missing, missing);
+        session.job_line = (takes_singular(missing) ? format_text(text_status_not_fitting_one, missing, missing)
+                                                    : format_text(text_status_not_fitting, missing, missing));
     } else {
         session.job_line.clear();
     }
@@ -77,7 +81,10 @@ int dialog_extraction(dialog_platform& ui, const extract_options& options, extra
 {
     int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
     if (result == 0)
-        session.job_line = format_text(text_status_extracted, report.graphics_written,
-                                       in_working_folder(graphics_folder).c_str());
+        session.job_line =
+            (takes_singular(report.graphics_written) ? format_text(text_status_extracted_one, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str())
+                                                     : format_text(text_status_extracted, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str()));
     return result;
 }

@@ -174,8 +174,11 @@ void make_patch_command(menu_platform& ui)
     insert_report report;
     if (dialog_insertion(ui, std::string(), output, &report) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_patch_written, file_name_of(output).c_str(),
-                                   static_cast<unsigned long long>(report.patch_size));
+    session.job_line =
+        (takes_singular(report.patch_size) ? format_text(text_status_patch_written_one, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size))
+                                           : format_text(text_status_patch_written, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size)));
     ui.message_box(text_compress_success, text_message_caption);
 }
 
@@ -447,4 +450,3 @@ bool menu_command(menu_platform& ui, int id)
     menu_refresh(ui);
     return true;
 }
-

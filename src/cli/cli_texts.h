@@ -118,9 +118,15 @@ constexpr const char text_cli_changed_shared[] = "compartilhado";
 constexpr const char text_cli_changed_moved[] = "sem mudança, movido";
 // record, how, old pointer, new pointer, old packed size twice, new packed size twice
 constexpr const char text_cli_changed_graphic[] = "%06x  %s  %06x -> %06x  comprimido %x (%u) -> %x (%u)\n";
+// graphics written, unchanged; "Gravado"/"Gravados", all bytes twice, "byte"/"bytes"; data twice;
+// pointers, "ponteiro"/"ponteiros"; free twice, "byte"/"bytes"
 constexpr const char text_cli_changed_totals[] =
-    "Gráficos gravados: %d; sem mudança: %d. Gravados %llx (%llu) bytes: %llx (%llu) de dados e %d ponteiros "
-    "de 3 bytes. Livres na área de dados: %llx (%llu) bytes.\n";
+    "Gráficos gravados: %d; sem mudança: %d. %s %llx (%llu) %s: %llx (%llu) de dados e %d %s "
+    "de 3 bytes. Livres na área de dados: %llx (%llu) %s.\n";
+constexpr const char text_cli_written_one[] = "Gravado";
+constexpr const char text_cli_written[] = "Gravados";
+constexpr const char text_cli_pointer[] = "ponteiro";
+constexpr const char text_cli_pointers[] = "ponteiros";
 constexpr const char text_cli_changed_written[] = "ROM gravada: [%s].\n";
 constexpr const char text_cli_changed_written_backup[] = "ROM gravada: [%s] (a anterior ficou em [%s]).\n";
 
@@ -192,6 +198,7 @@ constexpr const char text_cli_checksum_hint[] =
 
 constexpr const char text_cli_option_png_force[] =
     "sobrescreve as imagens que diferem da exportação (editadas e ainda não importadas)";
+constexpr const char text_cli_force_pictures_hint_one[] = "Use --force para sobrescrevê-la.\n";
 constexpr const char text_cli_force_pictures_hint[] = "Use --force para sobrescrevê-las.\n";
 constexpr const char text_cli_colour_order_unchecked[] =
     "Aviso: [%s] não traz os dados da exportação: os valores dos pixels foram tomados como números de cor, "

@@ -73,12 +73,9 @@ void print_changed(const insert_report& report)
     for (const insert_placement& p : report.placements)
         print_text(stdout, text_cli_changed_graphic, p.entry_address, placement_kind_text(p.kind), p.old_pointer,
                    p.new_pointer, p.old_packed_size, p.old_packed_size, p.packed_size, p.packed_size);
-    typedef unsigned long long ull;
-    const ull data = report.data_written;
-    const ull all = data + 3ull * static_cast<ull>(report.pointers_written);
-    const ull free = report.area_free;
-    print_text(stdout, text_cli_changed_totals, static_cast<int>(report.placements.size()), report.unchanged, all, all,
-               data, data, report.pointers_written, free, free);
+    emit_text(stdout, changed_totals_line(static_cast<int>(report.placements.size()), report.unchanged,
+                                          report.data_written, report.pointers_written, report.area_free)
+                          .c_str());
 }
 
 void print_extent_line(const byte_range& e)

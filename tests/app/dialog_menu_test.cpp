@@ -662,6 +662,8 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e3a0.bin")), before);
 
     // A damaged picture stops the import with its own message; nothing is replaced.
+    fs::copy_file(run.in_work("imagens/grafico_c1e3a0.png"), run.in_work("kept.png"));
+    const bytes before_first = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
     write_text(run.in_work("imagens/grafico_c1e3a0.png"), "not a picture");
     write_file(run.in_work("arquivos/grafico_c1e391.bin"), bytes{1, 2, 3});
     run.command(menu_import_png);
@@ -669,6 +671,16 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_EQ(box.text, "[" + picture_file_path("c1e3a0") + "] não é um arquivo PNG.");
     EXPECT_EQ(box.icon, box_icon_error);
     EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), (bytes{1, 2, 3}));
+
+    // One picture left to import: the status line agrees with the count.
+    fs::remove_all(run.in_work("imagens"));
+    fs::create_directory(run.in_work("imagens"));
+    fs::copy_file(run.in_work("kept.png"), run.in_work("imagens/grafico_c1e3a0.png"));
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), before_first);
+    run.command(menu_import_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "1 arquivo gravado em " + run.in_work("arquivos") + ".");
 }
 
 TEST(DialogMenuPictures, RefusedPictureOptions)
