@@ -21,61 +21,6 @@
 
 namespace {
 
-const menu_item_layout file_items[] = {
-    {menu_save_as, text_menu_save_as},
-    {menu_make_patch, text_menu_make_patch},
-    {menu_apply_patch, text_menu_apply_patch},
-    {menu_rom_info, text_menu_rom_info},
-    {0, ""},
-    {menu_exit, text_menu_exit},
-};
-const menu_item_layout picture_items[] = {
-    {menu_export_png, text_menu_export_png},
-    {menu_import_png, text_menu_import_png},
-    {0, ""},
-    {menu_open_catalogue, text_menu_open_catalogue},
-};
-const menu_item_layout option_items[] = {
-    {menu_optimal, text_menu_optimal},
-    {menu_fix_checksum, text_menu_fix_checksum},
-    {menu_keep_backup, text_menu_keep_backup},
-    {menu_only_changed, text_menu_only_changed},
-};
-const menu_item_layout help_items[] = {
-    {menu_about, text_menu_about},
-};
-template <size_t n>
-constexpr menu_popup_layout popup(const char* text, const menu_item_layout (&items)[n])
-{
-    return {text, items, static_cast<int>(n)};
-}
-const menu_popup_layout popups[] = {
-    popup(text_menu_file, file_items),
-    popup(text_menu_pictures, picture_items),
-    popup(text_menu_options, option_items),
-    popup(text_menu_help, help_items),
-};
-
-bool in_menu_bar(int id)
-{
-    for (const menu_popup_layout& p : popups)
-        for (int i = 0; i < p.count; ++i)
-            if (id != 0 && p.items[i].id == id)
-                return true;
-    return false;
-}
-
-bool* option_flag(int id)
-{
-    switch (id) {
-    case menu_optimal: return &session.optimal;
-    case menu_fix_checksum: return &session.fix_checksum;
-    case menu_keep_backup: return &session.keep_backup;
-    case menu_only_changed: return &session.only_changed;
-    default: return nullptr;
-    }
-}
-
 bool requirement_met(menu_platform& ui, menu_requirement need)
 {
     switch (need) {
@@ -308,25 +253,73 @@ bool strict_number(const std::string& text, int base, unsigned long limit, unsig
     return errno == 0 && value <= limit;
 }
 
+void exit_command(menu_platform& ui) { dialog_close(ui); }
+
+constexpr menu_item_layout separator{0, "", needs_nothing, nullptr, nullptr, false};
+constexpr menu_item_layout command(int id, const char* text, menu_requirement need, void (*handler)(menu_platform&))
+{
+    return {id, text, need, nullptr, handler, false};
+}
+constexpr menu_item_layout option(int id, const char* text, bool dialog_session::*flag)
+{
+    return {id, text, needs_nothing, flag, nullptr, false};
+}
+
+const menu_item_layout file_items[] = {
+    command(menu_save_as, text_menu_save_as, needs_project, save_as_command),
+    command(menu_make_patch, text_menu_make_patch, needs_project, make_patch_command),
+    command(menu_apply_patch, text_menu_apply_patch, needs_rom, apply_patch_command),
+    command(menu_rom_info, text_menu_rom_info, needs_rom, rom_info_command),
+    separator,
+    {menu_exit, text_menu_exit, needs_nothing, nullptr, exit_command, true},
+};
+const menu_item_layout picture_items[] = {
+    command(menu_export_png, text_menu_export_png, needs_project, export_command),
+    command(menu_import_png, text_menu_import_png, needs_project, import_command),
+    separator,
+    command(menu_open_catalogue, text_menu_open_catalogue, needs_project, catalogue_command),
+};
+const menu_item_layout option_items[] = {
+    option(menu_optimal, text_menu_optimal, &dialog_session::optimal),
+    option(menu_fix_checksum, text_menu_fix_checksum, &dialog_session::fix_checksum),
+    option(menu_keep_backup, text_menu_keep_backup, &dialog_session::keep_backup),
+    option(menu_only_changed, text_menu_only_changed, &dialog_session::only_changed),
+};
+const menu_item_layout help_items[] = {
+    command(menu_about, text_menu_about, needs_nothing, about_command),
+};
+template <size_t n>
+constexpr menu_popup_layout popup(const char* text, const menu_item_layout (&items)[n])
+{
+    return {text, items, static_cast<int>(n)};
+}
+const menu_popup_layout popups[] = {
+    popup(text_menu_file, file_items),
+    popup(text_menu_pictures, picture_items),
+    popup(text_menu_options, option_items),
+    popup(text_menu_help, help_items),
+};
+
+// The item of id in the menu bar, or null.
+const menu_item_layout* menu_item(int id)
+{
+    if (id == 0)
+        return nullptr;
+    for (const menu_popup_layout& p : popups)
+        for (int i = 0; i < p.count; ++i)
+            if (p.items[i].id == id)
+                return &p.items[i];
+    return nullptr;
+}
+
 }  // namespace
 
 menu_bar_layout dialog_menu_bar() { return {popups, static_cast<int>(sizeof popups / sizeof popups[0])}; }
 
 menu_requirement menu_item_requirement(int id)
 {
-    switch (id) {
-    case menu_apply_patch:
-    case menu_rom_info:
-        return needs_rom;
-    case menu_save_as:
-    case menu_make_patch:
-    case menu_export_png:
-    case menu_import_png:
-    case menu_open_catalogue:
-        return needs_project;
-    default:
-        return needs_nothing;
-    }
+    const menu_item_layout* item = menu_item(id);
+    return item ? item->need : needs_nothing;
 }
 
 std::string translated_rom_name(const std::string& rom_path)
@@ -407,12 +400,12 @@ void menu_refresh(menu_platform& ui)
     menu_bar_layout bar = dialog_menu_bar();
     for (int p = 0; p < bar.count; ++p) {
         for (int i = 0; i < bar.popups[p].count; ++i) {
-            int id = bar.popups[p].items[i].id;
-            if (id == 0)
+            const menu_item_layout& item = bar.popups[p].items[i];
+            if (item.id == 0)
                 continue;
-            ui.enable_menu_item(id, requirement_met(ui, menu_item_requirement(id)));
-            if (const bool* flag = option_flag(id))
-                ui.check_menu_item(id, *flag);
+            ui.enable_menu_item(item.id, requirement_met(ui, item.need));
+            if (item.option)
+                ui.check_menu_item(item.id, session.*item.option);
         }
     }
     ui.set_status_text(status_line().c_str());
@@ -426,27 +419,17 @@ void menu_start(menu_platform& ui)
 
 bool menu_command(menu_platform& ui, int id)
 {
-    if (!in_menu_bar(id))
+    const menu_item_layout* item = menu_item(id);
+    if (!item)
         return false;
     // A greyed item sends nothing, and nothing starts while a job runs.
-    if (session.busy || !requirement_met(ui, menu_item_requirement(id)))
+    if (session.busy || !requirement_met(ui, item->need))
         return true;
-    if (bool* flag = option_flag(id)) {
-        *flag = !*flag;
-    } else {
-        switch (id) {
-        case menu_save_as: save_as_command(ui); break;
-        case menu_make_patch: make_patch_command(ui); break;
-        case menu_apply_patch: apply_patch_command(ui); break;
-        case menu_rom_info: rom_info_command(ui); break;
-        case menu_export_png: export_command(ui); break;
-        case menu_import_png: import_command(ui); break;
-        case menu_open_catalogue: catalogue_command(ui); break;
-        case menu_about: about_command(ui); break;
-        case menu_exit: dialog_close(ui); return true;
-        default: break;
-        }
-    }
-    menu_refresh(ui);
+    if (item->option)
+        session.*item->option = !(session.*item->option);
+    else
+        item->handler(ui);
+    if (!item->ends_dialog)
+        menu_refresh(ui);
     return true;
 }

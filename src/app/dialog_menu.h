@@ -26,12 +26,28 @@ constexpr int menu_only_changed = 40023;
 constexpr int menu_keep_backup = 40024;
 constexpr int menu_about = 40031;
 
-// The menu bar as the platform builds it: popups in order, each a run of items;
-// an item of id 0 is a separator.
+// What an item needs before it may be used.
+enum menu_requirement {
+    needs_nothing = 0,
+    needs_rom = 1,      // what enables "Descomprimir Gráficos"
+    needs_project = 2,  // what enables "Comprimir Gráficos"
+};
+
+struct menu_platform;
+
+// One item of the menu bar, the one place it is described: its id and text,
+// what it needs, and either the session's option it switches or the job it
+// starts. An item of id 0 is a separator.
 struct menu_item_layout {
     int id;
     const char* text;
+    menu_requirement need;
+    bool dialog_session::*option;        // an option item's flag (checked in the menu), or null
+    void (*handler)(menu_platform& ui);  // a command item's job, or null
+    bool ends_dialog;                    // the job closes the dialog: nothing is refreshed after it
 };
+
+// The menu bar as the platform builds it: popups in order, each a run of items.
 struct menu_popup_layout {
     const char* text;
     const menu_item_layout* items;
@@ -43,12 +59,7 @@ struct menu_bar_layout {
 };
 menu_bar_layout dialog_menu_bar();
 
-// What an item needs before it may be used.
-enum menu_requirement {
-    needs_nothing = 0,
-    needs_rom = 1,      // what enables "Descomprimir Gráficos"
-    needs_project = 2,  // what enables "Comprimir Gráficos"
-};
+// What the item of id needs (needs_nothing for an id of no item).
 menu_requirement menu_item_requirement(int id);
 
 
