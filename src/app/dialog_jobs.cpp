@@ -6,7 +6,6 @@
 #include "app/globals.h"
 #include "base/counts.h"
 #include "base/messages.h"
-#include "patch/patch.h"
 
 dialog_session session;
 
@@ -49,7 +48,7 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
 {
     insert_options options;
     options.patch_path = patch_path;
-    options.patch_format = patch_bps;
+    options.patch_type = dialog_patch_format;
     options.method = session.optimal ? lz_optimal : lz_fast;
     options.fix_checksum = session.fix_checksum;
     options.output_path = output_path;

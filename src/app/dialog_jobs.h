@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/dialog_platform.h"
+#include "patch/patch_formats.h"
 #include "workflows/pictures/pictures.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 
@@ -37,6 +38,9 @@ struct dialog_session {
     bool busy = false;         // a job is running
 };
 extern dialog_session session;
+
+// The format "Criar patch BPS…" writes: the one to publish.
+constexpr patch_format dialog_patch_format = patch_bps;
 
 // A job as the dialog runs it: never two at once, no memory reported as such.
 int run_busy(dialog_platform& ui, const std::function<int()>& job);

@@ -13,7 +13,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
-#include "patch/patch.h"
+#include "patch/patch_formats.h"
 #include "project/project_texts.h"
 #include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
@@ -108,8 +108,12 @@ void make_patch_command(menu_platform& ui)
     std::string rom_path = project_rom_path();
     if (rom_path.empty())
         return show_failure(ui);
-    save_chooser_request request{text_make_patch_title, text_bps_filter_name, text_bps_filter_patterns,
-                                 text_bps_extension,    folder_of(rom_path),  stem_of(rom_path) + ".bps"};
+    const patch_format_row& format = patch_format_info(dialog_patch_format);
+    // Static: the platform may keep the request's texts.
+    static const std::string filter_name = format_text(text_patch_format_filter_name, format.name, format.extension);
+    static const std::string patterns = std::string("*.") + format.extension;
+    save_chooser_request request{text_make_patch_title, filter_name.c_str(), patterns.c_str(), format.extension,
+                                 folder_of(rom_path), stem_of(rom_path) + "." + format.extension};
     std::string output;
     bool chosen = ui.choose_save_path(request, output);
     back_to_working_folder(ui);
@@ -130,8 +134,10 @@ void make_patch_command(menu_platform& ui)
 void apply_patch_command(menu_platform& ui)
 {
     clear_failure();
-    const file_chooser_request request{text_patch_chooser_title, text_patch_filter_name, text_patch_filter_patterns,
-                                       true};
+    // Static: the platform may keep the request's texts.
+    static const std::string filter_name = format_text(text_patch_filter_name, patch_extension_list("*.", ",").c_str());
+    static const std::string patterns = patch_extension_list("*.", ";");
+    const file_chooser_request request{text_patch_chooser_title, filter_name.c_str(), patterns.c_str(), true};
     std::string patch_path;
     bool chosen = ui.choose_open_path(request, patch_path);
     back_to_working_folder(ui);
