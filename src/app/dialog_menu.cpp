@@ -31,7 +31,9 @@ bool requirement_met(menu_platform& ui, menu_requirement need)
     return true;
 }
 
-std::string folder_of(const std::string& path)
+// The folder a save or open chooser starts in: path up to its last separator,
+// without it; empty (the platform's choice) when path names no folder.
+std::string chooser_folder_of(const std::string& path)
 {
     size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
@@ -80,7 +82,7 @@ void save_as_command(menu_platform& ui)
         return show_failure(ui);
     save_chooser_request request{text_save_as_title,           text_chooser_filter_name,
                                  text_chooser_filter_patterns, text_save_as_default_extension,
-                                 folder_of(rom_path),          translated_rom_name(rom_path)};
+                                 chooser_folder_of(rom_path),          translated_rom_name(rom_path)};
     std::string output;
     bool chosen = ui.choose_save_path(request, output);
     back_to_working_folder(ui);
@@ -113,7 +115,7 @@ void make_patch_command(menu_platform& ui)
     static const std::string filter_name = format_text(text_patch_format_filter_name, format.name, format.extension);
     static const std::string patterns = std::string("*.") + format.extension;
     save_chooser_request request{text_make_patch_title, filter_name.c_str(), patterns.c_str(), format.extension,
-                                 folder_of(rom_path), stem_of(rom_path) + "." + format.extension};
+                                 chooser_folder_of(rom_path), stem_of(rom_path) + "." + format.extension};
     std::string output;
     bool chosen = ui.choose_save_path(request, output);
     back_to_working_folder(ui);
@@ -145,7 +147,7 @@ void apply_patch_command(menu_platform& ui)
         return;
     const std::string rom_path = snes_rom.path;
     save_chooser_request save{text_apply_output_title, text_chooser_filter_name, text_chooser_filter_patterns,
-                              text_save_as_default_extension, folder_of(rom_path),
+                              text_save_as_default_extension, chooser_folder_of(rom_path),
                               stem_of(rom_path) + " (" + stem_of(patch_path) + ").sfc"};
     std::string output;
     chosen = ui.choose_save_path(save, output);
