@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using file_steps::flush_folder;
 using file_steps::remove_leftovers;
 using file_steps::stop_for_test;
 
@@ -48,11 +47,5 @@ replace_status link_file_atomically(const std::string& existing, const std::stri
         return replace_write_failed;
     }
     stop_for_test();
-    if (rename(temporary.c_str(), file.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return replace_rename_failed;
-    }
-    stop_for_test();
-    flush_folder(file);
-    return replace_done;
+    return file_steps::rename_into_place(temporary, file);
 }

@@ -12,23 +12,17 @@
 
 using file_steps::lock_retry_milliseconds;
 
-void release_file_lock(file_lock& lock)
+void file_steps::close_lock(file_lock& lock)
 {
-    if (lock.handle == -1)
-        return;
     // Removed while still held, so that no run can take the name's old file
     // (take_file_lock checks that the file it locked still has the name).
     (void)unlink(lock.path.c_str());
     close(static_cast<int>(lock.handle));
-    lock.handle = -1;
-    lock.path.clear();
 }
 
-lock_status take_file_lock(const std::string& path, unsigned wait_milliseconds, file_lock& lock)
+lock_status file_steps::lock_until(const std::string& lock_path, std::chrono::steady_clock::time_point give_up,
+                                  file_lock& lock)
 {
-    release_file_lock(lock);
-    const std::string lock_path = lock_file_path(resolved_file_path(path));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_milliseconds);
     for (;;) {
         int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
         if (fd < 0 && errno == EACCES)  // another user's lock file: flock needs no write access

@@ -20,20 +20,14 @@ std::wstring wide_path(const std::string& path)
 
 }  // namespace
 
-void release_file_lock(file_lock& lock)
+void file_steps::close_lock(file_lock& lock)
 {
-    if (lock.handle == -1)
-        return;
     CloseHandle(reinterpret_cast<HANDLE>(lock.handle));  // deletes the lock file, too
-    lock.handle = -1;
-    lock.path.clear();
 }
 
-lock_status take_file_lock(const std::string& path, unsigned wait_milliseconds, file_lock& lock)
+lock_status file_steps::lock_until(const std::string& lock_path, std::chrono::steady_clock::time_point give_up,
+                                  file_lock& lock)
 {
-    release_file_lock(lock);
-    const std::string lock_path = lock_file_path(resolved_file_path(path));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_milliseconds);
     for (;;) {
         // No sharing at all: a second open fails until this handle is closed,
         // which the system does when the process dies (and deletes the file).

@@ -51,6 +51,15 @@ std::string temporary_file_path(const std::string& file)
            file_steps::temporary_suffix;
 }
 
+replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count,
+                                       const std::vector<uint8_t>* expected_old)
+{
+    replace_status checked = check_replaceable(path);
+    if (checked != replace_done)
+        return checked;
+    return file_steps::replace_checked_file(path, bytes, count, expected_old);
+}
+
 bool file_holds(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> now;

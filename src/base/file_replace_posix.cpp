@@ -106,6 +106,17 @@ replace_status write_temporary(const std::string& file, const std::string& tempo
     return replace_done;
 }
 
+replace_status rename_into_place(const std::string& temporary, const std::string& file)
+{
+    if (rename(temporary.c_str(), file.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return replace_rename_failed;
+    }
+    stop_for_test();
+    flush_folder(file);
+    return replace_done;
+}
+
 void remove_leftovers(const std::string& file)
 {
     const size_t start = name_start(file);
@@ -193,12 +204,9 @@ replace_status check_replaceable(const std::string& path)
     return replace_done;
 }
 
-replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count,
-                                       const std::vector<uint8_t>* expected_old)
+replace_status file_steps::replace_checked_file(const std::string& path, const uint8_t* bytes, size_t count,
+                                                const std::vector<uint8_t>* expected_old)
 {
-    replace_status checked = check_replaceable(path);
-    if (checked != replace_done)
-        return checked;
     std::string file = resolved_file_path(path);
     std::string temporary = temporary_file_path(file);
     replace_status written = write_temporary(file, temporary, bytes, count, true);
@@ -209,13 +217,7 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
         unlink(temporary.c_str());
         return replace_changed;
     }
-    if (rename(temporary.c_str(), file.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return replace_rename_failed;
-    }
-    stop_for_test();
-    flush_folder(file);
-    return replace_done;
+    return file_steps::rename_into_place(temporary, file);
 }
 
 void remove_replacement_leftovers(const std::string& file) { remove_leftovers(file); }

@@ -91,12 +91,9 @@ replace_status check_replaceable(const std::string& path)
     return replace_done;
 }
 
-replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count,
-                                       const std::vector<uint8_t>* expected_old)
+replace_status file_steps::replace_checked_file(const std::string& path, const uint8_t* bytes, size_t count,
+                                                const std::vector<uint8_t>* expected_old)
 {
-    replace_status checked = check_replaceable(path);
-    if (checked != replace_done)
-        return checked;
     std::string temporary = temporary_file_path(path);
     const std::wstring wide_temporary = wide_path(temporary);
     DWORD existing = GetFileAttributesW(wide_path(path).c_str());

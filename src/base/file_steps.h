@@ -4,9 +4,11 @@
 // writing a temporary file whole. Inside base only.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 
@@ -39,6 +41,16 @@ bool is_removable_leftover(const std::string& name, const std::string& file_name
 // cannot be removed stays, as it is no obstacle to this run's own name.
 void remove_leftovers(const std::string& file);
 
+// The platform's half of replace_file_atomically, once check_replaceable
+// allowed path.
+replace_status replace_checked_file(const std::string& path, const uint8_t* bytes, size_t count,
+                                    const std::vector<uint8_t>* expected_old);
+
+// The platform's half of the lock: tries to lock the file at lock_path until
+// give_up; and lets a held lock go (its file removed).
+lock_status lock_until(const std::string& lock_path, std::chrono::steady_clock::time_point give_up, file_lock& lock);
+void close_lock(file_lock& lock);
+
 #if !defined(_WIN32)
 
 // Test builds only: stops the process (SIGSTOP) before a step that changes the
@@ -62,6 +74,10 @@ bool write_all(int fd, const uint8_t* bytes, size_t count);
 // temporary left).
 replace_status write_temporary(const std::string& file, const std::string& temporary, const uint8_t* bytes,
                                size_t count, bool flush);
+
+// Renames temporary over file (the temporary removed when that fails), then
+// flushes the folder. Returns replace_done or replace_rename_failed.
+replace_status rename_into_place(const std::string& temporary, const std::string& file);
 
 #endif
 
