@@ -1,6 +1,5 @@
 #include "workflows/releases/patch_info.h"
 
-#include <cstdarg>
 #include <new>
 #include <vector>
 
@@ -13,20 +12,6 @@
 namespace {
 
 constexpr uint64_t largest_input = 64u << 20;
-
-std::string line(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string line(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}
 
 // The metadata's lines, indented; CR LF and lone CR end lines as LF does,
 // and blank lines at the end are dropped.
@@ -60,18 +45,18 @@ std::string patch_info_text(const patch_description& d)
     if (d.format == patch_ips) {
         text = text_patch_info_ips;
         text += d.records == 1 ? std::string(text_patch_info_records_one)
-                               : line(text_patch_info_records, static_cast<unsigned long long>(d.records));
-        text += line(text_patch_info_written_end, static_cast<unsigned long long>(d.written_end));
+                               : format_text(text_patch_info_records, static_cast<unsigned long long>(d.records));
+        text += format_text(text_patch_info_written_end, static_cast<unsigned long long>(d.written_end));
         if (d.truncates)
-            text += line(text_patch_info_truncates, static_cast<unsigned long long>(d.truncated_size));
+            text += format_text(text_patch_info_truncates, static_cast<unsigned long long>(d.truncated_size));
         return text + text_patch_info_ips_unknown_rom;
     }
     text = text_patch_info_bps;
-    text += line(text_patch_info_source, static_cast<unsigned long long>(d.source_size), d.source_crc);
-    text += line(text_patch_info_target, static_cast<unsigned long long>(d.target_size), d.target_crc);
+    text += format_text(text_patch_info_source, static_cast<unsigned long long>(d.source_size), d.source_crc);
+    text += format_text(text_patch_info_target, static_cast<unsigned long long>(d.target_size), d.target_crc);
     text += d.patch_crc_found == d.patch_crc_recorded
-                ? line(text_patch_info_crc_right, d.patch_crc_recorded)
-                : line(text_patch_info_crc_wrong, d.patch_crc_recorded, d.patch_crc_found);
+                ? format_text(text_patch_info_crc_right, d.patch_crc_recorded)
+                : format_text(text_patch_info_crc_wrong, d.patch_crc_recorded, d.patch_crc_found);
     if (d.metadata.empty())
         return text + text_patch_info_no_metadata;
     if (is_utf8(d.metadata))
