@@ -53,8 +53,8 @@ replace_status write_temporary(const std::string& file, const std::string& tempo
     struct stat old;
     bool existed = stat(file.c_str(), &old) == 0;
     stop_for_test();
-    // Leftovers of killed runs, and one of this run's own, are removed, never opened.
-    remove_replacement_leftovers(file);
+    // A leftover of this run's own is removed, never opened (those of killed
+    // runs went before the batch, one reading of each folder for all files).
     if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
         return replace_no_temporary;
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
@@ -125,6 +125,7 @@ replace_status replace_files_atomically(const std::vector<file_replacement>& fil
         if (!seen.insert(targets.back()).second)
             return fail(i, replace_not_regular);
     }
+    remove_replacement_leftovers(targets);
     auto remove_temporaries = [&](size_t count) {
         for (size_t i = 0; i < count; ++i)
             unlink(temporaries[i].c_str());

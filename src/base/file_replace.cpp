@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,43 +224,84 @@ std::string lock_file_path(const std::string& file)
 
 namespace {
 
-// Removes what killed runs left of replacing file (a resolved path); what
-// cannot be removed stays, as it is no obstacle to this run's own name.
-void remove_leftovers(const std::string& file)
+// The names of files whose leftover name may be: ".NAME.gmtools-tmp" or
+// ".NAME.PID.gmtools-tmp" give NAME, or NAME.PID when the file's name ends so.
+void leftover_owners(const std::string& name, const std::set<std::string>& file_names,
+                     std::vector<const std::string*>& owners)
 {
-    const size_t start = name_start(file);
-    const std::string folder = file.substr(0, start);
-    const std::string file_name = file.substr(start);
-#if defined(_WIN32)
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide(folder + "." + file_name + "*" + temporary_suffix).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    owners.clear();
+    const size_t suffix_size = sizeof temporary_suffix - 1;
+    if (name.size() < 1 + suffix_size || name[0] != '.' ||
+        name.compare(name.size() - suffix_size, suffix_size, temporary_suffix) != 0)
         return;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        const std::string name = utf8_from_utf16(std::wstring(found.cFileName));
-        if (!is_removable_leftover(name, file_name))
-            continue;
-        const std::wstring leftover = wide(folder + name);
-        SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(leftover.c_str());
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-#else
-    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
-    if (listing == nullptr)
-        return;
-    std::vector<std::string> removable;
-    while (const dirent* entry = readdir(listing))
-        if (is_removable_leftover(entry->d_name, file_name))
-            removable.push_back(entry->d_name);
-    closedir(listing);
-    // Removed, never opened: a leftover might even be a link someone put there.
-    for (const std::string& name : removable)
-        (void)unlink((folder + name).c_str());
-#endif
+    const std::string rest = name.substr(1, name.size() - 1 - suffix_size);
+    auto whole = file_names.find(rest);
+    if (whole != file_names.end())
+        owners.push_back(&*whole);
+    size_t dot = rest.rfind('.');
+    if (dot != std::string::npos) {
+        auto before = file_names.find(rest.substr(0, dot));
+        if (before != file_names.end())
+            owners.push_back(&*before);
+    }
 }
+
+// Removes what killed runs left of replacing each of files (resolved paths),
+// reading each folder once however many of the files lie there (a folder of
+// thousands of files is otherwise read once a file); what cannot be removed
+// stays, as it is no obstacle to this run's own names.
+void remove_leftovers(const std::vector<std::string>& files)
+{
+    std::map<std::string, std::set<std::string>> by_folder;
+    for (const std::string& file : files) {
+        const size_t start = name_start(file);
+        by_folder[file.substr(0, start)].insert(file.substr(start));
+    }
+    for (const auto& [folder, file_names] : by_folder) {
+#if defined(_WIN32)
+        // The system matches the pattern itself.
+        for (const std::string& file_name : file_names) {
+            WIN32_FIND_DATAW found;
+            HANDLE search =
+                FindFirstFileW(wide(folder + "." + file_name + "*" + temporary_suffix).c_str(), &found);
+            if (search == INVALID_HANDLE_VALUE)
+                continue;
+            do {
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    continue;
+                const std::string name = utf8_from_utf16(std::wstring(found.cFileName));
+                if (!is_removable_leftover(name, file_name))
+                    continue;
+                const std::wstring leftover = wide(folder + name);
+                SetFileAttributesW(leftover.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(leftover.c_str());
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+#else
+        DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+        if (listing == nullptr)
+            continue;
+        std::vector<std::string> removable;
+        std::vector<const std::string*> owners;
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            leftover_owners(name, file_names, owners);
+            for (const std::string* owner : owners)
+                if (is_removable_leftover(name, *owner)) {
+                    removable.push_back(name);
+                    break;
+                }
+        }
+        closedir(listing);
+        // Removed, never opened: a leftover might even be a link someone put there.
+        for (const std::string& name : removable)
+            (void)unlink((folder + name).c_str());
+#endif
+    }
+}
+
+void remove_leftovers(const std::string& file) { remove_leftovers(std::vector<std::string>{file}); }
 
 // Just before the rename: the file still holds what the caller read.
 bool still_expected(const std::string& file, const std::vector<uint8_t>* expected_old)
@@ -464,7 +507,7 @@ replace_status replace_file_atomically(const std::string& path, const uint8_t* b
 #endif
 }
 
-void remove_replacement_leftovers(const std::string& file) { remove_leftovers(file); }
+void remove_replacement_leftovers(const std::vector<std::string>& files) { remove_leftovers(files); }
 
 replace_status link_file_atomically(const std::string& existing, const std::string& path,
                                     const std::vector<uint8_t>& expected)
