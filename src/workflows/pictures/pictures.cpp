@@ -18,14 +18,13 @@
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/pictures/picture_files.h"
 #include "workflows/pictures/pictures_texts.h"
+#include "workflows/pictures/screens.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 #include "workflows/rom_jobs/rom_space.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
 
 // "c1e391", "grafico_c1e391.bin", "imagens/grafico_c1e391.png": the address.
 bool address_of_name(const std::string& name, uint32_t& address)
@@ -119,6 +118,8 @@ int select_entries(const std::vector<std::string>& names, project_reading& readi
     return 0;
 }
 
+namespace {
+
 std::string record_text(uint32_t address)
 {
     char text[16];
@@ -157,14 +158,13 @@ int read_settings_file(const project_reading& reading, settings_file& file, pict
     return 0;
 }
 
-// Largest file a picture job reads: more than any graphic or picture of a project.
-constexpr uint64_t largest_picture_input = uint64_t{1} << 28;
+}  // namespace
 
 // Reads a whole input of a picture job (it may be empty). Returns 0, or 1 with
 // the failure reported.
 // Its identity joins inputs, so that no output of the job replaces it.
 int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector<file_identity>& inputs,
-               uint64_t limit = largest_picture_input)
+               uint64_t limit)
 {
     file_identity identity;
     file_status read = read_regular_file(path.c_str(), limit, bytes, &identity);
@@ -174,7 +174,7 @@ int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector
     return 0;
 }
 
-int make_folder(const char* folder)
+static int make_folder(const char* folder)
 {
     std::error_code ec;
     fs::create_directory(folder, ec);
@@ -207,7 +207,7 @@ int check_folder(const char* folder)
 // An output may be missing, or a regular file that may be replaced and is
 // neither the project's ROM nor a file the job reads (links and hard links
 // resolved: the identity is the file's). Returns 0, or 1 with the failure reported.
-int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
+static int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
 {
     path_kind kind = kind_of_path(path.c_str());
     if (kind == path_absent)
@@ -227,11 +227,6 @@ int check_output(const std::string& path, const std::string& rom_path, const std
         return report_failure(text_output_read_only, path.c_str());
     return 0;
 }
-
-struct planned_output {
-    std::string path;
-    std::vector<uint8_t> bytes;
-};
 
 // Checks every output (folder, when given: where they go, created once all pass).
 int check_outputs(const std::vector<planned_output>& outputs, const std::string& rom_path,
@@ -288,6 +283,8 @@ int write_outputs(const std::vector<planned_output>& outputs, const char* folder
     }
     return report_failure(text_replace_failed, path.c_str());
 }
+
+namespace {
 
 // True when the PNG at path holds what the graphic's bytes are, so that
 // writing over it loses nothing: it comes back to those very bytes, or, made
@@ -346,6 +343,7 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
     case import_colour_ambiguous:
         return report_failure(text_picture_colour_ambiguous, file, p.x, p.y, colour.c_str());
     case import_past_last_tile: return report_failure(text_picture_past_last_tile, file, p.x, p.y);
+    case import_screen_picture:  // taken by the screen's import before this
     case import_ok: break;
     }
     return report_failure(text_picture_damaged, file, "?");
@@ -554,6 +552,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
     // Everything is read and checked before the first graphic file is replaced.
     std::vector<planned_output> outputs;
     std::vector<uint8_t> png;
+    std::vector<std::string> other_rows;  // pictures with other rows of tiles, refused without resize
+    std::string other_rows_message;
     for (size_t index : chosen) {
         const std::string& name = reading.entries[index].pointer_text;
         std::string source = picture_file_path(name);
@@ -575,7 +575,17 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         };
         graphic_import_problem problem;
         graphic_import_status status = graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes,
-                                                        problem, options.bpp != 0 ? existing_file() : nullptr);
+                                                        problem, options.bpp != 0 ? existing_file() : nullptr,
+                                                        nullptr, options.resize);
+        if (status == import_screen_picture) {
+            // A screen writes its tiles (and with retile its map) instead.
+            screen_report screen;
+            if (plan_screen_import(source, png, options.retile, options.room, reading, inputs, outputs, &screen) != 0)
+                return 1;
+            if (report && screen.tiles_after > screen.tiles_before)
+                report->grown.push_back({screen.tiles_path, screen.tiles_before, screen.tiles_after});
+            continue;
+        }
         // Without the export's record, the graphic's settings give the depth
         // and the colours (an editor may have kept them but dropped the record).
         const graphic_settings* own = find_graphic_settings(settings.list, reading.entries[index].address);
@@ -587,12 +597,12 @@ int import_checked(const picture_import_options& options, pictures_report* repor
                 return 1;
             graphic_import_problem own_problem;
             status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, own_problem, existing_file(),
-                                      colours);
+                                      colours, options.resize);
             // An editor's grey version of the graphic is read by the grey ramp.
             if (status == import_colour_not_in_palette && colours) {
                 graphic_import_problem grey_problem;
                 status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, grey_problem,
-                                          existing_file());
+                                          existing_file(), nullptr, options.resize);
                 if (status != import_ok)
                     status = own_problem.status;
                 else
@@ -600,11 +610,40 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             }
             problem = own_problem;
         }
-        if (status != import_ok)
+        if (status != import_ok) {
+            // Other whole rows of tiles: a graphic that grows or shrinks, which --resize allows.
+            if (status == import_size_differs && !problem.without_record &&
+                problem.found_width == problem.expected_width && problem.found_height % tile_side == 0 &&
+                problem.found_height > 0) {
+                // Every such picture is named (the dialog asks about all); the first one's message stands.
+                if (other_rows.empty()) {
+                    const unsigned found = problem.found_height / tile_side;
+                    const unsigned exported = problem.expected_height / tile_side;
+                    other_rows_message = format_text(text_picture_other_rows, source.c_str(), found,
+                                                     agreeing(found, text_tile_row, text_tile_rows), exported,
+                                                     agreeing(exported, text_tile_row, text_tile_rows));
+                }
+                other_rows.push_back(source);
+                continue;
+            }
             return report_import_problem(source, problem);
+        }
         if (report && problem.without_record)
             report->unchecked_colours.push_back(source);
-        outputs.push_back(std::move(output));
+        if (report && problem.other_rows)
+            report->resized.push_back(output.path);
+        // A screen's tiles may be this graphic too: the changes of both are kept.
+        std::vector<uint8_t> base;
+        if (std::any_of(outputs.begin(), outputs.end(),
+                        [&](const planned_output& other) { return other.path == output.path; }))
+            read_regular_file(output.path.c_str(), largest_picture_input, base);
+        if (add_picture_output(outputs, std::move(output), base) != 0)
+            return 1;
+    }
+    if (!other_rows.empty()) {
+        if (report)
+            report->other_rows = other_rows;
+        return report_failure("%s", other_rows_message.c_str());
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
