@@ -224,6 +224,7 @@ std::string lock_file_path(const std::string& file)
 
 namespace {
 
+#if !defined(_WIN32)
 // The names of files whose leftover name may be: ".NAME.gmtools-tmp" or
 // ".NAME.PID.gmtools-tmp" give NAME, or NAME.PID when the file's name ends so.
 void leftover_owners(const std::string& name, const std::set<std::string>& file_names,
@@ -245,6 +246,7 @@ void leftover_owners(const std::string& name, const std::set<std::string>& file_
             owners.push_back(&*before);
     }
 }
+#endif
 
 // Removes what killed runs left of replacing each of files (resolved paths),
 // reading each folder once however many of the files lie there (a folder of
