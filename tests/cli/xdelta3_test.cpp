@@ -170,6 +170,21 @@ TEST(CliXdelta3, RefusalsNameThePatchAndWriteNothing)
         EXPECT_FALSE(file_exists("out.sfc"));
     }
 
+    // What info reads from the patch alone.
+    process_result info = gmtool({"info", "p.xdelta"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, "Patch xdelta (VCDIFF)\n"
+                        "Resultado: 294912 bytes, em 1 janela\n"
+                        "ROM de origem: lida até o byte 262144 (o formato não guarda o tamanho nem o CRC32 dela)\n"
+                        "Adler-32 de cada janela: sim (confere a ROM ao aplicar)\n"
+                        "Compressão secundária: lzma\n"
+                        "Cabeçalho de aplicação (xdelta3):\n"
+                        "  target.sfc//source.sfc/\n");
+    process_result own = gmtool({"info", "own.xdelta"});
+    EXPECT_NE(own.out.find("Compressão secundária: fgk (este programa não a tem: não aplica este patch)\n"),
+              std::string::npos)
+        << own.out;
+
     // Without checksums it applies, and says that nothing could be checked.
     ASSERT_EQ(xdelta3({"-e", "-f", "-n", "-s", "source.sfc", "target.sfc", "n.xdelta"}).status, 0);
     process_result unchecked = gmtool({"apply", "n.xdelta", "source.sfc", "out.sfc"});
