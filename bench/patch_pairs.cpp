@@ -19,7 +19,7 @@
 #include "support/game_rom.h"
 #include "support/synthetic_rom.h"
 #include "support/test_files.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

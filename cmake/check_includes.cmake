@@ -2,7 +2,7 @@
 # A layer reaches the headers of the layers below it only through its view
 # ("codec/lz.h"), so an include that climbs out of the folder ("../codec/lz.h")
 # or names a path from the root would pass the layer check unseen: refuse both.
-file(GLOB files ${FOLDER}/*.cpp ${FOLDER}/*.h)
+file(GLOB_RECURSE files ${FOLDER}/*.cpp ${FOLDER}/*.h)
 set(bad "")
 foreach(file IN LISTS files)
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\.?/|/)")

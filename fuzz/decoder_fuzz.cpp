@@ -14,7 +14,7 @@
 #include "fuzz_support.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_cursor_adapter.h"
+#include "workflows/common/rom_cursor_adapter.h"
 
 namespace {
 

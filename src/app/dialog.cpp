@@ -12,8 +12,8 @@
 #include "project/project_file.h"
 #include "project/project_texts.h"
 #include "rom/snes_rom.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace {
 

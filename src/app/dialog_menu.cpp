@@ -14,8 +14,8 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "patch/patch.h"
-#include "workflows/patch_files.h"
 #include "project/project_texts.h"
+#include "workflows/releases/patch_files.h"
 
 dialog_session session;
 

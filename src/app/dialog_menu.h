@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/dialog_platform.h"
-#include "workflows/pictures.h"
-#include "workflows/workflows.h"
+#include "workflows/pictures/pictures.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 // Menu item ids, apart from the controls' (1000-1004) and the platform's own.
 constexpr int menu_save_as = 40001;

@@ -86,6 +86,7 @@ constexpr const char text_cli_unpacked_many[] = "descomprimidos";
 constexpr const char text_cli_packed_one[] = "comprimido";
 constexpr const char text_cli_packed_many[] = "comprimidos";
 constexpr const char text_cli_unknown_command[] = "Comando desconhecido: [%s].\n";
+constexpr const char text_cli_option_did_you_mean[] = "Opção desconhecida: [%s]. Você quis dizer %s?\n";
 constexpr const char text_cli_did_you_mean[] = "Comando desconhecido: [%s]. Você quis dizer %s?\n";
 
 // ---- failures the core did not describe ----

@@ -23,8 +23,8 @@
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_space.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_space.h"
 
 namespace {
 
@@ -121,6 +121,15 @@ void warn_resized(const insert_report& report)
     }
 }
 
+// The checksum hint belongs to a ROM that was written: not to a dry run, nor
+// to a patch alone (its target is what a player makes, not a file here).
+void warn_checksum(const insert_report& report, const insert_options& options)
+{
+    bool rom_written = !options.dry_run && (options.patch_path.empty() || !options.output_path.empty());
+    if (rom_written && !report.checksum_matches)
+        emit_text(stderr, text_cli_checksum_hint);
+}
+
 // The end of --only-changed: the failure with its hint, or what was written.
 int report_changed(const insert_report& report, int result, const insert_options& options)
 {
@@ -145,8 +154,7 @@ int report_changed(const insert_report& report, int result, const insert_options
         print_text(stdout, text_cli_changed_written, report.written_path.c_str());
     else
         print_text(stdout, text_cli_changed_written_backup, report.written_path.c_str(), report.backup_path.c_str());
-    if (!report.checksum_matches)
-        emit_text(stderr, text_cli_checksum_hint);
+    warn_checksum(report, options);
     return gmtool_ok;
 }
 
@@ -245,9 +253,8 @@ int run_insert(const parsed_command& args)
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         emit_text(stdout, insert_done_line(report.written_path, report.backup_path, used, report.effective_maximum).c_str());
-        if (!report.checksum_matches)
-            emit_text(stderr, text_cli_checksum_hint);
     }
+    warn_checksum(report, options);
     return gmtool_ok;
 }
 

@@ -125,6 +125,55 @@ const command_row* find_command(const char* word)
     return nullptr;
 }
 
+namespace {
+
+// The candidate nearest to word: at most two edits, and fewer than half the
+// candidate's letters, so a short word is never "corrected" into another.
+// Its index, or npos.
+size_t nearest_of(const std::string& word, const std::vector<std::string>& candidates)
+{
+    size_t best = std::string::npos;
+    size_t best_distance = 3;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        size_t distance = edit_distance(word, candidates[i]);
+        if (distance < best_distance && distance * 2 < candidates[i].size()) {
+            best = i;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+std::string without_dashes(const char* word)
+{
+    while (*word == '-')
+        ++word;
+    return word;
+}
+
+// The option of command nearest to a mistyped one, its dashes aside
+// ("-dry-run" and "--dryrun" both find "--dry-run"), or null.
+const char* nearest_option(const command_row& command, const char* word)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < command.option_count; ++i)
+        names.push_back(without_dashes(command.options[i].name));
+    size_t found = nearest_of(without_dashes(word), names);
+    return found == std::string::npos ? nullptr : command.options[found].name;
+}
+
+// The usage error for a word that is no option of command: the nearest
+// option suggested when there is one.
+int bad_option(const command_row& command, const char* word)
+{
+    const char* nearest = word[0] == '-' ? nearest_option(command, word) : nullptr;
+    if (nearest)
+        return usage(formatted(text_cli_option_did_you_mean, word, nearest));
+    return usage(formatted(text_cli_bad_argument, word));
+}
+
+}  // namespace
+
 const char* nearest_command(const char* word)
 {
     static std::vector<std::string> candidates;
@@ -135,16 +184,8 @@ const char* nearest_command(const char* word)
             for (const std::string& spelling : spellings(commands[i]))
                 candidates.push_back(spelling);
     }
-    const char* best = nullptr;
-    size_t best_distance = 3;
-    for (const std::string& candidate : candidates) {
-        size_t distance = edit_distance(word, candidate);
-        if (distance < best_distance && distance * 2 < candidate.size()) {
-            best = candidate.c_str();
-            best_distance = distance;
-        }
-    }
-    return best;
+    size_t found = nearest_of(word, candidates);
+    return found == std::string::npos ? nullptr : candidates[found].c_str();
 }
 
 bool parsed_command::given(const char* option) const { return values[option_index(*this, option)] != nullptr; }
@@ -174,14 +215,14 @@ int parse_command(const command_row& command, const std::vector<const char*>& wo
                       (command.words == operand_words::graphics || word[1] == '-');
         if (!option) {
             if (most == 0)
-                return usage(formatted(text_cli_bad_argument, word));
+                return bad_option(command, word);
             parsed.operands.push_back(word);
             continue;
         }
         size_t index = 0;
         const option_row* row = find_option(command, word, index);
         if (!row)
-            return usage(formatted(text_cli_bad_argument, word));
+            return bad_option(command, word);
         const char* value = "";
         if (row->value != option_value::flag) {
             if (i + 1 >= words.size())
@@ -206,7 +247,7 @@ int parse_command(const command_row& command, const std::vector<const char*>& wo
         // rom.sfc"): that is the mistyped option, not the word after it.
         for (const char* operand : parsed.operands)
             if (operand[0] == '-' && operand[1] != '\0' && command.option_count > 0)
-                return usage(formatted(text_cli_bad_argument, operand));
+                return bad_option(command, operand);
         return usage(formatted(text_cli_bad_argument, parsed.operands[most]));
     }
     return 0;

@@ -12,7 +12,7 @@
 #include "cli/options.h"
 #include "cli/runners.h"
 #include "patch/patch_texts.h"
-#include "workflows/patch_files.h"
+#include "workflows/releases/patch_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "cli/console_output.h"
 #include "cli/counted_lines.h"
 #include "cli/runners.h"
-#include "workflows/pictures.h"
+#include "workflows/pictures/pictures.h"
 
 namespace {
 

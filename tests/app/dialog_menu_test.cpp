@@ -17,8 +17,8 @@
 #include "base/messages.h"
 #include "base/version.h"
 #include "support/synthetic_rom.h"
-#include "workflows/patch_files.h"
-#include "workflows/pictures.h"
+#include "workflows/pictures/pictures.h"
+#include "workflows/releases/patch_files.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include "app/globals.h"
 #include "base/messages.h"
 #include "support/synthetic_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "support/child_process.h"
 #include "support/game_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +177,7 @@ TEST(CliChanged, OnlyChangedAsAPatchIsSmallAndGivesTheSameRom)
                                             r.format, r.patch, patch_size, rom.c_str())),
                   std::string::npos)
             << insert.out;
+        EXPECT_EQ(insert.err, "");  // no ROM written, so no checksum hint
         EXPECT_EQ(read_file("rom.sfc"), game.image);
         EXPECT_FALSE(fs::exists("rom.sfc.bak"));
         fs::remove("applied.sfc");

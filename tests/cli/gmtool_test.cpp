@@ -6,7 +6,7 @@
 #include "codec/lz.h"
 #include "support/child_process.h"
 #include "support/game_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 
@@ -279,6 +279,11 @@ TEST(CliGmtool, WordsOfACommand)
         {{"insert", "rom.sfc", "--bogus"}, 2, "Argumento inesperado: [rom.sfc].\n"},
         {{"extract", "a.sfc", "b.sfc", "--bogus"}, 2, "Argumento inesperado: [--bogus].\n"},
         {{"png", "-x"}, 2, "Argumento inesperado: [-x].\n"},
+        // A mistyped option, with one dash or two, gets the nearest one suggested.
+        {{"insert", "--positon", "200000"}, 2, "Opção desconhecida: [--positon]. Você quis dizer --position?\n"},
+        {{"insert", "-dry-run"}, 2, "Opção desconhecida: [-dry-run]. Você quis dizer --dry-run?\n"},
+        {{"png", "--bbp", "4"}, 2, "Opção desconhecida: [--bbp]. Você quis dizer --bpp?\n"},
+        {{"extract", "--forse", "a.sfc"}, 2, "Opção desconhecida: [--forse]. Você quis dizer --force?\n"},
         {{"catalog", "--palette", "a.pal", "--palette-row"}, 2, "Faltam argumentos.\n"},
         // A file's name may begin with one dash; a command without options takes every word as a name.
         {{"extract", "-rom.sfc"}, 1, "Erro de Leitura.\n", "Erro ao abrir arquivo [-rom.sfc]\n"},

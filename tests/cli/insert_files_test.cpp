@@ -13,7 +13,7 @@
 #include "rom/internal_header.h"
 #include "support/child_process.h"
 #include "support/game_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 
@@ -264,6 +264,9 @@ TEST(CliInsertFiles, ChecksumLeftWrongIsSaid)
         {{"insert", "--output", "new.sfc"}, hint},
         {{"insert", "--fix-checksum"}, ""},
         {{"insert", "--dry-run"}, ""},
+        // A patch alone writes no ROM, so no ROM's checksum is left wrong here.
+        {{"insert", "--patch", "only.bps"}, ""},
+        {{"insert", "--patch", "with.bps", "--output", "with.sfc"}, hint},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.back());

@@ -14,7 +14,7 @@
 
 #include "support/child_process.h"
 #include "support/game_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

@@ -125,6 +125,7 @@ TEST(CliPictures, FailuresExitOneWithTheirMessage)
     std::vector<failure> cases = {
         {{"png", "c1e392"}, "Gráfico [c1e392] não está em data.xml.\n"},
         {{"bin", "c1e391"}, "Erro de leitura de [imagens/grafico_c1e391.png].\n"},
+        {{"bin"}, "A pasta [imagens] não existe: não há imagens para importar. Exporte-as primeiro e edite-as lá.\n"},
         {{"png", "--palette", "short.pal"},
          "Paleta [short.pal] curta demais: a linha 0 de 16 cores precisa de 32 bytes, há 30.\n"},
         {{"png", "--palette", "absent.pal"}, "Erro de leitura de [absent.pal].\n"},
@@ -133,7 +134,7 @@ TEST(CliPictures, FailuresExitOneWithTheirMessage)
     };
     for (const failure& c : cases) {
         process_result run = gmtool(c.args);
-        EXPECT_EQ(run.status, 1) << c.args[1];
+        EXPECT_EQ(run.status, 1) << c.args[0] << (c.args.size() > 1 ? c.args[1] : "");
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
     }
@@ -240,7 +241,7 @@ TEST(CliPictures, SingleDashOptionsAreNamed)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{"extract", "-f", "rom.sfc"}, "Argumento inesperado: [-f].\n"},
         {{"pack", "-o", "in.bin", "out.bin"}, "Argumento inesperado: [-o].\n"},
-        {{"png", "-force"}, "Argumento inesperado: [-force].\n"},
+        {{"png", "-force"}, "Opção desconhecida: [-force]. Você quis dizer --force?\n"},
         {{"bin", "--" + std::string(600, 'b')}, "Argumento inesperado: [--" + std::string(600, 'b') + "].\n"},
     };
     for (const auto& c : cases) {

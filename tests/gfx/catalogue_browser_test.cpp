@@ -9,11 +9,11 @@
 #include "base/messages.h"
 #include "gfx/catalogue.h"
 #include "gfx/external_program.h"
-#include "support/test_files.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
-#include "workflows/pictures.h"
-#include "workflows/workflows.h"
+#include "support/test_files.h"
+#include "workflows/pictures/pictures.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

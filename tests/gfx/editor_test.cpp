@@ -8,12 +8,12 @@
 #include <set>
 
 #include "base/messages.h"
-#include "gfx/graphic_picture.h"
 #include "gfx/external_program.h"
+#include "gfx/graphic_picture.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
-#include "workflows/pictures.h"
-#include "workflows/workflows.h"
+#include "workflows/pictures/pictures.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@
 #include "gfx/png_fixtures.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
-#include "workflows/pictures.h"
-#include "workflows/workflows.h"
+#include "workflows/pictures/pictures.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "rom/internal_header.h"
 #include "support/synthetic_rom.h"
 #include "support/test_files.h"
-#include "workflows/patch_files.h"
+#include "workflows/releases/patch_files.h"
 
 namespace {
 

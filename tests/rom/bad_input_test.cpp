@@ -9,8 +9,8 @@
 
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_cursor_adapter.h"
 #include "support/synthetic_rom.h"
+#include "workflows/common/rom_cursor_adapter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "base/messages.h"
 #include "rom/snes_rom.h"
-#include "workflows/workflows.h"
 #include "support/synthetic_rom.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace {
 

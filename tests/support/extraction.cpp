@@ -1,6 +1,6 @@
 #include "support/extraction.h"
 
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 int extract_rom_file(const std::string& rom_path)
 {

@@ -8,8 +8,8 @@
 #include "codec/lz.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
-#include "workflows/rom_space.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_space.h"
 
 namespace fs = std::filesystem;
 

@@ -16,12 +16,12 @@
 #include <unistd.h>
 #endif
 
-#include "base/messages.h"
 #include "base/files.h"
+#include "base/messages.h"
 #include "support/child_process.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

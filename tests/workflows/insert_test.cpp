@@ -10,7 +10,7 @@
 #include "codec/lz.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace fs = std::filesystem;
 

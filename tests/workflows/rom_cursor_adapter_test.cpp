@@ -2,7 +2,7 @@
 
 #include "rom/snes_rom.h"
 #include "support/synthetic_rom.h"
-#include "workflows/rom_cursor_adapter.h"
+#include "workflows/common/rom_cursor_adapter.h"
 
 namespace {
 

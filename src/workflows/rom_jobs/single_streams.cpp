@@ -3,8 +3,10 @@
 
 #include "base/files.h"
 #include "base/messages.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/common/rom_cursor_adapter.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 
 namespace {
 

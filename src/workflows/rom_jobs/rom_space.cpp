@@ -1,4 +1,4 @@
-#include "workflows/rom_space.h"
+#include "workflows/rom_jobs/rom_space.h"
 
 #include <algorithm>
 #include <new>
@@ -7,9 +7,10 @@
 #include "codec/lz.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
-#include "workflows/insert_plan.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/rom_jobs/insert_plan.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 
 table_stream read_table_stream(const uint8_t* image, size_t image_size, int k)
 {

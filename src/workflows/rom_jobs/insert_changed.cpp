@@ -1,4 +1,4 @@
-#include "workflows/insert_changed.h"
+#include "workflows/rom_jobs/insert_changed.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +10,10 @@
 #include "codec/lz.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
-#include "workflows/insert_plan.h"
-#include "workflows/rom_space.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/rom_jobs/insert_plan.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
+#include "workflows/rom_jobs/rom_space.h"
 
 namespace {
 

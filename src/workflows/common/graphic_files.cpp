@@ -3,9 +3,8 @@
 #include <string>
 
 #include "base/hex.h"
-#include "workflows/workflows_texts.h"
-#include "workflows/pictures.h"
-#include "workflows/workflows.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/common/game_files.h"
 
 bool is_graphic_key(const std::string& text) { return is_hex_word(text.c_str(), text.size(), 6); }
 

@@ -1,4 +1,4 @@
-#include "workflows/patch_files.h"
+#include "workflows/releases/patch_files.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -10,8 +10,9 @@
 #include "patch/patch_texts.h"
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/releases/releases_texts.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "workflows/pictures.h"
+#include "workflows/pictures/pictures.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,9 +14,10 @@
 #include "rom/rom_file.h"
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_space.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/pictures/pictures_texts.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_space.h"
 
 namespace fs = std::filesystem;
 
@@ -376,6 +377,9 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         report->place = graphics_folder;
     if (check_folder(graphics_folder) != 0)
         return 1;
+    // Nothing to import is a mistake to name, not a success that wrote none.
+    if (options.graphics.empty() && kind_of_path(pictures_folder) == path_absent)
+        return report_failure(text_pictures_folder_missing, pictures_folder);
     // Everything is read and checked before the first graphic file is replaced.
     std::vector<planned_output> outputs;
     std::vector<uint8_t> png;

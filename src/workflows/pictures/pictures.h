@@ -10,12 +10,6 @@
 
 #include "gfx/tiles.h"
 
-constexpr const char pictures_folder[] = "imagens";
-constexpr const char catalogue_file_name[] = "catalogo.html";
-
-// "imagens<sep>grafico_KEY.png", the picture of the graphic whose key is KEY.
-std::string picture_file_path(const std::string& key);
-
 enum picture_palette_source {
     palette_grey = 0,       // the grey ramp of the depth
     palette_from_file = 1,  // SNES colours in a file

@@ -10,7 +10,7 @@
 
 #include "base/files.h"
 #include "rom/rom_file.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 // A graphic file to pack: a regular file of at least one byte, read whole.
 int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input);

@@ -1,6 +1,6 @@
-// The jobs: extraction and insertion of the game's graphics, which work in the
-// current directory (the working folder: data.xml and the folder arquivos lie
-// there), and unpacking or packing one stream between files.
+// The ROM's jobs: extraction and insertion of the game's graphics, which work
+// in the current directory (the working folder: data.xml and the folder
+// arquivos lie there), and unpacking or packing one stream between files.
 #pragma once
 
 #include <cstdint>
@@ -11,46 +11,7 @@
 #include "project/project_file.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
-#include "workflows/rom_cursor_adapter.h"
-
-constexpr uint32_t graphics_table_address = 0xC1E391;  // SNES (HiROM) address of the first record
-constexpr int graphics_table_records = 356;
-constexpr int graphics_record_size = 5;                 // 24-bit pointer, 16-bit unpacked size
-constexpr uint32_t hirom_space_end = 0x400000;          // a 24-bit HiROM pointer reaches no further
-
-#if defined(_WIN32)
-constexpr char path_separator = '\\';
-#else
-constexpr char path_separator = '/';
-#endif
-constexpr const char graphics_folder[] = "arquivos";
-constexpr const char project_file_name[] = "data.xml";
-constexpr const char graphic_file_prefix[] = "grafico_";  // then the key
-
-// A graphic's file is named by its key, the SNES address of its table record
-// as six hexadecimal digits ("%06x" when extraction names it; insertion takes
-// the pointer attribute of data.xml as it is written). A key names a file in
-// arquivos, so it must be a plain SNES address: one to six hexadecimal digits
-// and nothing else.
-bool is_graphic_key(const std::string& text);
-std::string graphic_file_name(const std::string& key);             // "grafico_KEY.bin"
-std::string graphic_file_path(const std::string& key);             // "arquivos<sep>grafico_KEY.bin"
-std::string graphic_file_path(uint32_t record_address);            // the same for key "%06x"
-
-// The names (without their folders) of the first three paths, then "e mais N"
-// for the rest: how a message about several files lists them.
-std::string first_file_names(const std::vector<std::string>& paths);
-
-// Reports a failed load (its file_status) of the ROM at path: "Erro de Leitura."
-// when it cannot be opened or read, otherwise the status's own message. Returns 1.
-int report_rom_load_failure(file_status loaded, const char* path);
-
-// set_path + load + the title check of the dialog. Returns 0 when rom holds the
-// expected game; 1 with error_text "Erro de Leitura." when the file cannot be
-// opened or read, the file's own message when it is no regular file, too large,
-// too long a path for the platform or finds no memory, or the mismatch text
-// with the title found.
-int open_game_rom(rom_image& rom, const char* path);
+#include "workflows/common/game_files.h"
 
 struct extract_options {
     // Refuse, before writing anything, to overwrite graphic files whose bytes

@@ -1,4 +1,4 @@
-#include "workflows/insert_plan.h"
+#include "workflows/rom_jobs/insert_plan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,8 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "rom/internal_header.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 
 namespace {
 

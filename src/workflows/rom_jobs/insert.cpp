@@ -8,11 +8,12 @@
 #include "base/messages.h"
 #include "project/project_file.h"
 #include "rom/rom_texts.h"
-#include "workflows/insert_changed.h"
-#include "workflows/insert_plan.h"
-#include "workflows/patch_files.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/releases/patch_files.h"
+#include "workflows/rom_jobs/insert_changed.h"
+#include "workflows/rom_jobs/insert_plan.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "project/project_file.h"
 #include "rom/rom_file.h"
-#include "workflows/workflows.h"
+#include "workflows/rom_jobs/rom_jobs.h"
 
 // The plan and its checks for insert_graphics with options.only_changed, on
 // the project already read (keys checked; the effective position and maximum

@@ -1,4 +1,4 @@
-#include "workflows/rom_cursor_adapter.h"
+#include "workflows/common/rom_cursor_adapter.h"
 
 int lz_decompress_at_cursor(rom_image& rom, uint32_t declared_size, lz_unpacked& out)
 {

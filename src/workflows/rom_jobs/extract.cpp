@@ -9,12 +9,14 @@
 #include "base/messages.h"
 #include "project/project_file.h"
 #include "project/project_texts.h"
+#include "project/text_encoding.h"
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
 #include "rom/rom_texts.h"
-#include "project/text_encoding.h"
-#include "workflows/workflows.h"
-#include "workflows/workflows_texts.h"
+#include "workflows/common/common_texts.h"
+#include "workflows/common/rom_cursor_adapter.h"
+#include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 
 namespace fs = std::filesystem;
 
@@ -149,24 +151,6 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
 }
 
 }  // namespace
-
-int report_rom_load_failure(file_status loaded, const char* path)
-{
-    if (loaded == file_open_failed || loaded == file_read_failed)
-        return report_failure(text_read_error);
-    return report_file_failure(loaded, path);
-}
-
-int open_game_rom(rom_image& rom, const char* path)
-{
-    set_path(rom, path);
-    file_status loaded = static_cast<file_status>(load(rom));
-    if (loaded != file_ok)
-        return report_rom_load_failure(loaded, path);
-    if (!is_expected_title(rom.title))
-        return report_failure(text_wrong_game, rom.title);
-    return 0;
-}
 
 int extract_graphics(rom_image& rom, const extract_options& options, extract_report* report)
 {

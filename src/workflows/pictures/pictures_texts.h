@@ -1,0 +1,37 @@
+// The texts of the pictures: PNG export and import, palettes, the catalogue.
+#pragma once
+
+constexpr const char text_picture_not_png[] = "[%s] não é um arquivo PNG.";
+constexpr const char text_picture_damaged[] = "[%s]: PNG danificado (%s).";
+constexpr const char text_picture_too_large[] = "[%s]: imagem grande demais (%ux%u pixels).";
+constexpr const char text_picture_encode_failed[] = "Erro ao gerar a imagem de [%s] (%s).";
+constexpr const char text_picture_needs_depth[] = "[%s] não traz os dados da exportação: informe --bpp.";
+constexpr const char text_picture_bad_record[] = "[%s]: os dados da exportação (texto gmtools) estão danificados.";
+constexpr const char text_picture_other_graphic[] = "[%s]: a imagem é do gráfico %s, não deste.";
+constexpr const char text_picture_depth_differs[] = "[%s]: a imagem foi exportada com %d bpp, não %d.";
+constexpr const char text_picture_size_differs[] = "[%s]: a imagem tem %ux%u pixels; a exportação tinha %ux%u.";
+constexpr const char text_picture_not_tiles[] = "[%s]: %ux%u pixels não formam tiles de 8x8.";
+constexpr const char text_picture_value_out_of_range[] = "[%s]: pixel (%u, %u) com valor %u, fora de %d bpp.";
+constexpr const char text_picture_index_outside_palette[] = "[%s]: pixel (%u, %u) com o índice %u, além da paleta da imagem.";
+constexpr const char text_picture_colour_not_in_palette[] = "[%s]: pixel (%u, %u) com a cor #%s, que não está na paleta exportada.";
+constexpr const char text_picture_colour_ambiguous[] = "[%s]: pixel (%u, %u) com a cor #%s, que a paleta exportada tem mais de uma vez.";
+constexpr const char text_picture_past_last_tile[] = "[%s]: pixel (%u, %u) fica além do último tile e deve ter a cor 0.";
+constexpr const char text_picture_not_listed[] = "Gráfico [%s] não está em data.xml.";
+constexpr const char text_picture_folder_failed[] = "Erro ao criar a pasta %s.";
+constexpr const char text_palette_odd_length_one[] = "Paleta [%s] com %ld byte: cada cor tem 2 bytes.";
+constexpr const char text_palette_odd_length[] = "Paleta [%s] com %ld bytes: cada cor tem 2 bytes.";
+constexpr const char text_palette_too_short[] = "Paleta [%s] curta demais: a linha %d de %d cores precisa de %ld bytes, há %ld.";
+constexpr const char text_palette_outside_rom[] = "Paleta em %06x fora da ROM: a linha %d de %d cores passa do fim.";
+// How many, then the first few names.
+constexpr const char text_edited_picture[] =
+    "Nada foi gravado: 1 imagem difere do que a exportação gravaria (editada e ainda não importada?): %s.";
+constexpr const char text_edited_pictures[] =
+    "Nada foi gravado: %d imagens diferem do que a exportação gravaria (editadas e ainda não importadas?): %s.";
+constexpr const char text_picture_record_damaged[] =
+    "[%s]: PNG danificado: o bloco %s \"gmtools\", com os dados da exportação, não pôde ser lido.";
+constexpr const char text_picture_too_many_pixels[] =
+    "[%s]: grande demais para uma imagem: %lu bytes a %d bpp, %d tiles por linha, dariam %ux%u pixels "
+    "(no máximo %lu).";
+constexpr const char text_picture_size_not_file[] =
+    "[%s]: a imagem tem %ux%u pixels; o arquivo gráfico atual, de %lu bytes a %d bpp, pede %ux%u com essa largura.";
+constexpr const char text_outputs_same_file[] = "Nada foi gravado: as saídas [%s] e [%s] são o mesmo arquivo.";
