@@ -68,18 +68,69 @@ file_status read_project_text(const char* file_name, std::vector<char>& text)
 // Deeper than this no project file goes (it has two levels).
 constexpr int deepest_nesting = 256;
 
+// Line and column (both from 1; the column counts characters, not bytes) of
+// offset in text, as an editor shows them. The text has its CR LF made LF.
+void line_and_column(const std::vector<char>& text, long offset, long& line, long& column)
+{
+    line = 1;
+    column = 1;
+    for (long i = 0; i < offset && static_cast<size_t>(i) < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+}
+
+// The parser's reason in Portuguese.
+std::string parse_reason(const char* what)
+{
+    static const struct {
+        const char* english;
+        const char* portuguese;
+    } reasons[] = {
+        {"unexpected end of data", text_xml_end_of_data},
+        {"expected attribute name", text_xml_attribute_name},
+        {"expected element name", text_xml_element_name},
+        {"expected PI target", text_xml_pi_target},
+        {"invalid closing tag name", text_xml_closing_tag},
+        {"invalid numeric character entity", text_xml_character_entity},
+    };
+    for (const auto& reason : reasons)
+        if (std::strcmp(what, reason.english) == 0)
+            return reason.portuguese;
+    // "expected >", "expected ' or \"": what was expected is a symbol.
+    const char expected[] = "expected ";
+    if (std::strncmp(what, expected, sizeof expected - 1) == 0) {
+        std::string symbols = what + sizeof expected - 1;
+        size_t or_at = symbols.find(" or ");
+        if (or_at != std::string::npos)
+            symbols.replace(or_at, 4, " ou ");
+        return text_xml_expected + symbols;
+    }
+    return text_xml_other;
+}
+
 // Parses text in place with flags 0. Returns 0, or 1 with the failure reported.
 int parse_project(rapidxml::xml_document<>& doc, std::vector<char>& text)
 {
     long deep = 0;
-    if (project_nests_too_deep(text.data(), deepest_nesting, deep))
-        return report_failure(text_project_too_deep, deep);
+    long line = 0;
+    long column = 0;
+    if (project_nests_too_deep(text.data(), deepest_nesting, deep)) {
+        line_and_column(text, deep, line, column);
+        return report_failure(text_project_too_deep, line, column);
+    }
     try {
         doc.parse<0>(text.data());
     } catch (const rapidxml::parse_error& e) {
         const char* at = e.where<char>();
-        long offset = at ? static_cast<long>(at - text.data()) : -1L;
-        return report_failure(text_project_malformed, e.what(), offset);
+        long offset = at ? static_cast<long>(at - text.data()) : 0L;
+        line_and_column(text, offset, line, column);
+        return report_failure(text_project_malformed, line, column, parse_reason(e.what()).c_str());
     } catch (const std::bad_alloc&) {
         return report_failure(text_no_memory);
     }

@@ -44,13 +44,13 @@ TEST(ProjectBadInput, EveryFileGivesAClearResult)
         uint32_t position = 0x180000;
     } rows[] = {
         {"empty", "", 1, "Arquivo data.xml sem o elemento game.", 0, "", false},
-        {"not XML", "PK\x03\x04\x14\x00\x06\x00 binary", 1, "Arquivo data.xml inválido: expected <", 0, "", false},
-        {"zero bytes inside", std::string("<game path=\"a\0b\"/>", 18), 1, "Arquivo data.xml inválido: ", 0, "", false},
+        {"not XML", "PK\x03\x04\x14\x00\x06\x00 binary", 1, "Arquivo data.xml inválido na linha 1, coluna 1: esperava-se <.", 0, "", false},
+        {"zero bytes inside", std::string("<game path=\"a\0b\"/>", 18), 1, "Arquivo data.xml inválido na linha 1, coluna ", 0, "", false},
         {"only a byte-order mark", "\xEF\xBB\xBF", 1, "Arquivo data.xml sem o elemento game.", 0, "", false},
         {"byte-order mark", "\xEF\xBB\xBF" + with_pointer("c1e391"), 0, "", 1, "c1e391", true},
         {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + with_pointer("c1e391"), 1,
-         "Arquivo data.xml inválido: expected <", 0, "", false},
-        {"UTF-16 text", std::string("\xFF\xFE<\0g\0", 6), 1, "Arquivo data.xml inválido: expected <", 0, "", false},
+         "Arquivo data.xml inválido na linha 1, coluna 2: esperava-se <.", 0, "", false},
+        {"UTF-16 text", std::string("\xFF\xFE<\0g\0", 6), 1, "Arquivo data.xml inválido na linha 1, coluna 1: esperava-se <.", 0, "", false},
         {"no game", "<?xml version=\"1.0\"?><project path=\"rom.sfc\"/>", 1, "Arquivo data.xml sem o elemento game.", 0, "", false},
         {"no path", "<game mapper=\"HIROM\"><file pointer=\"c1e391\"/></game>", 1,
          "Arquivo data.xml: atributo path ausente.", 0, "", false},
@@ -80,7 +80,7 @@ TEST(ProjectBadInput, EveryFileGivesAClearResult)
         EXPECT_EQ(result, r.result) << error_text;
         EXPECT_EQ(error_pending, result == 1);
         if (result == 1) {
-            EXPECT_EQ(std::string(error_text).rfind(r.message, 0), 0u) << error_text;
+            EXPECT_EQ(std::string(error_text).rfind(r.message, 0), 0u) << error_text << error_text;
         } else {
             ASSERT_EQ(reading.entries.size(), r.entries);
             EXPECT_EQ(reading.entries[0].pointer_text, r.first_pointer);

@@ -380,12 +380,12 @@ TEST(ProjectRead, UnusableFilesFailWithAMessage)
     } rows[] = {
         {"", "Arquivo data.xml sem o elemento game.", true},
         {"\xEF\xBB\xBF", "Arquivo data.xml sem o elemento game.", true},
-        {"just text", "Arquivo data.xml inválido: expected < (posição 0).", true},
-        {"<game path=\"p\"", "Arquivo data.xml inválido: expected > (posição 14).", true},
-        {"<game path=\"p\">", "Arquivo data.xml inválido: unexpected end of data (posição 15).", true},
-        {"<game path=p/>", "Arquivo data.xml inválido: expected ' or \" (posição 11).", true},
-        {"<?xml version=\"1.0\"", "Arquivo data.xml inválido: unexpected end of data (posição 19).", true},
-        {"<!-- open", "Arquivo data.xml inválido: unexpected end of data (posição 9).", true},
+        {"just text", "Arquivo data.xml inválido na linha 1, coluna 1: esperava-se <.", true},
+        {"<game path=\"p\"", "Arquivo data.xml inválido na linha 1, coluna 15: esperava-se >.", true},
+        {"<game path=\"p\">", "Arquivo data.xml inválido na linha 1, coluna 16: o arquivo termina antes do fim do elemento.", true},
+        {"<game path=p/>", "Arquivo data.xml inválido na linha 1, coluna 12: esperava-se ' ou \".", true},
+        {"<?xml version=\"1.0\"", "Arquivo data.xml inválido na linha 1, coluna 20: o arquivo termina antes do fim do elemento.", true},
+        {"<!-- open", "Arquivo data.xml inválido na linha 1, coluna 10: o arquivo termina antes do fim do elemento.", true},
         {"<Game path=\"p\"/><games path=\"p\"/>", "Arquivo data.xml sem o elemento game.", true},
         {"<root><game path=\"p\"/></root>", "Arquivo data.xml sem o elemento game.", true},
         {"<game/>", "Arquivo data.xml: atributo path ausente.", true},
@@ -397,7 +397,13 @@ TEST(ProjectRead, UnusableFilesFailWithAMessage)
          false},
         {"<game path=\"p\"><file pointer=\"1\"/><![CDATA[x]]></game>",
          "Arquivo data.xml: a entrada 2 não tem o atributo pointer.", false},
-        {nested, "Arquivo data.xml inválido: elementos aninhados demais (posição 768).", true},
+        {nested, "Arquivo data.xml inválido na linha 1, coluna 769: elementos aninhados demais.", true},
+        // Lines counted over CR LF, columns in characters (UTF-8 letters are one each).
+        {"<game path=\"p\">\r\n<file pointer=\"1\"/>\r\n<file pointer=\"2\"</game>",
+         "Arquivo data.xml inválido na linha 3, coluna 18: esperava-se >.", true},
+        {"<game path=\"Tradução\">\n  <file path=\"ç\" pointer></game>",
+         "Arquivo data.xml inválido na linha 2, coluna 25: esperava-se =.", true},
+        {"<game path=\"&#x110000;\"/>", "Arquivo data.xml inválido na linha 1, coluna 13: referência numérica de caractere inválida.", true},
     };
     for (const row& r : rows) {
         std::string shown = r.text.substr(0, 60);
@@ -439,7 +445,8 @@ TEST(ProjectRead, NestingLimitLetsShallowFilesThrough)
     EXPECT_EQ(in.reading.entries.size(), 2u);
     in = read_insertion(nested(257));
     EXPECT_EQ(in.result, 1);
-    EXPECT_EQ(std::string(error_text).rfind("Arquivo data.xml inválido: elementos aninhados demais", 0), 0u)
+    EXPECT_EQ(std::string(error_text).rfind("Arquivo data.xml inválido na linha ", 0), 0u) << error_text;
+    EXPECT_NE(std::string(error_text).find(": elementos aninhados demais."), std::string::npos)
         << error_text;
 
     long offset = -1;

@@ -1,6 +1,8 @@
 // The texts of the pictures: PNG export and import, palettes, the catalogue.
 #pragma once
 
+constexpr const char text_pictures_folder_missing[] =
+    "A pasta [%s] não existe: não há imagens para importar. Exporte-as primeiro e edite-as lá.";
 constexpr const char text_picture_not_png[] = "[%s] não é um arquivo PNG.";
 constexpr const char text_picture_damaged[] = "[%s]: PNG danificado (%s).";
 constexpr const char text_picture_too_large[] = "[%s]: imagem grande demais (%ux%u pixels).";
