@@ -15,6 +15,7 @@
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/pictures/palette_files.h"
 #include "workflows/pictures/pictures_texts.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 #include "workflows/rom_jobs/rom_space.h"
@@ -271,29 +272,17 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
 }
 
 int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const std::string& rom_path, palette& out,
-                            std::vector<file_identity>& inputs)
+                            std::vector<file_identity>& inputs, std::vector<std::string>* warnings = nullptr)
 {
     if (choice.source == palette_grey) {
         out = grey_ramp(bpp);
         return 0;
     }
-    std::vector<uint8_t> bytes;
     if (choice.source == palette_from_file) {
-        if (read_input(choice.file, bytes, inputs, uint64_t{1} << 24) != 0)
+        palette_colours colours;
+        if (read_palette_file(choice.file, choice.reading, colours, &inputs, warnings) != 0)
             return 1;
-        switch (palette_from_snes(bytes.data(), bytes.size(), bpp, choice.row, out)) {
-        case palette_ok:
-            return 0;
-        case palette_odd_length:
-            if (takes_singular(bytes.size()))
-                return report_failure(text_palette_odd_length_one, choice.file.c_str(), static_cast<long>(bytes.size()));
-            return report_failure(text_palette_odd_length, choice.file.c_str(), static_cast<long>(bytes.size()));
-        case palette_too_short:
-            break;
-        }
-        return report_failure(text_palette_too_short, choice.file.c_str(), choice.row, 1 << bpp,
-                              static_cast<long>(snes_palette_bytes_needed(bpp, choice.row)),
-                              static_cast<long>(bytes.size()));
+        return palette_row_of(colours, choice.file, bpp, choice.row, out);
     }
     rom_file rom;
     // Insertion's messages, without its line about a copier header.
@@ -315,7 +304,8 @@ int export_checked(const picture_export_options& options, pictures_report* repor
         return 1;
     std::vector<file_identity> inputs = project_files(reading);
     palette colours;
-    if (resolve_palette_reading(options.palette, options.bpp, reading.rom_path, colours, inputs) != 0)
+    if (resolve_palette_reading(options.palette, options.bpp, reading.rom_path, colours, inputs,
+                                report ? &report->palette_warnings : nullptr) != 0)
         return 1;
     if (report)
         report->place = pictures_folder;
@@ -417,7 +407,9 @@ int catalogue_checked(const picture_palette_choice& palette_choice, pictures_rep
         return 1;
     std::vector<file_identity> inputs = project_files(reading);
     palette two_bpp, four_bpp;
-    if (resolve_palette_reading(palette_choice, 2, reading.rom_path, two_bpp, inputs) != 0 ||
+    // The warnings of the one file once, with the first depth.
+    if (resolve_palette_reading(palette_choice, 2, reading.rom_path, two_bpp, inputs,
+                                report ? &report->palette_warnings : nullptr) != 0 ||
         resolve_palette_reading(palette_choice, 4, reading.rom_path, four_bpp, inputs) != 0)
         return 1;
     std::vector<std::vector<uint8_t>> contents(chosen.size());

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "gfx/palette_sources.h"
 #include "gfx/tiles.h"
 
 enum picture_palette_source {
     palette_grey = 0,       // the grey ramp of the depth
-    palette_from_file = 1,  // SNES colours in a file
+    palette_from_file = 1,  // a palette file or an emulator's savestate, recognised by its content
     palette_from_rom = 2,   // SNES colours in the project's ROM at a HiROM address
 };
 
 struct picture_palette_choice {
     picture_palette_source source = palette_grey;
     std::string file;          // palette_from_file
+    palette_raw_reading reading = raw_by_content;  // palette_from_file: how raw bytes are read where the size leaves it open
     uint32_t rom_address = 0;  // palette_from_rom
     int row = 0;               // which run of 2^bpp colours
 };
@@ -45,6 +47,7 @@ struct pictures_report {
     std::vector<std::string> edited_files;       // export refused for edits: every such PNG, in data.xml's order
     std::vector<std::string> unchecked_colours;  // import: PNGs without the export's record, read by their values
     std::vector<std::string> without_preview;    // catalogue: graphic files too large for a preview
+    std::vector<std::string> palette_warnings;   // export and catalogue: the palette file's warnings (rounded colours...), whole texts
 };
 
 // What every job below checks before it writes anything: data.xml is usable,
