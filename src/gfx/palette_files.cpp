@@ -143,7 +143,7 @@ palette_source_status read_raw(const uint8_t* data, size_t size, const std::stri
     }
     bool whole_rgb = size % 3 == 0 && size / 3 <= most_colours;
     if (size % 2 != 0) {
-        if (whole_rgb)
+        if (size % 3 == 0)
             return read_rgb_triples(data, size, source_raw_rgb, out, fault);
         return fail(fault, source_odd_length, size);
     }
