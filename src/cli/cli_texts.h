@@ -160,7 +160,8 @@ constexpr const char text_cli_about_patch[] =
     "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela extensão.";
 constexpr const char text_cli_about_apply[] = "Aplica um patch BPS ou IPS à ROM e grava o resultado em SAIDA.";
 constexpr const char text_cli_about_info[] =
-    "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM.";
+    "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM; "
+    "de um patch, o formato, os tamanhos e CRC32 da ROM de origem e do resultado e os metadados.";
 constexpr const char text_cli_option_patch[] =
     "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH terminar em .ips)";
 constexpr const char text_cli_option_bps[] = "grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)";

@@ -92,7 +92,7 @@ const command_row commands[] = {
     {"palette", nullptr, "FONTE SAIDA", GM_OPTIONS(palette_options), run_palette, text_cli_about_palette},
     {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},
     {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},
-    {"info", nullptr, "ROM", GM_NO_OPTIONS, run_info, text_cli_about_info},
+    {"info", nullptr, "ROM|PATCH", GM_NO_OPTIONS, run_info, text_cli_about_info},
     {"help", "--help | -h", "[COMANDO]", GM_NO_OPTIONS, run_help, text_cli_about_help},
     {"--version", nullptr, "", GM_NO_OPTIONS, run_version, text_cli_about_version},
 };

@@ -13,6 +13,7 @@
 #include "cli/runners.h"
 #include "patch/patch_texts.h"
 #include "workflows/releases/patch_files.h"
+#include "workflows/releases/patch_info.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int run_patch(const parsed_command& args)
     int named = -1;
     bool has_name = patch_format_of_name(positional[2], named);
     if (chosen >= 0 && has_name && named != chosen)
-        return usage(formatted(text_cli_patch_format_clash, positional[2], chosen == patch_bps ? "--bps" : "--ips"));
+        return usage(format_text(text_cli_patch_format_clash, positional[2], chosen == patch_bps ? "--bps" : "--ips"));
     // Without an option or a known extension: BPS, the format to recommend.
     patch_format format = static_cast<patch_format>(chosen >= 0 ? chosen : has_name ? named : patch_bps);
     make_patch_report report;
@@ -90,9 +91,9 @@ int run_apply(const parsed_command& args)
 int run_info(const parsed_command& args)
 {
     const std::vector<const char*>& words = args.operands;
-    rom_info_report info;
-    if (describe_rom_file(words[0], info) != 0)
+    std::string text;
+    if (file_info_text(words[0], text) != 0)
         return failed();
-    emit_text(stdout, rom_info_text(info).c_str());
+    emit_text(stdout, text.c_str());
     return gmtool_ok;
 }

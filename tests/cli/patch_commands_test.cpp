@@ -169,13 +169,16 @@ TEST(CliPatch, InsertWritesThePatchAndLeavesTheRomAlone)
 
         process_result onto_rom = gmtool({"insert", "--patch", "rom.sfc"});
         EXPECT_EQ(onto_rom.status, 1);
-        EXPECT_EQ(onto_rom.err, "Nada foi gravado: o patch [rom.sfc] seria a própria ROM, a nova ROM ou o data.xml.\n");
+        // The loading's line about the header is a diagnostic: standard error, before the failure.
+        const std::string loaded = header ? "Rom com Header\n" : "";
+        EXPECT_EQ(onto_rom.err,
+                  loaded + "Nada foi gravado: o patch [rom.sfc] seria a própria ROM, a nova ROM ou o data.xml.\n");
         EXPECT_EQ(read_file("rom.sfc"), rom);
         std::string project = read_text("data.xml");
         process_result onto_project = gmtool({"insert", "--patch", "./data.xml"});
         EXPECT_EQ(onto_project.status, 1);
         EXPECT_EQ(onto_project.err,
-                  "Nada foi gravado: o patch [./data.xml] seria a própria ROM, a nova ROM ou o data.xml.\n");
+                  loaded + "Nada foi gravado: o patch [./data.xml] seria a própria ROM, a nova ROM ou o data.xml.\n");
         EXPECT_EQ(read_text("data.xml"), project);
         fs::permissions("rom.sfc", fs::perms::owner_read | fs::perms::owner_write);
     }
@@ -214,3 +217,61 @@ TEST(CliPatch, RepackedGraphicsCostAFewBytesEach)
 }
 
 }  // namespace
+
+// info tells a patch from a ROM by its first bytes, whatever its name, and
+// says which ROM a BPS needs; IPS records nothing about it, which is said.
+TEST(CliPatch, InfoOfPatches)
+{
+    scratch_folder folder;
+    bytes original = make_image(0x10000);
+    bytes modified = original;
+    modified[0x1234] = 0x56;
+    modified.resize(0x18000, 0x11);
+    write_file("a.sfc", original);
+    write_file("b.sfc", modified);
+    ASSERT_EQ(gmtool({"patch", "a.sfc", "b.sfc", "p.bps"}).status, 0);
+    ASSERT_EQ(gmtool({"patch", "a.sfc", "b.sfc", "p.ips"}).status, 0);
+    fs::rename("p.bps", "p.sfc");  // the name does not decide
+
+    process_result bps = gmtool({"info", "p.sfc"});
+    ASSERT_EQ(bps.status, 0) << bps.err;
+    bytes patch = read_file("p.sfc");
+    EXPECT_EQ(bps.out, formatted("Patch BPS\n"
+                                 "ROM de origem: 65536 bytes, CRC32 %08X (imagem sem cabeçalho de copiadora)\n"
+                                 "Resultado: 98304 bytes, CRC32 %08X\n"
+                                 "CRC32 do patch: %08X (confere)\n"
+                                 "Metadados: nenhum\n",
+                                 crc32_of(original.data(), original.size()), crc32_of(modified.data(), modified.size()),
+                                 crc32_of(patch.data(), patch.size() - 4)));
+    EXPECT_EQ(bps.err, "");
+
+    patch[patch.size() - 1] ^= 0xFF;
+    write_file("cut.bps", patch);
+    process_result damaged = gmtool({"info", "cut.bps"});
+    ASSERT_EQ(damaged.status, 0) << damaged.err;
+    const size_t n = patch.size();
+    const uint32_t recorded = static_cast<uint32_t>(patch[n - 4] | patch[n - 3] << 8 | patch[n - 2] << 16) |
+                              static_cast<uint32_t>(patch[n - 1]) << 24;
+    EXPECT_NE(damaged.out.find(formatted("CRC32 do patch: gravado %08X, calculado %08X: o patch está danificado\n",
+                                         recorded, crc32_of(patch.data(), n - 4))),
+              std::string::npos)
+        << damaged.out;
+
+    process_result ips = gmtool({"info", "p.ips"});
+    ASSERT_EQ(ips.status, 0) << ips.err;
+    EXPECT_EQ(ips.out, "Patch IPS\n"
+                       "Registros: 2\n"
+                       "Grava até o byte 98304 do arquivo (o resultado tem ao menos esse tamanho)\n"
+                       "O formato IPS não guarda tamanhos nem CRC32: não diz para qual ROM é.\n");
+
+    write_file("short.bps", bytes{'B', 'P', 'S', '1', 0x80});
+    process_result cut = gmtool({"info", "short.bps"});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err, "O patch [short.bps] está danificado: o cabeçalho ou os registros terminam antes do fim.\n");
+
+    // A ROM stays a ROM.
+    process_result rom = gmtool({"info", "a.sfc"});
+    ASSERT_EQ(rom.status, 0) << rom.err;
+    EXPECT_EQ(rom.out.rfind("Título interno:", 0), 0u) << rom.out;
+}

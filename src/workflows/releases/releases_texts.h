@@ -1,4 +1,5 @@
-// The texts of the patches between files and of what gmtool info says of a ROM.
+// The texts of the patches between files, of what gmtool info says of a ROM
+// or a patch, and of releases: the folder, its LEIAME and the page.
 #pragma once
 
 constexpr const char text_patch_file_unreadable[] = "Erro de leitura de [%s].";
@@ -24,3 +25,22 @@ constexpr const char text_info_checksum_right[] = "Soma de verificação interna
 constexpr const char text_info_checksum_wrong[] =
     "Soma de verificação interna: errada (gravada %04X, complemento %04X; calculada %04X)\n";
 constexpr const char text_info_checksum_none[] = "Soma de verificação interna: sem cabeçalho interno\n";
+
+// ---- what gmtool info shows of a patch ----
+constexpr const char text_patch_info_bps[] = "Patch BPS\n";
+constexpr const char text_patch_info_source[] = "ROM de origem: %llu bytes, CRC32 %08X (imagem sem cabeçalho de copiadora)\n";
+constexpr const char text_patch_info_target[] = "Resultado: %llu bytes, CRC32 %08X\n";
+constexpr const char text_patch_info_crc_right[] = "CRC32 do patch: %08X (confere)\n";
+constexpr const char text_patch_info_crc_wrong[] =
+    "CRC32 do patch: gravado %08X, calculado %08X: o patch está danificado\n";
+constexpr const char text_patch_info_no_metadata[] = "Metadados: nenhum\n";
+constexpr const char text_patch_info_metadata[] = "Metadados:\n";
+constexpr const char text_patch_info_metadata_not_utf8[] = "Metadados (não são UTF-8; lidos como Windows-1252):\n";
+constexpr const char text_patch_info_ips[] = "Patch IPS\n";
+constexpr const char text_patch_info_records_one[] = "Registros: 1\n";
+constexpr const char text_patch_info_records[] = "Registros: %llu\n";
+constexpr const char text_patch_info_written_end[] = "Grava até o byte %llu do arquivo (o resultado tem ao menos esse tamanho)\n";
+constexpr const char text_patch_info_truncates[] = "Corta o resultado em %llu bytes\n";
+constexpr const char text_patch_info_ips_unknown_rom[] =
+    "O formato IPS não guarda tamanhos nem CRC32: não diz para qual ROM é.\n";
+constexpr const char text_patch_info_damaged[] = "O patch [%s] está danificado: o cabeçalho ou os registros terminam antes do fim.";

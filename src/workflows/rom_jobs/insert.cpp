@@ -34,6 +34,9 @@ int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input)
         return input.empty() ? report_failure(text_graphic_empty, path.c_str()) : 0;
     if (read == file_over_limit)
         return report_failure(text_insufficient);
+    // A file that is not there is no read error: say what is missing and what to do.
+    if (kind_of_path(path.c_str()) == path_absent)
+        return report_failure(text_graphic_missing, path.c_str());
     print_diagnostic(text_read_failed_line, path.c_str());
     // A folder cannot be opened as a file, as it always was; the rest is refused as what it is.
     if (read == file_not_regular && kind_of_path(path.c_str()) == path_folder)
@@ -208,14 +211,16 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     const bool to_output = !options.output_path.empty();
     // Writing only a patch leaves the ROM alone: the patch is the file written.
     const std::string& target = to_output ? options.output_path : patch_only(options) ? options.patch_path : rom_path;
-    if (!patch_only(options) && check_target(rom_path, options, insertion_inputs(reading)) != 0)
+    // A result kept in memory writes no file, so there is nothing to check or lock.
+    const bool in_memory = options.result_bytes != nullptr;
+    if (!patch_only(options) && !in_memory && check_target(rom_path, options, insertion_inputs(reading)) != 0)
         return 1;
 
     // One run at a time from reading the ROM to replacing the file written:
     // otherwise two runs would each patch the ROM as it was, and the last
     // rename would silently drop the other's work.
     file_lock lock;
-    if (!options.dry_run) {
+    if (!options.dry_run && !in_memory) {
         lock_status locked = take_file_lock(target, insert_lock_wait_milliseconds, lock);
         if (locked != lock_taken)
             return report_lock_failure(locked, target, out);
@@ -229,7 +234,7 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     // The old bytes are kept first where a backup, the check before the
     // replacement or a patch needs them: the new image is built over the one read.
     std::vector<uint8_t> as_read;
-    const bool keep_as_read = !to_output || !options.patch_path.empty();
+    const bool keep_as_read = !in_memory && (!to_output || !options.patch_path.empty());
     if (options.only_changed) {
         if (keep_as_read && !options.dry_run)
             as_read = rom.bytes;
@@ -251,6 +256,10 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
             return 1;
     }
     out.checksum_matches = checksum_matches(rom.image(), rom.image_size());
+    if (in_memory) {
+        *options.result_bytes = std::move(rom.bytes);
+        return 0;
+    }
     if (!options.patch_path.empty()) {
         std::vector<uint8_t> patch;
         if (make_insertion_patch(rom_path, as_read, rom.bytes, options, patch) != 0 ||

@@ -58,6 +58,9 @@ struct insert_options {
     std::string rom_path;       // the ROM to read (and patch) instead of the one data.xml records (empty: that one)
     bool backup = true;         // a ROM patched in place keeps its previous bytes as ROM.bak
     bool resize = false;        // a graphic file of another length rewrites its record's size field
+    // When given, the new ROM file's bytes (as output_path would get them) go
+    // here and no file is written or locked: a release is made from them.
+    std::vector<uint8_t>* result_bytes = nullptr;
 };
 
 // How a graphic's stream was placed.

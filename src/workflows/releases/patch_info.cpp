@@ -1,0 +1,107 @@
+#include "workflows/releases/patch_info.h"
+
+#include <cstdarg>
+#include <new>
+#include <vector>
+
+#include "base/files.h"
+#include "base/messages.h"
+#include "project/text_encoding.h"
+#include "workflows/releases/patch_files.h"
+#include "workflows/releases/releases_texts.h"
+
+namespace {
+
+constexpr uint64_t largest_input = 64u << 20;
+
+std::string line(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+std::string line(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = format_whole(format, args);
+    va_end(args);
+    return text;
+}
+
+// The metadata's lines, indented; CR LF and lone CR end lines as LF does,
+// and blank lines at the end are dropped.
+std::string indented(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back();
+            continue;
+        }
+        // Other control characters would move the terminal's cursor.
+        lines.back().push_back(static_cast<unsigned char>(c) < 0x20 && c != '\t' ? '?' : c);
+    }
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    std::string out;
+    for (const std::string& l : lines)
+        out += "  " + l + "\n";
+    return out;
+}
+
+}  // namespace
+
+std::string patch_info_text(const patch_description& d)
+{
+    std::string text;
+    if (d.format == patch_ips) {
+        text = text_patch_info_ips;
+        text += d.records == 1 ? std::string(text_patch_info_records_one)
+                               : line(text_patch_info_records, static_cast<unsigned long long>(d.records));
+        text += line(text_patch_info_written_end, static_cast<unsigned long long>(d.written_end));
+        if (d.truncates)
+            text += line(text_patch_info_truncates, static_cast<unsigned long long>(d.truncated_size));
+        return text + text_patch_info_ips_unknown_rom;
+    }
+    text = text_patch_info_bps;
+    text += line(text_patch_info_source, static_cast<unsigned long long>(d.source_size), d.source_crc);
+    text += line(text_patch_info_target, static_cast<unsigned long long>(d.target_size), d.target_crc);
+    text += d.patch_crc_found == d.patch_crc_recorded
+                ? line(text_patch_info_crc_right, d.patch_crc_recorded)
+                : line(text_patch_info_crc_wrong, d.patch_crc_recorded, d.patch_crc_found);
+    if (d.metadata.empty())
+        return text + text_patch_info_no_metadata;
+    if (is_utf8(d.metadata))
+        return text + text_patch_info_metadata + indented(d.metadata);
+    return text + text_patch_info_metadata_not_utf8 + indented(utf8_from_windows_1252(d.metadata));
+}
+
+int file_info_text(const char* path, std::string& text)
+{
+    try {
+        std::vector<uint8_t> file;
+        file_status read = read_regular_file(path, largest_input, file);
+        if (read == file_open_failed || read == file_read_failed)
+            return report_failure(text_patch_file_unreadable, path);
+        if (read != file_ok)
+            return report_file_failure(read, path);
+        patch_description description;
+        patch_describe_status described = describe_patch(file.data(), file.size(), description);
+        if (described == patch_described) {
+            text = patch_info_text(description);
+            return 0;
+        }
+        if (described == patch_describe_damaged)
+            return report_failure(text_patch_info_damaged, path);
+        rom_info_report info;
+        if (describe_rom_bytes(file, info) != 0)
+            return 1;
+        text = rom_info_text(info);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return report_failure("%s", text_no_memory);
+    }
+}
