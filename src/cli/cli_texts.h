@@ -147,7 +147,7 @@ constexpr const char text_cli_patch_source[] = "Origem:";
 constexpr const char text_cli_patch_result[] = "Resultado:";
 constexpr const char text_cli_palette_format_clash[] = "A paleta [%s] tem a extensão de outro formato que %s.\n";
 // source, what it was, colours and their word, output, format written
-constexpr const char text_cli_palette_written[] = "Paleta de [%s] (%s, %zu %s) gravada em [%s] (%s).\n";
+constexpr const char text_cli_palette_written[] = "Paleta de [%s] (%s, %lu %s) gravada em [%s] (%s).\n";
 constexpr const char text_cli_colour_word_one[] = "cor";
 constexpr const char text_cli_colour_word[] = "cores";
 constexpr const char text_cli_patch_format_clash[] = "O patch [%s] tem a extensão de outro formato que %s.\n";

@@ -43,7 +43,7 @@ bool palette_choice(const parsed_command& args, picture_palette_choice& choice, 
     }
     choice.row = static_cast<int>(args.number("--palette-row", 0));
     if (args.given("--palette-format") && !raw_reading_of(args.text("--palette-format"), choice.reading)) {
-        status = usage(formatted(text_cli_bad_value, "--palette-format", args.text("--palette-format")));
+        status = usage(format_text(text_cli_bad_value, "--palette-format", args.text("--palette-format")));
         return false;
     }
     return true;
@@ -137,7 +137,7 @@ int run_palette(const parsed_command& args)
     options.source = args.operands[0];
     options.output = args.operands[1];
     if (args.given("--palette-format") && !raw_reading_of(args.text("--palette-format"), options.reading))
-        return usage(formatted(text_cli_bad_value, "--palette-format", args.text("--palette-format")));
+        return usage(format_text(text_cli_bad_value, "--palette-format", args.text("--palette-format")));
     const char* format_name = nullptr;
     if (args.given("--format")) {
         for (const auto& row : palette_file_formats)
@@ -146,9 +146,9 @@ int run_palette(const parsed_command& args)
                 format_name = row.word;
             }
         if (!format_name)
-            return usage(formatted(text_cli_bad_value, "--format", args.text("--format")));
+            return usage(format_text(text_cli_bad_value, "--format", args.text("--format")));
         if (!palette_format_fits_name(options.output, options.format))
-            return usage(formatted(text_cli_palette_format_clash, options.output.c_str(), format_name));
+            return usage(format_text(text_cli_palette_format_clash, options.output.c_str(), format_name));
         options.format_given = true;
     }
     if (args.given("--bpp") || args.given("--palette-row")) {
@@ -163,7 +163,8 @@ int run_palette(const parsed_command& args)
     for (const auto& row : palette_file_formats)
         if (row.format == report.format)
             written = row.name;
-    print_text(stdout, text_cli_palette_written, options.source.c_str(), report.source_name.c_str(), report.colours,
+    print_text(stdout, text_cli_palette_written, options.source.c_str(), report.source_name.c_str(),
+               static_cast<unsigned long>(report.colours),
                agreeing(report.colours, text_cli_colour_word_one, text_cli_colour_word), options.output.c_str(),
                written);
     return gmtool_ok;

@@ -1,24 +1,10 @@
 // Each fault of a palette read, and each warning, as its text.
-#include <cstdarg>
-
 #include "base/counts.h"
 #include "base/messages.h"
 #include "gfx/palette_sources.h"
 #include "gfx/palette_texts.h"
 
 namespace {
-
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string text_of(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}
 
 using ull = unsigned long long;
 
@@ -38,85 +24,85 @@ std::string palette_fault_text(const palette_fault& fault, const std::string& pa
     case palette_source_ok:
         break;
     case source_empty:
-        return text_of(text_palette_empty, p);
+        return format_text(text_palette_empty, p);
     case source_odd_length:
-        return text_of(takes_singular(a) ? text_palette_odd_size_one : text_palette_odd_size, p, a);
+        return format_text(takes_singular(a) ? text_palette_odd_size_one : text_palette_odd_size, p, a);
     case source_ambiguous_size:
-        return text_of(text_palette_ambiguous, p, a, b, c);
+        return format_text(text_palette_ambiguous, p, a, b, c);
     case source_six_bit_ambiguous:
-        return text_of(text_palette_six_bit, p);
+        return format_text(text_palette_six_bit, p);
     case source_too_many_colours:
-        return text_of(text_palette_too_many, p, a);
+        return format_text(text_palette_too_many, p, a);
     case source_not_snes_colours:
-        return text_of(takes_singular(b) ? text_palette_not_snes_one : text_palette_not_snes, p, a, b);
+        return format_text(takes_singular(b) ? text_palette_not_snes_one : text_palette_not_snes, p, a, b);
     case source_not_rgb_length:
-        return text_of(takes_singular(a) ? text_palette_not_rgb_one : text_palette_not_rgb, p, a);
+        return format_text(takes_singular(a) ? text_palette_not_rgb_one : text_palette_not_rgb, p, a);
     case source_six_bit_over_63:
-        return text_of(text_palette_over_63, p, a, b);
+        return format_text(text_palette_over_63, p, a, b);
     case source_text_bad_version:
-        return text_of(text_palette_jasc_version, p, found);
+        return format_text(text_palette_jasc_version, p, found);
     case source_text_bad_count:
-        return text_of(text_palette_jasc_count, p, found);
+        return format_text(text_palette_jasc_count, p, found);
     case source_count_disagrees:
-        return text_of(text_palette_count_disagrees, p, a, colour_word(a), b, colour_word(b));
+        return format_text(text_palette_count_disagrees, p, a, colour_word(a), b, colour_word(b));
     case source_text_bad_line:
-        return text_of(text_palette_bad_line, p, a);
+        return format_text(text_palette_bad_line, p, a);
     case source_text_value_over_255:
-        return text_of(text_palette_over_255, p, a, b);
+        return format_text(text_palette_over_255, p, a, b);
     case source_no_colours:
-        return text_of(text_palette_no_colours, p);
+        return format_text(text_palette_no_colours, p);
     case source_riff_no_data:
-        return text_of(text_palette_riff_no_data, p);
+        return format_text(text_palette_riff_no_data, p);
     case source_riff_yuv:
-        return text_of(text_palette_riff_yuv, p);
+        return format_text(text_palette_riff_yuv, p);
     case source_block_past_end:
-        return text_of(text_palette_block_past_end, p, found, a, b, c);
+        return format_text(text_palette_block_past_end, p, found, a, b, c);
     case source_act_bad_transparent:
-        return text_of(text_palette_act_transparent, p, a);
+        return format_text(text_palette_act_transparent, p, a);
     case source_tpl_nes:
-        return text_of(text_palette_tpl_nes, p);
+        return format_text(text_palette_tpl_nes, p);
     case source_tpl_unknown_type:
-        return text_of(text_palette_tpl_type, p, a);
+        return format_text(text_palette_tpl_type, p, a);
     case source_tpl_remainder:
-        return text_of(takes_singular(a) ? text_palette_tpl_remainder_one : text_palette_tpl_remainder, p, a);
+        return format_text(takes_singular(a) ? text_palette_tpl_remainder_one : text_palette_tpl_remainder, p, a);
     case source_gamecube_texture:
-        return text_of(text_palette_gamecube, p);
+        return format_text(text_palette_gamecube, p);
     case source_json_damaged:
-        return text_of(text_palette_json_damaged, p, a);
+        return format_text(text_palette_json_damaged, p, a);
     case source_json_too_large:
-        return text_of(text_palette_json_too_large, p, a);
+        return format_text(text_palette_json_too_large, p, a);
     case source_json_no_palettes:
-        return text_of(text_palette_json_no_palettes, p);
+        return format_text(text_palette_json_no_palettes, p);
     case source_json_bad_shape:
-        return text_of(text_palette_json_shape, p, found);
+        return format_text(text_palette_json_shape, p, found);
     case source_json_bad_colour:
-        return text_of(text_palette_json_colour, p, found);
+        return format_text(text_palette_json_colour, p, found);
     case source_json_native_range:
-        return text_of(text_palette_json_native, p, a);
+        return format_text(text_palette_json_native, p, a);
     case state_unknown_format:
-        return text_of(text_state_unknown, p, found);
+        return format_text(text_state_unknown, p, found);
     case state_unknown_version:
-        return text_of(text_state_version, p, found, fault.version.c_str(), fault.known.c_str());
+        return format_text(text_state_version, p, found, fault.version.c_str(), fault.known.c_str());
     case state_unknown_profile:
-        return text_of(text_state_profile, p, found);
+        return format_text(text_state_profile, p, found);
     case state_truncated:
-        return text_of(text_state_truncated, p, found, a, b);
+        return format_text(text_state_truncated, p, found, a, b);
     case state_block_missing:
-        return text_of(text_state_block_missing, p, found, fault.version.c_str());
+        return format_text(text_state_block_missing, p, found, fault.version.c_str());
     case state_cgram_damaged:
-        return text_of(takes_singular(a) ? text_state_cgram_damaged_one : text_state_cgram_damaged, p, found, a);
+        return format_text(takes_singular(a) ? text_state_cgram_damaged_one : text_state_cgram_damaged, p, found, a);
     case state_other_console:
-        return text_of(text_state_other_console, p, found);
+        return format_text(text_state_other_console, p, found);
     case state_damaged:
-        return text_of(text_state_damaged, p, found, a);
+        return format_text(text_state_damaged, p, found, a);
     case inflate_too_large:
-        return text_of(text_inflate_too_large, p, found, a);
+        return format_text(text_inflate_too_large, p, found, a);
     case inflate_damaged:
-        return text_of(text_inflate_damaged, p, found);
+        return format_text(text_inflate_damaged, p, found);
     case inflate_truncated:
-        return text_of(text_inflate_truncated, p, found);
+        return format_text(text_inflate_truncated, p, found);
     case rzip_size_disagrees:
-        return text_of(text_rzip_disagrees, p, a, b);
+        return format_text(text_rzip_disagrees, p, a, b);
     }
     return "";
 }
@@ -126,13 +112,13 @@ std::vector<std::string> palette_warning_texts(const palette_colours& colours, c
     std::vector<std::string> texts;
     const char* p = path.c_str();
     if (colours.rounded > 0)
-        texts.push_back(text_of(takes_singular(colours.rounded) ? text_palette_rounded_one : text_palette_rounded, p,
+        texts.push_back(format_text(takes_singular(colours.rounded) ? text_palette_rounded_one : text_palette_rounded, p,
                                 static_cast<ull>(colours.rounded)));
     if (colours.masked > 0)
-        texts.push_back(text_of(takes_singular(colours.masked) ? text_palette_masked_one : text_palette_masked, p,
+        texts.push_back(format_text(takes_singular(colours.masked) ? text_palette_masked_one : text_palette_masked, p,
                                 static_cast<ull>(colours.masked)));
     if (colours.kind == source_riff && colours.riff_version != 0x0300)
-        texts.push_back(text_of(text_palette_riff_version, p, static_cast<ull>(colours.riff_version)));
+        texts.push_back(format_text(text_palette_riff_version, p, static_cast<ull>(colours.riff_version)));
     return texts;
 }
 

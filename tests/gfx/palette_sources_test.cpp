@@ -411,10 +411,8 @@ TEST(GfxPaletteSources, RefusesDamagedFilesNamingTheFault)
         EXPECT_NE(result.status, palette_source_ok);
         EXPECT_EQ(result.message, c.message);
     }
-    char expected[200];
-    std::snprintf(expected, sizeof expected, "[j.state]: o RZIP anuncia %zu bytes, mas seus blocos dão %zu.",
-                  snes9x.size() + 1, snes9x.size());
-    EXPECT_EQ(read_source(rzip_total, "j.state").message, expected);
+    EXPECT_EQ(snes9x.size(), 207722u);
+    EXPECT_EQ(read_source(rzip_total, "j.state").message, "[j.state]: o RZIP anuncia 207723 bytes, mas seus blocos dão 207722.");
 }
 
 // A gzip stream that inflates without end stops at the bound, quickly and

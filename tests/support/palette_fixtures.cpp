@@ -43,9 +43,8 @@ void snes9x_block(bytes& out, const char* name, const bytes& payload)
         for (int k = 3; k >= 0; --k)
             out.push_back(static_cast<uint8_t>(payload.size() >> (8 * k)));
     } else {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%06zu", payload.size());
-        append(out, digits);
+        std::string digits = std::to_string(payload.size());
+        append(out, std::string(6 - digits.size(), '0') + digits);
     }
     out.push_back(':');
     out.insert(out.end(), payload.begin(), payload.end());
@@ -109,10 +108,9 @@ bytes rastate_bytes(const bytes& core_state)
 
 bytes snes9x_state(const std::vector<uint16_t>& cgram, int version, size_t sram)
 {
-    char head[16];
-    std::snprintf(head, sizeof head, "#!s9xsnp:%04d\n", version);
+    std::string digits = std::to_string(version);
     bytes out;
-    append(out, head);
+    append(out, "#!s9xsnp:" + std::string(4 - digits.size(), '0') + digits + "\n");
     snes9x_block(out, "NAM", bytes{'R', 'e', 'm', 'o', 'v', 'e', 'd', 0});
     snes9x_block(out, "CPU", bytes(48, 0x11));
     snes9x_block(out, "REG", bytes(16, 0x22));
