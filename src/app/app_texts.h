@@ -47,9 +47,17 @@ constexpr const char text_status_inserted[] =
     "Inseridos em %s: usados %x (%u) de %x (%u) bytes, sobram %x (%u).";
 constexpr const char text_status_not_fitting[] = "Não coube: faltam %llx (%llu) bytes.";
 constexpr const char text_status_extracted[] = "%d gráficos gravados em %s.";
+constexpr const char text_status_pictures_written_one[] = "%d imagem gravada em %s.";
 constexpr const char text_status_pictures_written[] = "%d imagens gravadas em %s.";
+constexpr const char text_status_graphics_written_one[] = "%d arquivo gravado em %s.";
 constexpr const char text_status_graphics_written[] = "%d arquivos gravados em %s.";
+constexpr const char text_status_catalogue_written_one[] = "Catálogo de %d gráfico gravado em %s.";
 constexpr const char text_status_catalogue_written[] = "Catálogo de %d gráficos gravado em %s.";
+// Settings kept for graphics that data.xml no longer lists, after a picture job's line.
+constexpr const char text_status_unlisted_settings_one[] =
+    " Aviso: graficos.ini guarda a configuração de 1 gráfico que data.xml não lista (mantida): %s.";
+constexpr const char text_status_unlisted_settings[] =
+    " Aviso: graficos.ini guarda a configuração de %d gráficos que data.xml não lista (mantidas): %s.";
 
 // ---- "Salvar ROM como…" ----
 
@@ -74,6 +82,7 @@ constexpr const char text_rom_info_caption[] = "Informações da ROM";
 // ---- "Exportar PNG": the picture options ----
 
 constexpr const char text_pictures_title[] = "Exportar PNG";
+constexpr const char text_pictures_own_settings[] = "Cada gráfico na sua configuração (graficos.ini)";
 constexpr const char text_pictures_depth[] = "Profundidade:";
 constexpr const char text_pictures_depth_choices[][8] = {"2 bpp", "4 bpp", "8 bpp"};
 constexpr const char text_pictures_width[] = "Largura (tiles por linha):";

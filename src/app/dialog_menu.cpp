@@ -9,6 +9,7 @@
 #include "app/app_texts.h"
 #include "app/dialog.h"
 #include "app/globals.h"
+#include "base/counts.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
@@ -245,6 +246,20 @@ void rom_info_command(menu_platform& ui)
     ui.text_box(text.c_str(), text_rom_info_caption);
 }
 
+// Settings that data.xml no longer lists are kept; the status line names them.
+std::string unlisted_settings_warning(const pictures_report& report)
+{
+    const std::vector<std::string>& records = report.unlisted_settings;
+    if (records.empty())
+        return std::string();
+    std::string names;
+    for (const std::string& record : records)
+        names += (names.empty() ? "" : ", ") + record;
+    if (takes_singular(records.size()))
+        return format_text(text_status_unlisted_settings_one, names.c_str());
+    return format_text(text_status_unlisted_settings, static_cast<int>(records.size()), names.c_str());
+}
+
 void export_command(menu_platform& ui)
 {
     picture_dialog_values values = session.pictures;
@@ -264,7 +279,9 @@ void export_command(menu_platform& ui)
     pictures_report report;
     if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_pictures_written, report.written, in_working_folder(report.place).c_str());
+    session.job_line = format_text(takes_singular(report.written) ? text_status_pictures_written_one : text_status_pictures_written,
+                               report.written, in_working_folder(report.place).c_str()) +
+                       unlisted_settings_warning(report);
 }
 
 void import_command(menu_platform& ui)
@@ -273,20 +290,22 @@ void import_command(menu_platform& ui)
     pictures_report report;
     if (run_busy(ui, [&] { return import_pictures(picture_import_options{}, &report); }) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_graphics_written, report.written, in_working_folder(report.place).c_str());
+    session.job_line = format_text(takes_singular(report.written) ? text_status_graphics_written_one : text_status_graphics_written,
+                               report.written, in_working_folder(report.place).c_str()) +
+                       unlisted_settings_warning(report);
 }
 
+// Each graphic in its own settings, as gmtool catalog without options.
 void catalogue_command(menu_platform& ui)
 {
     clear_failure();
-    picture_export_options options;
-    if (picture_options_from_values(session.pictures, options) != 0)
-        return show_failure(ui);
     pictures_report report;
-    if (run_busy(ui, [&] { return write_catalogue(options.palette, &report); }) != 0)
+    if (run_busy(ui, [&] { return write_catalogue(picture_form_choice{}, &report); }) != 0)
         return show_failure(ui);
     std::string page = in_working_folder(report.place.empty() ? catalogue_file_name : report.place);
-    session.job_line = format_text(text_status_catalogue_written, report.written, page.c_str());
+    session.job_line = format_text(takes_singular(report.written) ? text_status_catalogue_written_one : text_status_catalogue_written,
+                               report.written, page.c_str()) +
+                       unlisted_settings_warning(report);
     if (!ui.open_document(page.c_str())) {
         report_failure(text_browser_failed, page.c_str());
         show_failure(ui);
@@ -348,25 +367,31 @@ std::string translated_rom_name(const std::string& rom_path)
 
 int picture_options_from_values(const picture_dialog_values& values, picture_export_options& options)
 {
+    if (values.own_settings) {
+        options = picture_export_options{};
+        return 0;
+    }
     unsigned long width = 0, row = 0, address = 0;
     if (!strict_number(values.width, 10, 256, width) || width == 0)
         return report_failure(text_bad_width, values.width.c_str());
     if (!strict_number(values.palette_row, 10, 255, row))
         return report_failure(text_bad_palette_row, values.palette_row.c_str());
     picture_export_options result;
-    result.bpp = values.bpp == 2 || values.bpp == 8 ? values.bpp : 4;
-    result.tiles_per_row = static_cast<int>(width);
-    result.palette.source = values.palette;
-    result.palette.row = static_cast<int>(row);
+    result.form.bpp = values.bpp == 2 || values.bpp == 8 ? values.bpp : 4;
+    result.form.tiles_per_row = static_cast<int>(width);
+    result.form.palette_row = static_cast<int>(row);
+    picture_palette_choice source;
+    source.source = values.palette;
     if (values.palette == palette_from_file) {
         if (values.palette_file.find_first_not_of(' ') == std::string::npos)
             return report_failure("%s", text_no_palette_file);
-        result.palette.file = values.palette_file;
+        source.file = values.palette_file;
     } else if (values.palette == palette_from_rom) {
         if (!strict_number(values.palette_address, 16, 0xFFFFFF, address))
             return report_failure(text_bad_palette_address, values.palette_address.c_str());
-        result.palette.rom_address = static_cast<uint32_t>(address);
+        source.rom_address = static_cast<uint32_t>(address);
     }
+    result.form.palette = source;
     options = result;
     return 0;
 }

@@ -52,6 +52,9 @@ menu_requirement menu_item_requirement(int id);
 
 // The picture options as the small dialog shows and returns them: texts as typed.
 struct picture_dialog_values {
+    // Each graphic in its own settings (the fields greyed); unchecked, the
+    // fields are every graphic's form and are kept as their settings.
+    bool own_settings = true;
     int bpp = 4;  // 2, 4 or 8
     std::string width = "16";
     picture_palette_source palette = palette_grey;
@@ -137,5 +140,6 @@ int dialog_extraction(dialog_platform& ui, const extract_options& options, extra
 // The proposed name of "Salvar ROM como…": "NAME (traduzida).sfc" for a ROM
 // path ".../NAME.ext" (either separator).
 std::string translated_rom_name(const std::string& rom_path);
-// The picture options turned into export options; 1 with error_text set when a value is refused.
+// The picture options turned into export options (no form given when own_settings);
+// 1 with error_text set when a value is refused.
 int picture_options_from_values(const picture_dialog_values& values, picture_export_options& options);

@@ -18,9 +18,15 @@ constexpr const char text_cli_about_unpack[] =
     "Descomprime o fluxo que começa em ENDERECO (HiROM, hexadecimal) da ROM em SAIDA; TAMANHO em hexadecimal.";
 constexpr const char text_cli_about_pack[] = "Comprime o arquivo ENTRADA em SAIDA.";
 constexpr const char text_cli_about_png[] =
-    "Grava imagens/grafico_XXXXXX.png de cada gráfico que data.xml lista (ou só dos nomeados).";
-constexpr const char text_cli_about_bin[] = "Converte as imagens de volta em arquivos/grafico_XXXXXX.bin.";
-constexpr const char text_cli_about_catalog[] = "Grava catalogo.html, a página com todos os gráficos do projeto.";
+    "Grava imagens/grafico_XXXXXX.png de cada gráfico que data.xml lista (ou só dos nomeados, ou de um intervalo "
+    "como c1e391-c1e3ff), cada um na sua configuração; as opções dadas ficam guardadas em graficos.ini para os "
+    "gráficos exportados.";
+constexpr const char text_cli_about_bin[] =
+    "Converte as imagens de volta em arquivos/grafico_XXXXXX.bin, cada uma pelos dados da sua exportação.";
+constexpr const char text_cli_about_catalog[] =
+    "Grava catalogo.html, a página com todos os gráficos do projeto, cada um com a sua configuração e as suas cores.";
+constexpr const char text_cli_about_settings[] =
+    "Mostra a configuração guardada em graficos.ini dos gráficos nomeados (ou de todos que têm uma).";
 constexpr const char text_cli_about_palette[] =
     "Grava a paleta de FONTE (arquivo de paleta ou estado salvo de emulador) em SAIDA, para editores de imagem.";
 constexpr const char text_cli_about_help[] = "Mostra o uso de todos os comandos, ou as opções de um.";
@@ -37,8 +43,9 @@ constexpr const char text_cli_option_fix_checksum[] = "recalcula o checksum do c
 constexpr const char text_cli_option_output[] = "grava a ROM modificada em NOVA_ROM; a ROM de data.xml fica intacta";
 constexpr const char text_cli_option_reference[] = "a busca exaustiva (os mesmos bytes, mais lenta)";
 constexpr const char text_cli_option_pack_optimal[] = "a menor compressão possível (bytes diferentes dos do diálogo)";
-constexpr const char text_cli_option_bpp[] = "bits por pixel (padrão 4; em bin, o da exportação)";
-constexpr const char text_cli_option_width[] = "tiles por linha (padrão 16)";
+constexpr const char text_cli_option_bpp[] =
+    "bits por pixel (padrão: o do gráfico em graficos.ini, ou 4; em bin, o da exportação)";
+constexpr const char text_cli_option_width[] = "tiles por linha (padrão: o do gráfico em graficos.ini, ou 16)";
 constexpr const char text_cli_option_palette[] =
     "paleta de um arquivo (cores do SNES, RGB, ACT, JASC-PAL, RIFF, GIMP, TPL, JSON) ou de um estado salvo "
     "(Snes9x, bsnes, Mesen2, ZSNES, RetroArch)";
@@ -48,7 +55,10 @@ constexpr const char text_cli_option_palette_out_format[] =
     "formato de SAIDA: GIMP, Adobe ACT, JASC-PAL ou cores do SNES (padrão: pela extensão .gpl, .act, .pal, .bin ou .cgr)";
 constexpr const char text_cli_option_palette_bpp[] = "com --palette-row: grava só essa linha de 2^bpp cores";
 constexpr const char text_cli_option_palette_rom[] = "paleta SNES da ROM do projeto, no endereço HiROM";
-constexpr const char text_cli_option_palette_row[] = "usa a N-ésima sequência de 2^bpp cores da paleta (padrão 0)";
+constexpr const char text_cli_option_palette_row[] =
+    "usa a N-ésima sequência de 2^bpp cores da paleta (padrão: a do gráfico em graficos.ini, ou 0)";
+constexpr const char text_cli_option_palette_grey[] = "tons de cinza em vez da paleta do gráfico";
+constexpr const char text_cli_option_reset[] = "apaga a configuração dos gráficos nomeados (voltam ao padrão)";
 
 // ---- usage errors and what the commands print ----
 
@@ -199,5 +209,16 @@ constexpr const char text_cli_colour_order_unchecked[] =
     "sem conferir a ordem das cores.\n";
 constexpr const char text_cli_without_preview[] =
     "Aviso: [%s] é grande demais para a prévia; o catálogo o lista sem ela.\n";
+constexpr const char text_cli_unlisted_settings_one[] =
+    "Aviso: graficos.ini guarda a configuração de 1 gráfico que data.xml não lista (mantida): %s.\n";
+constexpr const char text_cli_unlisted_settings[] =
+    "Aviso: graficos.ini guarda a configuração de %d gráficos que data.xml não lista (mantidas): %s.\n";
+constexpr const char text_cli_reset_needs_graphics[] = "--reset precisa dos gráficos cuja configuração apagar.\n";
+constexpr const char text_cli_settings_dropped_one[] = "Configuração de %d gráfico apagada de %s.\n";
+constexpr const char text_cli_settings_dropped[] = "Configuração de %d gráficos apagada de %s.\n";
+constexpr const char text_cli_no_settings[] = "Nenhum gráfico tem configuração em graficos.ini.\n";
+constexpr const char text_cli_settings_line[] = "%s: %s\n";
+constexpr const char text_cli_settings_default_line[] = "%s: sem configuração (padrão: %s)\n";
+constexpr const char text_cli_settings_unlisted_line[] = "%s: %s (não está em data.xml)\n";
 constexpr const char text_cli_written_before_failure_one[] = "%d arquivo já tinha sido gravado antes do erro.\n";
 constexpr const char text_cli_written_before_failure[] = "%d arquivos já tinham sido gravados antes do erro.\n";

@@ -57,6 +57,8 @@ const option_row palette_option = {"--palette", "ARQUIVO", option_value::text, t
                                    0, 0, nullptr, palette_group};
 const option_row palette_rom_option = {"--palette-rom", "ENDERECO", option_value::hexadecimal,
                                        text_cli_option_palette_rom, 0, 0xFFFFFF, nullptr, palette_group};
+const option_row palette_grey_option = {"--palette-grey", nullptr, option_value::flag, text_cli_option_palette_grey,
+                                        0, 0, nullptr, palette_group};
 const option_row palette_row_option = {"--palette-row", "N", option_value::decimal, text_cli_option_palette_row,
                                        0, 255};
 
@@ -64,16 +66,19 @@ const option_row palette_format_option = {"--palette-format", "snes|rgb|vga", op
                                           text_cli_option_palette_format};
 
 const option_row png_force_option = {"--force", nullptr, option_value::flag, text_cli_option_png_force};
-const option_row png_options[] = {png_force_option,   bpp_option,         width_option,
-                                  palette_option,     palette_rom_option, palette_row_option,
-                                  palette_format_option};
+const option_row png_options[] = {png_force_option,   bpp_option,          width_option,      palette_option,
+                                  palette_rom_option, palette_grey_option, palette_row_option, palette_format_option};
 const option_row bin_options[] = {bpp_option};
-const option_row catalog_options[] = {palette_option, palette_rom_option, palette_row_option, palette_format_option};
+const option_row catalog_options[] = {palette_option, palette_rom_option, palette_grey_option, palette_row_option,
+                                      palette_format_option};
 const option_row palette_options[] = {
     {"--format", "gpl|act|jasc|snes", option_value::nonempty, text_cli_option_palette_out_format},
     palette_format_option,
     {"--bpp", "2|4|8", option_value::decimal, text_cli_option_palette_bpp, 0, 8, is_depth},
     palette_row_option,
+};
+const option_row settings_options[] = {
+    {"--reset", nullptr, option_value::flag, text_cli_option_reset},
 };
 
 #define GM_OPTIONS(table) table, std::size(table)
@@ -88,6 +93,8 @@ const command_row commands[] = {
     {"png", nullptr, "[GRAFICO...]", GM_OPTIONS(png_options), run_png, text_cli_about_png, operand_words::graphics},
     {"bin", nullptr, "[GRAFICO...]", GM_OPTIONS(bin_options), run_bin, text_cli_about_bin, operand_words::graphics},
     {"catalog", nullptr, "", GM_OPTIONS(catalog_options), run_catalog, text_cli_about_catalog,
+     operand_words::graphics},
+    {"settings", nullptr, "[GRAFICO...]", GM_OPTIONS(settings_options), run_settings, text_cli_about_settings,
      operand_words::graphics},
     {"palette", nullptr, "FONTE SAIDA", GM_OPTIONS(palette_options), run_palette, text_cli_about_palette},
     {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},

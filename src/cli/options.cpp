@@ -266,7 +266,7 @@ std::string command_synopsis(const command_row& command)
         for (size_t k = i; k < end; ++k) {
             const option_row& row = command.options[k];
             if (k > i)
-                line += row.value_name ? " | " : "|";
+                line += row.value_name || command.options[k - 1].value_name ? " | " : "|";
             line += row.name;
             if (row.value_name)
                 line += std::string(" ") + row.value_name;

@@ -1,4 +1,5 @@
-// gmtool png, bin and catalog: graphics as pictures and the catalogue page.
+// gmtool png, bin, catalog and palette: graphics as pictures, the catalogue
+// page, and palettes written for the editors.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,19 +31,12 @@ bool raw_reading_of(const char* word, palette_raw_reading& reading)
     return false;
 }
 
-// The palette the options choose; false (the usage error shown) for a
-// --palette-format that names no reading.
-bool palette_choice(const parsed_command& args, picture_palette_choice& choice, int& status)
+// --palette-format's reading, or raw_by_content without it; false (the
+// usage error shown, its status in status) for a word that names none.
+bool palette_reading_given(const parsed_command& args, palette_raw_reading& reading, int& status)
 {
-    if (args.given("--palette")) {
-        choice.source = palette_from_file;
-        choice.file = args.text("--palette");
-    } else if (args.given("--palette-rom")) {
-        choice.source = palette_from_rom;
-        choice.rom_address = static_cast<uint32_t>(args.number("--palette-rom", 0));
-    }
-    choice.row = static_cast<int>(args.number("--palette-row", 0));
-    if (args.given("--palette-format") && !raw_reading_of(args.text("--palette-format"), choice.reading)) {
+    reading = raw_by_content;
+    if (args.given("--palette-format") && !raw_reading_of(args.text("--palette-format"), reading)) {
         status = usage(format_text(text_cli_bad_value, "--palette-format", args.text("--palette-format")));
         return false;
     }
@@ -66,6 +60,54 @@ const struct {
     {"snes", palette_file_snes, text_source_snes},
 };
 
+// The palette's parts of a picture's form that the options give.
+picture_form_choice palette_choice(const parsed_command& args, palette_raw_reading reading)
+{
+    picture_form_choice form;
+    picture_palette_choice palette;
+    if (args.given("--palette")) {
+        palette.source = palette_from_file;
+        palette.file = args.text("--palette");
+        palette.raw_reading = reading;
+        form.palette = palette;
+    } else if (args.given("--palette-rom")) {
+        palette.source = palette_from_rom;
+        palette.rom_address = static_cast<uint32_t>(args.number("--palette-rom", 0));
+        form.palette = palette;
+    } else if (args.given("--palette-grey")) {
+        form.palette = palette;
+    }
+    if (args.given("--palette-row"))
+        form.palette_row = static_cast<int>(args.number("--palette-row", 0));
+    return form;
+}
+
+// The parts of a picture's form the options give; the rest is each graphic's own.
+picture_form_choice form_choice(const parsed_command& args, palette_raw_reading reading)
+{
+    picture_form_choice form = palette_choice(args, reading);
+    if (args.given("--bpp"))
+        form.bpp = static_cast<int>(args.number("--bpp", 4));
+    if (args.given("--width"))
+        form.tiles_per_row = static_cast<int>(args.number("--width", 16));
+    return form;
+}
+
+// Settings of graphics that data.xml no longer lists are kept, and named.
+void warn_unlisted_settings(const pictures_report& report)
+{
+    if (report.unlisted_settings.empty())
+        return;
+    std::string records;
+    for (const std::string& record : report.unlisted_settings)
+        records += (records.empty() ? "" : ", ") + record;
+    if (takes_singular(report.unlisted_settings.size()))
+        print_text(stderr, text_cli_unlisted_settings_one, records.c_str());
+    else
+        print_text(stderr, text_cli_unlisted_settings, static_cast<int>(report.unlisted_settings.size()),
+                   records.c_str());
+}
+
 // A job that failed after writing some files says how many.
 int picture_job_failed(const pictures_report& report)
 {
@@ -81,16 +123,18 @@ int picture_job_failed(const pictures_report& report)
 
 int run_png(const parsed_command& args)
 {
-    picture_export_options options;
-    options.bpp = static_cast<int>(args.number("--bpp", 4));
-    options.tiles_per_row = static_cast<int>(args.number("--width", 16));
+    palette_raw_reading reading = raw_by_content;
     int status = gmtool_ok;
-    if (!palette_choice(args, options.palette, status))
+    if (!palette_reading_given(args, reading, status))
         return status;
+    picture_export_options options;
+    options.form = form_choice(args, reading);
     options.graphics.assign(args.operands.begin(), args.operands.end());
     options.keep_edited_pictures = !args.given("--force");
     pictures_report report;
-    if (export_pictures(options, &report) != 0) {
+    int result = export_pictures(options, &report);
+    warn_unlisted_settings(report);
+    if (result != 0) {
         picture_job_failed(report);
         if (!report.edited_files.empty())
             emit_text(stderr, text_cli_force_pictures_hint);
@@ -107,7 +151,9 @@ int run_bin(const parsed_command& args)
     options.bpp = static_cast<int>(args.number("--bpp", 0));
     options.graphics.assign(args.operands.begin(), args.operands.end());
     pictures_report report;
-    if (import_pictures(options, &report) != 0)
+    int result = import_pictures(options, &report);
+    warn_unlisted_settings(report);
+    if (result != 0)
         return picture_job_failed(report);
     for (const std::string& path : report.unchecked_colours)
         print_text(stderr, text_cli_colour_order_unchecked, path.c_str());
@@ -117,12 +163,14 @@ int run_bin(const parsed_command& args)
 
 int run_catalog(const parsed_command& args)
 {
-    picture_palette_choice choice;
+    palette_raw_reading reading = raw_by_content;
     int status = gmtool_ok;
-    if (!palette_choice(args, choice, status))
+    if (!palette_reading_given(args, reading, status))
         return status;
     pictures_report report;
-    if (write_catalogue(choice, &report) != 0)
+    int result = write_catalogue(palette_choice(args, reading), &report);
+    warn_unlisted_settings(report);
+    if (result != 0)
         return failed();
     print_palette_warnings(report.palette_warnings);
     for (const std::string& path : report.without_preview)
@@ -131,13 +179,49 @@ int run_catalog(const parsed_command& args)
     return gmtool_ok;
 }
 
+int run_settings(const parsed_command& args)
+{
+    std::vector<std::string> graphics(args.operands.begin(), args.operands.end());
+    pictures_report report;
+    if (args.given("--reset")) {
+        if (graphics.empty())
+            return usage(text_cli_reset_needs_graphics);
+        int result = reset_picture_settings(graphics, &report);
+        warn_unlisted_settings(report);
+        if (result != 0)
+            return failed();
+        print_text(stdout, takes_singular(report.settings_kept) ? text_cli_settings_dropped_one
+                                                                : text_cli_settings_dropped,
+                   report.settings_kept, report.place.c_str());
+        return gmtool_ok;
+    }
+    std::vector<listed_settings> list;
+    int result = list_picture_settings(graphics, list, &report);
+    warn_unlisted_settings(report);
+    if (result != 0)
+        return failed();
+    if (list.empty())
+        emit_text(stdout, text_cli_no_settings);
+    for (const listed_settings& item : list) {
+        std::string form = picture_form_text(item.form);
+        if (!item.has_settings)
+            print_text(stdout, text_cli_settings_default_line, item.record.c_str(), form.c_str());
+        else if (!item.listed)
+            print_text(stdout, text_cli_settings_unlisted_line, item.record.c_str(), form.c_str());
+        else
+            print_text(stdout, text_cli_settings_line, item.record.c_str(), form.c_str());
+    }
+    return gmtool_ok;
+}
+
 int run_palette(const parsed_command& args)
 {
     palette_export_options options;
     options.source = args.operands[0];
     options.output = args.operands[1];
-    if (args.given("--palette-format") && !raw_reading_of(args.text("--palette-format"), options.reading))
-        return usage(format_text(text_cli_bad_value, "--palette-format", args.text("--palette-format")));
+    int status = gmtool_ok;
+    if (!palette_reading_given(args, options.reading, status))
+        return status;
     const char* format_name = nullptr;
     if (args.given("--format")) {
         for (const auto& row : palette_file_formats)
