@@ -166,7 +166,13 @@ TEST(CliPalette, PngAndCatalogReadEverySource)
     write_file("jogo.mss", mesen_state(test_cgram()));
     process_result catalog = gmtool({"catalog", "--palette", "jogo.mss", "--palette-row", "2"});
     ASSERT_EQ(catalog.status, 0) << catalog.err;
-    EXPECT_EQ(catalog.err, "");
+    // Each graphic is shown in its own form too: c1e391 keeps the file png was given.
+    EXPECT_EQ(catalog.err, "Aviso: paleta [editada.pal]: 1 cor que o SNES não mostra foi arredondada para 5 bits por "
+                           "canal.\n");
+    process_result own = gmtool({"catalog"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.err, "Aviso: paleta [editada.pal]: 1 cor que o SNES não mostra foi arredondada para 5 bits por "
+                       "canal.\n");
 
     write_file("cores.pal", bytes(48, 0x10));
     EXPECT_EQ(gmtool({"png", "--force", "--palette", "cores.pal", "c1e391"}).status, 1);
