@@ -42,10 +42,21 @@ constexpr const char text_menu_about[] = "&Sobre";
 constexpr const char text_status_no_rom[] = "Nenhuma ROM escolhida.";
 constexpr const char text_status_rom_plain[] = "ROM: %s (sem cabeçalho de copiadora)";
 constexpr const char text_status_rom_header[] = "ROM: %s (com cabeçalho de copiadora)";
+constexpr const char text_status_rom_odd_size[] =
+    "ROM: %s (tamanho fora do padrão: sobram %llu bytes além de bancos inteiros de 32 KiB; lida com cabeçalho de "
+    "copiadora)";
 constexpr const char text_status_rom_unread[] = "ROM: %s (não lida)";
-constexpr const char text_status_inserted[] =
-    "Inseridos em %s: usados %x (%u) de %x (%u) bytes, sobram %x (%u).";
+// file; "usado"/"usados", used twice; maximum twice, "byte"/"bytes"; "sobra"/"sobram", left twice
+constexpr const char text_status_inserted[] = "Inseridos em %s: %s %x (%u) de %x (%u) %s, %s %x (%u).";
+constexpr const char text_status_used_one[] = "usado";
+constexpr const char text_status_used[] = "usados";
+constexpr const char text_status_left_one[] = "sobra";
+constexpr const char text_status_left[] = "sobram";
+constexpr const char text_status_byte[] = "byte";
+constexpr const char text_status_bytes[] = "bytes";
+constexpr const char text_status_not_fitting_one[] = "Não coube: falta %llx (%llu) byte.";
 constexpr const char text_status_not_fitting[] = "Não coube: faltam %llx (%llu) bytes.";
+constexpr const char text_status_extracted_one[] = "%d gráfico gravado em %s.";
 constexpr const char text_status_extracted[] = "%d gráficos gravados em %s.";
 constexpr const char text_status_pictures_written_one[] = "%d imagem gravada em %s.";
 constexpr const char text_status_pictures_written[] = "%d imagens gravadas em %s.";
@@ -75,6 +86,7 @@ constexpr const char text_patch_chooser_title[] = "Selecione o patch";
 constexpr const char text_patch_filter_name[] = "Patch (*.bps,*.ips)";
 constexpr const char text_patch_filter_patterns[] = "*.bps;*.ips";
 constexpr const char text_apply_output_title[] = "Salvar a ROM com o patch como";
+constexpr const char text_status_patch_written_one[] = "Patch BPS gravado em %s (%llu byte); a ROM não foi alterada.";
 constexpr const char text_status_patch_written[] = "Patch BPS gravado em %s (%llu bytes); a ROM não foi alterada.";
 constexpr const char text_status_patch_applied[] = "Patch aplicado: %s gravada (%llu bytes, CRC32 %08X).";
 constexpr const char text_rom_info_caption[] = "Informações da ROM";

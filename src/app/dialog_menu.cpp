@@ -15,6 +15,7 @@
 #include "base/version.h"
 #include "patch/patch.h"
 #include "project/project_texts.h"
+#include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
 
 dialog_session session;
@@ -108,13 +109,13 @@ std::string in_working_folder(const std::string& name)
     return path + name;
 }
 
-// The copier header of a ROM that was not loaded: the loading rule on its size.
-int probe_copier_header(const std::string& path)
+// The size of a ROM that was not loaded, which tells its copier header; -1 when unread.
+long long probe_rom_size(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     if (read_regular_file(path.c_str(), largest_rom_file, bytes) != file_ok)
         return -1;
-    return bytes.size() % 0x8000 != 0 ? 1 : 0;
+    return static_cast<long long>(bytes.size());
 }
 
 // A job as the menu runs it: never two at once, no memory reported as such.
@@ -204,8 +205,11 @@ void make_patch_command(menu_platform& ui)
     insert_report report;
     if (dialog_insertion(ui, std::string(), output, &report) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_patch_written, file_name_of(output).c_str(),
-                                   static_cast<unsigned long long>(report.patch_size));
+    session.job_line =
+        (takes_singular(report.patch_size) ? format_text(text_status_patch_written_one, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size))
+                                           : format_text(text_status_patch_written, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size)));
     ui.message_box(text_compress_success, text_message_caption);
 }
 
@@ -411,21 +415,25 @@ std::string status_line()
     if (snes_rom.path.empty()) {
         line = text_status_no_rom;
     } else {
-        int header = -1;
+        long long size = -1;
         if (snes_rom.data != nullptr) {
-            header = snes_rom.size % 0x8000 != 0 ? 1 : 0;
+            size = snes_rom.size;
         } else {
-            if (session.header_path != snes_rom.path) {
-                session.header_path = snes_rom.path;
-                session.header_state = probe_copier_header(snes_rom.path);
+            if (session.probed_path != snes_rom.path) {
+                session.probed_path = snes_rom.path;
+                session.probed_size = probe_rom_size(snes_rom.path);
             }
-            header = session.header_state;
+            size = session.probed_size;
         }
         std::string name = file_name_of(snes_rom.path);
-        if (header < 0)
+        const uint64_t file_size = static_cast<uint64_t>(size);
+        if (size < 0)
             line = format_text(text_status_rom_unread, name.c_str());
-        else if (header)
+        else if (copier_header_of(file_size) == copier_header_present)
             line = format_text(text_status_rom_header, name.c_str());
+        else if (copier_header_of(file_size) == copier_header_odd_size)
+            line = format_text(text_status_rom_odd_size, name.c_str(),
+                               static_cast<unsigned long long>(bytes_past_banks(file_size)));
         else
             line = format_text(text_status_rom_plain, name.c_str());
     }
@@ -502,14 +510,17 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {
-        uint64_t left = report.effective_maximum - report.used;
+        const unsigned used = static_cast<unsigned>(report.used);
+        const unsigned maximum = report.effective_maximum;
+        const unsigned left = static_cast<unsigned>(report.effective_maximum - report.used);
         session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
-                                       static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
-                                       report.effective_maximum, report.effective_maximum,
-                                       static_cast<unsigned>(left), static_cast<unsigned>(left));
+                                       agreeing(used, text_status_used_one, text_status_used), used, used, maximum,
+                                       maximum, agreeing(maximum, text_status_byte, text_status_bytes),
+                                       agreeing(left, text_status_left_one, text_status_left), left, left);
     } else if (report.packed_all && report.used > report.effective_maximum) {
         unsigned long long missing = report.used - report.effective_maximum;
-        session.job_line = format_text(text_status_not_fitting, missing, missing);
+        session.job_line = (takes_singular(missing) ? format_text(text_status_not_fitting_one, missing, missing)
+                                                    : format_text(text_status_not_fitting, missing, missing));
     } else {
         session.job_line.clear();
     }
@@ -522,7 +533,10 @@ int dialog_extraction(dialog_platform& ui, const extract_options& options, extra
 {
     int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
     if (result == 0)
-        session.job_line = format_text(text_status_extracted, report.graphics_written,
-                                       in_working_folder(graphics_folder).c_str());
+        session.job_line =
+            (takes_singular(report.graphics_written) ? format_text(text_status_extracted_one, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str())
+                                                     : format_text(text_status_extracted, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str()));
     return result;
 }

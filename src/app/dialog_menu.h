@@ -107,8 +107,8 @@ struct dialog_session {
     bool keep_backup = insert_options{}.backup;  // as insertion itself keeps it
     picture_dialog_values pictures;
     std::string job_line;      // the status line's second part: what the last job did
-    std::string header_path;   // the ROM whose copier header header_state tells
-    int header_state = -1;     // -1 unknown (unread), 0 none, 1 a copier header
+    std::string probed_path;      // the ROM not loaded whose size probed_size tells
+    long long probed_size = -1;   // -1 unknown (unread)
     bool busy = false;         // a job is running
 };
 extern dialog_session session;

@@ -127,9 +127,15 @@ constexpr const char text_cli_changed_shared[] = "compartilhado";
 constexpr const char text_cli_changed_moved[] = "sem mudança, movido";
 // record, how, old pointer, new pointer, old packed size twice, new packed size twice
 constexpr const char text_cli_changed_graphic[] = "%06x  %s  %06x -> %06x  comprimido %x (%u) -> %x (%u)\n";
+// graphics written, unchanged; "Gravado"/"Gravados", all bytes twice, "byte"/"bytes"; data twice;
+// pointers, "ponteiro"/"ponteiros"; free twice, "byte"/"bytes"
 constexpr const char text_cli_changed_totals[] =
-    "Gráficos gravados: %d; sem mudança: %d. Gravados %llx (%llu) bytes: %llx (%llu) de dados e %d ponteiros "
-    "de 3 bytes. Livres na área de dados: %llx (%llu) bytes.\n";
+    "Gráficos gravados: %d; sem mudança: %d. %s %llx (%llu) %s: %llx (%llu) de dados e %d %s "
+    "de 3 bytes. Livres na área de dados: %llx (%llu) %s.\n";
+constexpr const char text_cli_written_one[] = "Gravado";
+constexpr const char text_cli_written[] = "Gravados";
+constexpr const char text_cli_pointer[] = "ponteiro";
+constexpr const char text_cli_pointers[] = "ponteiros";
 constexpr const char text_cli_changed_written[] = "ROM gravada: [%s].\n";
 constexpr const char text_cli_changed_written_backup[] = "ROM gravada: [%s] (a anterior ficou em [%s]).\n";
 
@@ -162,6 +168,9 @@ constexpr const char text_cli_colour_word_one[] = "cor";
 constexpr const char text_cli_colour_word[] = "cores";
 constexpr const char text_cli_patch_format_clash[] = "O patch [%s] tem a extensão de outro formato que %s.\n";
 constexpr const char text_cli_applied[] = "Patch %s aplicado: [%s] gravado, %llu bytes, CRC32 %08X.\n";
+constexpr const char text_cli_odd_size[] =
+    "Aviso: [%s] tem tamanho fora do padrão (nem bancos inteiros de 32 KiB nem 512 bytes a mais): o patch o "
+    "toma como está, sem cabeçalho de copiadora.\n";
 constexpr const char text_cli_header_restored[] = "O cabeçalho de copiadora da ROM foi mantido na saída.\n";
 constexpr const char text_cli_insert_patch_written[] = "Patch %s gravado: [%s], %llu bytes; a ROM [%s] não foi alterada.\n";
 
@@ -203,6 +212,7 @@ constexpr const char text_cli_checksum_hint[] =
 
 constexpr const char text_cli_option_png_force[] =
     "sobrescreve as imagens que diferem da exportação (editadas e ainda não importadas)";
+constexpr const char text_cli_force_pictures_hint_one[] = "Use --force para sobrescrevê-la.\n";
 constexpr const char text_cli_force_pictures_hint[] = "Use --force para sobrescrevê-las.\n";
 constexpr const char text_cli_colour_order_unchecked[] =
     "Aviso: [%s] não traz os dados da exportação: os valores dos pixels foram tomados como números de cor, "

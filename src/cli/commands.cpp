@@ -73,15 +73,12 @@ void print_changed(const insert_report& report)
     for (const insert_placement& p : report.placements)
         print_text(stdout, text_cli_changed_graphic, p.entry_address, placement_kind_text(p.kind), p.old_pointer,
                    p.new_pointer, p.old_packed_size, p.old_packed_size, p.packed_size, p.packed_size);
-    typedef unsigned long long ull;
-    const ull data = report.data_written;
-    const ull all = data + 3ull * static_cast<ull>(report.pointers_written);
-    const ull free = report.area_free;
-    print_text(stdout, text_cli_changed_totals, static_cast<int>(report.placements.size()), report.unchanged, all, all,
-               data, data, report.pointers_written, free, free);
+    emit_text(stdout, changed_totals_line(static_cast<int>(report.placements.size()), report.unchanged,
+                                          report.data_written, report.pointers_written, report.area_free)
+                          .c_str());
 }
 
-void print_extent_line(const space_extent& e)
+void print_extent_line(const byte_range& e)
 {
     typedef unsigned long long ull;
     print_text(stdout, text_cli_space_extent, static_cast<ull>(e.begin), static_cast<ull>(e.end - 1),
@@ -94,7 +91,7 @@ void print_streams(const rom_space_map& map, bool in_area)
     emit_text(stdout, in_area ? text_cli_space_in_area : text_cli_space_outside_area);
     bool any = false;
     for (const space_stream& s : map.streams) {
-        if (extents_overlap(s.extent, map.area) != in_area)
+        if (ranges_overlap(s.extent, map.area) != in_area)
             continue;
         any = true;
         print_extent_line(s.extent);
@@ -277,7 +274,7 @@ int run_space(const parsed_command& args)
     print_streams(map, true);
     print_streams(map, false);
     emit_text(stdout, text_cli_space_free);
-    for (const space_extent& e : map.free) {
+    for (const byte_range& e : map.free) {
         print_extent_line(e);
         emit_text(stdout, "\n");
     }

@@ -61,6 +61,10 @@ int run_patch(const parsed_command& args)
                static_cast<unsigned long long>(report.patch_size));
     print_digests(text_cli_patch_source, report.source, report.source_size);
     print_digests(text_cli_patch_result, report.result, report.result_size);
+    if (report.original_odd_size)
+        print_text(stderr, text_cli_odd_size, positional[0]);
+    if (report.modified_odd_size)
+        print_text(stderr, text_cli_odd_size, positional[1]);
     if (format == patch_ips) {
         if (report.original_headered)
             print_text(stderr, text_ips_headered_made, positional[0]);
@@ -80,6 +84,8 @@ int run_apply(const parsed_command& args)
                static_cast<unsigned long long>(report.output_size), report.output_crc32);
     if (report.header_kept)
         emit_text(stdout, text_cli_header_restored);
+    if (report.rom_odd_size)
+        print_text(stderr, text_cli_odd_size, words[1]);
     if (report.format == patch_ips) {
         if (report.rom_headered)
             print_text(stderr, text_ips_headered_applied, words[1]);

@@ -137,7 +137,7 @@ int run_png(const parsed_command& args)
     if (result != 0) {
         picture_job_failed(report);
         if (!report.edited_files.empty())
-            emit_text(stderr, text_cli_force_pictures_hint);
+            emit_text(stderr, force_pictures_hint_line(report.edited_files.size()).c_str());
         return gmtool_failed;
     }
     print_palette_warnings(report.palette_warnings);

@@ -61,12 +61,6 @@ constexpr uint64_t largest_patch_result = 64u << 20;
 patch_apply_status apply_patch(const uint8_t* patch, size_t patch_size, const uint8_t* source, size_t source_size,
                                std::vector<uint8_t>& target, patch_apply_details& details);
 
-// ---- copier headers ----
-
-constexpr size_t copier_header_bytes = 0x200;
-// What the usual patchers take for a copier header: 512 bytes over whole 32 KB banks.
-constexpr bool has_copier_header(size_t file_size) { return file_size % 0x8000 == copier_header_bytes; }
-
 // ---- the formats' own pieces, for tests and the benchmark ----
 
 // BPS's variable-length number, appended to out.

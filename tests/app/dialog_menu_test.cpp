@@ -406,6 +406,14 @@ TEST(DialogMenuStatus, RomHeaderAndWhatTheLastJobDid)
     } rows[] = {
         {make_image(0x20000), "plain.sfc", "ROM: plain.sfc (sem cabeçalho de copiadora)"},
         {with_copier_header(make_image(0x20000)), "copier.smc", "ROM: copier.smc (com cabeçalho de copiadora)"},
+        {[] {
+             bytes odd = with_copier_header(make_image(0x20000));
+             odd.resize(0x20100);
+             return odd;
+         }(),
+         "odd.smc",
+         "ROM: odd.smc (tamanho fora do padrão: sobram 256 bytes além de bancos inteiros de 32 KiB; lida com "
+         "cabeçalho de copiadora)"},
     };
     for (const row& r : rows) {
         run.ui.open_answers.push_back(run.rom(r.image, r.name));
@@ -654,6 +662,8 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e3a0.bin")), before);
 
     // A damaged picture stops the import with its own message; nothing is replaced.
+    fs::copy_file(run.in_work("imagens/grafico_c1e3a0.png"), run.in_work("kept.png"));
+    const bytes before_first = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
     write_text(run.in_work("imagens/grafico_c1e3a0.png"), "not a picture");
     write_file(run.in_work("arquivos/grafico_c1e391.bin"), bytes{1, 2, 3});
     run.command(menu_import_png);
@@ -661,6 +671,16 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_EQ(box.text, "[" + picture_file_path("c1e3a0") + "] não é um arquivo PNG.");
     EXPECT_EQ(box.icon, box_icon_error);
     EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), (bytes{1, 2, 3}));
+
+    // One picture left to import: the status line agrees with the count.
+    fs::remove_all(run.in_work("imagens"));
+    fs::create_directory(run.in_work("imagens"));
+    fs::copy_file(run.in_work("kept.png"), run.in_work("imagens/grafico_c1e3a0.png"));
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), before_first);
+    run.command(menu_import_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "1 arquivo gravado em " + run.in_work("arquivos") + ".");
 }
 
 TEST(DialogMenuPictures, RefusedPictureOptions)

@@ -96,6 +96,20 @@ TEST(CliPatch, MakeApplyAndTheFormatChosen)
               "está correto.\n");
     EXPECT_EQ(read_file("out.smc"), read_file("b.smc"));
 
+    // An odd size (neither whole banks nor banks and a header) is named, and taken as it is.
+    bytes odd = original;
+    odd.resize(odd.size() + 0x100, 0xAA);
+    write_file("odd.sfc", odd);
+    process_result odd_made = gmtool({"patch", "odd.sfc", "b.sfc", "o.bps"});
+    ASSERT_EQ(odd_made.status, 0) << odd_made.err;
+    EXPECT_EQ(odd_made.err, "Aviso: [odd.sfc] tem tamanho fora do padrão (nem bancos inteiros de 32 KiB nem 512 bytes "
+                            "a mais): o patch o toma como está, sem cabeçalho de copiadora.\n");
+    process_result odd_applied = gmtool({"apply", "o.bps", "odd.sfc", "odd-out.sfc"});
+    ASSERT_EQ(odd_applied.status, 0) << odd_applied.err;
+    EXPECT_EQ(odd_applied.err, "Aviso: [odd.sfc] tem tamanho fora do padrão (nem bancos inteiros de 32 KiB nem 512 "
+                               "bytes a mais): o patch o toma como está, sem cabeçalho de copiadora.\n");
+    EXPECT_EQ(read_file("odd-out.sfc"), read_file("b.sfc"));
+
     process_result refused = gmtool({"apply", "p.bps", "b.sfc", "out.sfc"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X.\n",

@@ -180,7 +180,7 @@ TEST(CliPictures, EditedPicturesWarningsAndWholeMessages)
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.err,
               "Nada foi gravado: 1 imagem difere do que a exportação gravaria (editada e ainda não importada?): "
-              "grafico_c1e3a0.png.\nUse --force para sobrescrevê-las.\n");
+              "grafico_c1e3a0.png.\nUse --force para sobrescrevê-la.\n");
     EXPECT_EQ(kept.out, "");
     EXPECT_EQ(read_file("imagens/grafico_c1e3a0.png"), bytes{'x'});
     process_result forced = gmtool({"png", "--force", "c1e3a0"});

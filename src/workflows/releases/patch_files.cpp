@@ -64,7 +64,7 @@ int digests_of(const uint8_t* bytes, size_t count, digest_set& digests, bool all
 }
 
 // The part of a file a BPS patch works on: the image without a copier header.
-size_t image_start(size_t size) { return has_copier_header(size) ? copier_header_bytes : 0; }
+size_t image_start(size_t size) { return copier_header_present == copier_header_of(size) ? static_cast<size_t>(copier_header_size) : 0; }
 
 }  // namespace
 
@@ -74,8 +74,10 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
     make_patch_report local;
     make_patch_report& r = report ? *report : local;
     r.format = format;
-    r.original_headered = has_copier_header(original.size());
-    r.modified_headered = has_copier_header(modified.size());
+    r.original_headered = copier_header_present == copier_header_of(original.size());
+    r.modified_headered = copier_header_present == copier_header_of(modified.size());
+    r.original_odd_size = copier_header_of(original.size()) == copier_header_odd_size;
+    r.modified_odd_size = copier_header_of(modified.size()) == copier_header_odd_size;
     size_t source_start = format == patch_bps ? image_start(original.size()) : 0;
     size_t target_start = format == patch_bps ? image_start(modified.size()) : 0;
     const uint8_t* source = original.data() + source_start;
@@ -129,7 +131,8 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
         if (!detect_patch_format(patch.data(), patch.size(), format))
             return report_failure(text_patch_not_a_patch, patch_path);
         r.format = format;
-        r.rom_headered = has_copier_header(rom.size());
+        r.rom_headered = copier_header_present == copier_header_of(rom.size());
+        r.rom_odd_size = copier_header_of(rom.size()) == copier_header_odd_size;
         // BPS works on the image; the header goes back in front of the result.
         size_t start = format == patch_bps ? image_start(rom.size()) : 0;
         std::vector<uint8_t> result;
@@ -165,7 +168,8 @@ int describe_rom_bytes(const std::vector<uint8_t>& file, rom_info_report& r)
 {
     r = rom_info_report{};
     r.file_size = file.size();
-    r.copier_header = has_copier_header(file.size());
+    r.copier_header = copier_header_present == copier_header_of(file.size());
+    r.odd_size = copier_header_of(file.size()) == copier_header_odd_size;
     size_t start = image_start(file.size());
     const uint8_t* image = file.data() + start;
     size_t size = file.size() - start;
@@ -239,7 +243,10 @@ std::string digest_lines(const digest_set& d)
 std::string rom_info_text(const rom_info_report& info)
 {
     std::string text = info.has_header ? format_text(text_info_title, info.title.c_str()) : std::string(text_info_no_title);
-    text += info.copier_header ? text_info_copier_yes : text_info_copier_no;
+    if (info.odd_size)
+        text += format_text(text_info_copier_odd_size, static_cast<unsigned long long>(bytes_past_banks(info.file_size)));
+    else
+        text += info.copier_header ? text_info_copier_yes : text_info_copier_no;
     text += format_text(text_info_sizes, static_cast<unsigned long long>(info.file_size),
                         static_cast<unsigned long long>(info.image_size),
                         static_cast<unsigned long long>(info.image_size * 8 / (1024 * 1024)));
