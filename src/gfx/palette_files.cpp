@@ -461,6 +461,16 @@ palette_source_status read_json_value(const json& root, palette_colours& out, pa
     return palette_source_ok;
 }
 
+// Raw SNES colours may start with '{' (a low byte of 0x7B) and be all
+// printable: as SuperFamiconv does, text that is no JSON is raw colours,
+// unless the name says JSON, where its damage is named.
+bool json_reading(const uint8_t* data, size_t size, const std::string& name)
+{
+    if (extension_of(name) == "json")
+        return true;
+    return size <= largest_json_palette && json::accept(data, data + size);
+}
+
 palette_source_status read_json(const uint8_t* data, size_t size, palette_colours& out, palette_fault& fault)
 {
     if (size > largest_json_palette)
@@ -505,7 +515,7 @@ palette_source_status read_palette_source(const uint8_t* data, size_t size, cons
         status = read_tile_layer(data, size, read, fault);
     else if (size >= 4 && std::memcmp(data, "\x00\x20\xAF\x30", 4) == 0 && extension_of(name) == "tpl")
         status = fail(fault, source_gamecube_texture);
-    else if (first < size && data[first] == '{' && is_text(data, size))
+    else if (first < size && data[first] == '{' && is_text(data, size) && json_reading(data, size, name))
         status = read_json(data, size, read, fault);
     else if (size == 772)
         status = read_act_counted(data, read, fault);

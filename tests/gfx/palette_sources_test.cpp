@@ -138,6 +138,8 @@ TEST(GfxPaletteSources, EachFormatGivesItsColours)
     const format_case cases[] = {
         {"raw SNES colours, 6 bytes named .cgr", cgram_bytes(three), "c.cgr",
          source_snes_colours, three},
+        {"raw SNES colours that read as text starting with '{' (0x6F7B)", cgram_bytes(std::vector<uint16_t>(6, 0x6F7B)),
+         "c.cgr", source_snes_colours, std::vector<uint16_t>(6, 0x6F7B)},
         {"a 32-byte CGRAM row", cgram_bytes(repeated_three(16)), "row.pal", source_snes_colours, repeated_three(16)},
         {"a whole CGRAM", cgram_bytes(test_cgram()), "cgram.bin", source_snes_colours, test_cgram()},
         {"768 bytes of RGB (YY-CHR, ACT)", rgb_of(256), "yy.pal", source_raw_rgb, repeated_three(256)},
