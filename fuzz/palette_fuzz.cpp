@@ -4,11 +4,26 @@
 //
 // Input: one byte choosing the raw reading (low two bits) and the name's
 // extension (the next three), then the file.
+#include <cstring>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "gfx/palette_sources.h"
 #include "gfx/savestates.h"
+
+namespace {
+
+bool spells_a_signature(const std::vector<uint8_t>& file)
+{
+    if (starts_as_savestate(file.data(), file.size()))
+        return true;
+    for (const char* magic : {"RIFF", "JASC-PAL", "GIMP Palette", "TPL"})
+        if (file.size() >= std::strlen(magic) && std::memcmp(file.data(), magic, std::strlen(magic)) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
 {
@@ -38,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t n)
                    {palette_file_snes, "o.cgr"}};
     for (const auto& output : outputs) {
         std::vector<uint8_t> written = palette_file_bytes(colours.words, output.format, "o");
-        // Raw colours whose bytes spell a savestate's signature ("#!snes9x:",
-        // "BST1"...) are read as that state, by design.
-        if (starts_as_savestate(written.data(), written.size()))
+        // Raw colours whose bytes spell a signature ("#!snes9x:", "BST1",
+        // "TPL", "RIFF"...) are read as that format, by design.
+        if (output.format == palette_file_snes && spells_a_signature(written))
             continue;
         palette_colours back;
         FUZZ_CHECK(read_palette_source(written.data(), written.size(), output.name, raw_by_content, back, fault) ==

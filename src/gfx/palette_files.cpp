@@ -463,11 +463,15 @@ palette_source_status read_json_value(const json& root, palette_colours& out, pa
 
 // Raw SNES colours may start with '{' (a low byte of 0x7B) and be all
 // printable: as SuperFamiconv does, text that is no JSON is raw colours,
-// unless the name says JSON, where its damage is named.
+// unless the name says JSON, where its damage is named; a name of raw
+// colours says they are.
 bool json_reading(const uint8_t* data, size_t size, const std::string& name)
 {
-    if (extension_of(name) == "json")
+    std::string ext = extension_of(name);
+    if (ext == "json")
         return true;
+    if (ext == "cgr" || ext == "bin" || ext == "cgram")
+        return false;
     return size <= largest_json_palette && json::accept(data, data + size);
 }
 
