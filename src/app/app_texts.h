@@ -79,12 +79,11 @@ constexpr const char text_save_as_default_extension[] = "sfc";
 // ---- patches and the ROM's facts ----
 
 constexpr const char text_make_patch_title[] = "Criar patch BPS";
-constexpr const char text_bps_filter_name[] = "Patch BPS (*.bps)";
-constexpr const char text_bps_filter_patterns[] = "*.bps";
-constexpr const char text_bps_extension[] = "bps";
+// A format's name and extension, from the patch layer's table of formats.
+constexpr const char text_patch_format_filter_name[] = "Patch %s (*.%s)";
 constexpr const char text_patch_chooser_title[] = "Selecione o patch";
-constexpr const char text_patch_filter_name[] = "Patch (*.bps,*.ips)";
-constexpr const char text_patch_filter_patterns[] = "*.bps;*.ips";
+// Every format's "*.ext", joined by ",".
+constexpr const char text_patch_filter_name[] = "Patch (%s)";
 constexpr const char text_apply_output_title[] = "Salvar a ROM com o patch como";
 constexpr const char text_status_patch_written_one[] = "Patch BPS gravado em %s (%llu byte); a ROM não foi alterada.";
 constexpr const char text_status_patch_written[] = "Patch BPS gravado em %s (%llu bytes); a ROM não foi alterada.";

@@ -13,7 +13,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
-#include "patch/patch.h"
+#include "patch/patch_formats.h"
 #include "project/project_texts.h"
 #include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
@@ -21,6 +21,9 @@
 dialog_session session;
 
 namespace {
+
+// The format "Criar patch BPS…" writes: the one to publish.
+constexpr patch_format dialog_patch_format = patch_bps;
 
 const menu_item_layout file_items[] = {
     {menu_save_as, text_menu_save_as},
@@ -194,8 +197,12 @@ void make_patch_command(menu_platform& ui)
     std::string rom_path = project_rom_path();
     if (rom_path.empty())
         return show_failure(ui);
-    save_chooser_request request{text_make_patch_title, text_bps_filter_name, text_bps_filter_patterns,
-                                 text_bps_extension,    folder_of(rom_path),  stem_of(rom_path) + ".bps"};
+    const patch_format_row& format = patch_format_info(dialog_patch_format);
+    // Static: the platform may keep the request's texts.
+    static const std::string filter_name = format_text(text_patch_format_filter_name, format.name, format.extension);
+    static const std::string patterns = std::string("*.") + format.extension;
+    save_chooser_request request{text_make_patch_title, filter_name.c_str(), patterns.c_str(), format.extension,
+                                 folder_of(rom_path), stem_of(rom_path) + "." + format.extension};
     std::string output;
     bool chosen = ui.choose_save_path(request, output);
     back_to_working_folder(ui);
@@ -216,8 +223,10 @@ void make_patch_command(menu_platform& ui)
 void apply_patch_command(menu_platform& ui)
 {
     clear_failure();
-    const file_chooser_request request{text_patch_chooser_title, text_patch_filter_name, text_patch_filter_patterns,
-                                       true};
+    // Static: the platform may keep the request's texts.
+    static const std::string filter_name = format_text(text_patch_filter_name, patch_extension_list("*.", ",").c_str());
+    static const std::string patterns = patch_extension_list("*.", ";");
+    const file_chooser_request request{text_patch_chooser_title, filter_name.c_str(), patterns.c_str(), true};
     std::string patch_path;
     bool chosen = ui.choose_open_path(request, patch_path);
     back_to_working_folder(ui);
@@ -501,7 +510,7 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
 {
     insert_options options;
     options.patch_path = patch_path;
-    options.patch_format = patch_bps;
+    options.patch_type = dialog_patch_format;
     options.method = session.optimal ? lz_optimal : lz_fast;
     options.fix_checksum = session.fix_checksum;
     options.output_path = output_path;

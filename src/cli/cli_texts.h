@@ -232,3 +232,30 @@ constexpr const char text_cli_settings_default_line[] = "%s: sem configuração 
 constexpr const char text_cli_settings_unlisted_line[] = "%s: %s (não está em data.xml)\n";
 constexpr const char text_cli_written_before_failure_one[] = "%d arquivo já tinha sido gravado antes do erro.\n";
 constexpr const char text_cli_written_before_failure[] = "%d arquivos já tinham sido gravados antes do erro.\n";
+
+// ---- screens ----
+
+constexpr const char text_cli_option_tiles[] = "exporta o gráfico de mapa como a tela que ele monta com os tiles do gráfico T";
+constexpr const char text_cli_option_map_width[] = "entradas por linha do mapa (padrão 32; 64 em mapas largos)";
+constexpr const char text_cli_option_tile_base[] = "o número que o mapa dá ao primeiro tile de T (padrão 0)";
+constexpr const char text_cli_option_row_colours[] = "cores por linha de paleta (padrão 2^bpp)";
+constexpr const char text_cli_option_base_colour[] = "índice na paleta da cor 0 da linha 0 (fundos de 2 bpp; padrão 0)";
+constexpr const char text_cli_option_layout[] = "um arranjo escrito à mão (texto) em vez de um gráfico de mapa";
+constexpr const char text_cli_option_map_file[] = "um arquivo de mapa que não é gráfico do projeto";
+constexpr const char text_cli_option_map_rom[] = "um mapa na ROM do projeto: endereço HiROM e tamanho em bytes (hex)";
+constexpr const char text_cli_option_retile[] =
+    "pode mudar o mapa: usa tiles iguais (também espelhados) e grava tiles novos; grava os tiles e o mapa";
+constexpr const char text_cli_option_tile_room[] = "com --retile, no máximo N tiles no gráfico de tiles";
+constexpr const char text_cli_screen_needs_tiles[] = "%s precisa de --tiles.\n";
+constexpr const char text_cli_screen_needs_retile[] = "%s precisa de --retile.\n";
+constexpr const char text_cli_screen_one_map[] =
+    "Uma tela tem um mapa: nomeie um só gráfico de mapa, ou use --layout, --map-file ou --map-rom sem gráfico.\n";
+constexpr const char text_cli_screen_no_option[] =
+    "%s não se aplica a uma tela: cada célula tem sua linha de paleta, e o mapa dá a largura.\n";
+constexpr const char text_cli_screen_placeholders_one[] =
+    "Aviso: 1 célula aponta para fora do gráfico de tiles e aparece marcada: %s.\n";
+constexpr const char text_cli_screen_placeholders[] =
+    "Aviso: %d células apontam para fora do gráfico de tiles e aparecem marcadas: %s.\n";
+constexpr const char text_cli_screen_written[] = "Tela gravada em %s.\n";
+constexpr const char text_cli_screen_grown[] =
+    "Aviso: [%s] passou de %lu para %lu tiles; insira com --resize (o jogo precisa ter espaço para eles).\n";

@@ -19,7 +19,7 @@
 #include "cli/console_output.h"
 #include "cli/counted_lines.h"
 #include "cli/options.h"
-#include "cli/patch_commands.h"
+#include "patch/patch_formats.h"
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
@@ -142,7 +142,7 @@ int report_changed(const insert_report& report, int result, const insert_options
     if (options.dry_run)
         return gmtool_ok;
     if (!options.patch_path.empty()) {
-        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+        print_text(stdout, text_cli_insert_patch_written, patch_format_info(options.patch_type).name,
                    options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
                    report.rom_path.c_str());
         if (!options.output_path.empty())
@@ -202,7 +202,9 @@ int run_insert(const parsed_command& args)
         options.output_path = args.text("--output");
     if (args.given("--patch")) {
         options.patch_path = args.text("--patch");
-        patch_format_of_name(options.patch_path.c_str(), options.patch_format);
+        // The extension tells the format; any other name gets the first, BPS.
+        if (const patch_format_row* row = patch_format_of_path(options.patch_path.c_str()))
+            options.patch_type = row->format;
     }
     if (args.given("--optimal"))
         options.method = lz_optimal;
@@ -239,7 +241,7 @@ int run_insert(const parsed_command& args)
     }
     if (!options.dry_run && !options.patch_path.empty()) {
         print_text(stdout, "%s\n", text_compress_success);
-        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+        print_text(stdout, text_cli_insert_patch_written, patch_format_info(options.patch_type).name,
                    options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
                    report.rom_path.c_str());
         if (!options.output_path.empty()) {

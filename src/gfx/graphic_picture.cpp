@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/hex.h"
+#include "gfx/screen.h"
 
 namespace {
 
@@ -219,6 +220,8 @@ graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const st
     tile_layout layout;
     size_t length = 0;
     if (image.has_record) {
+        if (is_screen_record(image.record_text))
+            return problem.status = import_screen_picture;
         if (!read_picture_record(image.record_text, record))
             return problem.status = import_bad_record;
         if (record.graphic != graphic) {

@@ -58,6 +58,7 @@ enum graphic_import_status {
     import_colour_not_in_palette,  // x, y, value (0xRRGGBB, or wide_colour_flag | 48 bits)
     import_colour_ambiguous,       // x, y, value
     import_past_last_tile,         // x, y, value: a cell after the last tile that is not colour 0
+    import_screen_picture,         // the record is a screen's (screen.h): it goes back through its map
 };
 
 struct graphic_import_problem {

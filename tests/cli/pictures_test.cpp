@@ -106,9 +106,13 @@ TEST(CliPictures, UsageErrorsRunNothing)
     EXPECT_EQ(folder_listing(), before);
     process_result help = gmtool({"--help"});
     EXPECT_NE(help.out.find("  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] "
-                            "[--palette-row N] [--palette-format snes|rgb|vga] [GRAFICO...]\n"),
+                            "[--palette-row N] [--palette-format snes|rgb|vga] [--tiles T] [--map-width W] [--tile-base N] "
+                            "[--row-colours N] [--base-colour N] [--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO "
+                            "TAMANHO] [GRAFICO...]\n"),
               std::string::npos);
-    EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"), std::string::npos);
+    EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [--retile] [--tile-room N] [--layout ARQUIVO | --map-file ARQUIVO | "
+                            "--map-rom ENDERECO TAMANHO] [GRAFICO...]\n"),
+              std::string::npos);
     EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N] "
                             "[--palette-format snes|rgb|vga]\n"),
               std::string::npos);

@@ -384,6 +384,20 @@ TEST(PicturesWorkflow, CataloguePageListsEveryGraphic)
         ++previews;
     EXPECT_EQ(previews, 2u * 356u);
 
+    // After an insertion the row gives where the stream lies now, as the ROM's
+    // table says, not what data.xml recorded at extraction.
+    insert_report inserted;
+    ASSERT_EQ(insert_graphics({}, insert_options{}, &inserted), 0) << error_text;
+    const insert_placement& now = inserted.placements[3];
+    ASSERT_NE(now.new_pointer, g.pointer);
+    ASSERT_EQ(write_catalogue(picture_palette_choice(), &report), 0) << error_text;
+    page = read_text("catalogo.html");
+    std::snprintf(expected, sizeof expected,
+                  "<td>grafico_c1e3a0.bin</td><td class=\"numero\">c1e3a0</td><td class=\"numero\">%06x</td>"
+                  "<td class=\"numero\">64 (0x40)</td><td class=\"numero\">%u (0x%x)</td>",
+                  now.new_pointer, now.packed_size, now.packed_size);
+    EXPECT_NE(page.find(expected), std::string::npos) << expected;
+
     // A missing graphic file fails it, and the old page stays.
     fs::remove("arquivos/grafico_c1e3a5.bin");
     clear_failure();

@@ -1,6 +1,7 @@
 #include "workflows/pictures/pictures.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -18,14 +19,13 @@
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
 #include "workflows/pictures/palette_files.h"
+#include "workflows/pictures/picture_files.h"
 #include "workflows/pictures/pictures_texts.h"
+#include "workflows/pictures/screens.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 #include "workflows/rom_jobs/rom_space.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
 
 // "c1e391", "grafico_c1e391.bin", "imagens/grafico_c1e391.png": the address.
 bool address_of_name(const std::string& name, uint32_t& address)
@@ -119,6 +119,8 @@ int select_entries(const std::vector<std::string>& names, project_reading& readi
     return 0;
 }
 
+namespace {
+
 std::string record_text(uint32_t address)
 {
     char text[16];
@@ -157,14 +159,13 @@ int read_settings_file(const project_reading& reading, settings_file& file, pict
     return 0;
 }
 
-// Largest file a picture job reads: more than any graphic or picture of a project.
-constexpr uint64_t largest_picture_input = uint64_t{1} << 28;
+}  // namespace
 
 // Reads a whole input of a picture job (it may be empty). Returns 0, or 1 with
 // the failure reported.
 // Its identity joins inputs, so that no output of the job replaces it.
 int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector<file_identity>& inputs,
-               uint64_t limit = largest_picture_input)
+               uint64_t limit)
 {
     file_identity identity;
     file_status read = read_regular_file(path.c_str(), limit, bytes, &identity);
@@ -174,7 +175,7 @@ int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector
     return 0;
 }
 
-int make_folder(const char* folder)
+static int make_folder(const char* folder)
 {
     std::error_code ec;
     fs::create_directory(folder, ec);
@@ -207,7 +208,7 @@ int check_folder(const char* folder)
 // An output may be missing, or a regular file that may be replaced and is
 // neither the project's ROM nor a file the job reads (links and hard links
 // resolved: the identity is the file's). Returns 0, or 1 with the failure reported.
-int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
+static int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
 {
     path_kind kind = kind_of_path(path.c_str());
     if (kind == path_absent)
@@ -227,11 +228,6 @@ int check_output(const std::string& path, const std::string& rom_path, const std
         return report_failure(text_output_read_only, path.c_str());
     return 0;
 }
-
-struct planned_output {
-    std::string path;
-    std::vector<uint8_t> bytes;
-};
 
 // Checks every output (folder, when given: where they go, created once all pass).
 int check_outputs(const std::vector<planned_output>& outputs, const std::string& rom_path,
@@ -288,6 +284,8 @@ int write_outputs(const std::vector<planned_output>& outputs, const char* folder
     }
     return report_failure(text_replace_failed, path.c_str());
 }
+
+namespace {
 
 // True when the PNG at path holds what the graphic's bytes are, so that
 // writing over it loses nothing: it comes back to those very bytes, or, made
@@ -346,6 +344,7 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
     case import_colour_ambiguous:
         return report_failure(text_picture_colour_ambiguous, file, p.x, p.y, colour.c_str());
     case import_past_last_tile: return report_failure(text_picture_past_last_tile, file, p.x, p.y);
+    case import_screen_picture:  // taken by the screen's import before this
     case import_ok: break;
     }
     return report_failure(text_picture_damaged, file, "?");
@@ -575,6 +574,15 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         graphic_import_problem problem;
         graphic_import_status status = graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes,
                                                         problem, options.bpp != 0 ? existing_file() : nullptr);
+        if (status == import_screen_picture) {
+            // A screen writes its tiles (and with retile its map) instead.
+            screen_report screen;
+            if (plan_screen_import(source, png, options.retile, options.room, reading, inputs, outputs, &screen) != 0)
+                return 1;
+            if (report && screen.tiles_after > screen.tiles_before)
+                report->grown.push_back({screen.tiles_path, screen.tiles_before, screen.tiles_after});
+            continue;
+        }
         // Without the export's record, the graphic's settings give the depth
         // and the colours (an editor may have kept them but dropped the record).
         const graphic_settings* own = find_graphic_settings(settings.list, reading.entries[index].address);
@@ -603,7 +611,13 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             return report_import_problem(source, problem);
         if (report && problem.without_record)
             report->unchecked_colours.push_back(source);
-        outputs.push_back(std::move(output));
+        // A screen's tiles may be this graphic too: the changes of both are kept.
+        std::vector<uint8_t> base;
+        if (std::any_of(outputs.begin(), outputs.end(),
+                        [&](const planned_output& other) { return other.path == output.path; }))
+            read_regular_file(output.path.c_str(), largest_picture_input, base);
+        if (add_picture_output(outputs, std::move(output), base) != 0)
+            return 1;
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
@@ -636,6 +650,13 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
     const palette* four_bpp = two_bpp ? palettes.find(page_choice, 4) : nullptr;
     if (!four_bpp)
         return 1;
+    // The map of the ROM at the top; without the ROM the page says why.
+    const catalogue_space space = catalogue_space_of_project();
+    // Where each record's stream lies now: after an insertion the ROM, not
+    // what data.xml recorded at extraction, tells it.
+    std::map<uint32_t, const catalogue_record*> record_now;
+    for (const catalogue_record& record : space.records)
+        record_now[record.record] = &record;
     std::vector<std::vector<uint8_t>> contents(chosen.size());
     std::vector<catalogue_graphic> graphics(chosen.size());
     for (size_t k = 0; k < chosen.size(); ++k) {
@@ -651,6 +672,13 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
         graphic.rom_address = entry.pos_data;
         graphic.has_packed_size = entry.has_size_data;
         graphic.packed_size = entry.size_data;
+        auto now = record_now.find(entry.address);
+        if (now != record_now.end() && now->second->decodes) {
+            graphic.has_rom_address = true;
+            graphic.rom_address = now->second->pointer;
+            graphic.has_packed_size = true;
+            graphic.packed_size = now->second->packed_size;
+        }
         graphic.bytes = contents[k].data();
         graphic.size = contents[k].size();
         bool fits = catalogue_preview_fits(graphic.size);
@@ -683,8 +711,6 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
     outputs[0].path = catalogue_file_name;
     std::string page;
     std::string fault;
-    // The map of the ROM at the top; without the ROM the page says why.
-    const catalogue_space space = catalogue_space_of_project();
     if (catalogue_page(graphics, *two_bpp, *four_bpp, space, page, fault) != 0)
         return report_failure(text_picture_encode_failed, catalogue_file_name, fault.c_str());
     outputs[0].bytes.assign(page.begin(), page.end());

@@ -4,6 +4,7 @@
 // data.xml. Each returns 0, or 1 with the message through report_failure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ struct picture_export_options {
 struct picture_import_options {
     int bpp = 0;                        // 0: the depth each PNG records (else the graphic's settings)
     std::vector<std::string> graphics;  // empty: every listed graphic that has a PNG
+    // Screens among the pictures (screens.h): retiled, with room for at most
+    // that many tiles (0: the map's 10-bit range).
+    bool retile = false;
+    size_t room = 0;
 };
 
 struct pictures_report {
@@ -54,6 +59,12 @@ struct pictures_report {
     // ("%06x"): kept in the file, named in a warning.
     std::vector<std::string> unlisted_settings;
     int settings_kept = 0;  // export: graphics whose form given was kept as their settings
+    // import, retiled screens: a tile graphic that grew, and from how many whole tiles to how many
+    struct grown_tiles {
+        std::string path;
+        size_t before = 0, after = 0;
+    };
+    std::vector<grown_tiles> grown;
 };
 
 // What every job below checks before it writes anything: data.xml is usable,

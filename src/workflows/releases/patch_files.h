@@ -82,7 +82,7 @@ struct insert_report;
 // Whether insertion writes only a patch and leaves every ROM file alone.
 bool patch_only(const insert_options& options);
 
-// The patch (options.patch_format) from the ROM file's bytes before insertion
+// The patch (options.patch_type) from the ROM file's bytes before insertion
 // to after, once the patch's path is checked: neither the ROM nor the output,
 // and replaceable. Returns 0, or 1 with error_text set; writes nothing.
 int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>& before,

@@ -24,7 +24,8 @@ struct listed_graphic {
     std::vector<uint8_t> file;
     uint64_t record_offset = 0;
     uint32_t pointer = 0;
-    uint16_t declared = 0;
+    uint16_t declared = 0;          // the size the game reads (with resize, the file's length)
+    uint16_t record_declared = 0;   // the record's size field as the ROM holds it, for the report
     byte_range old_extent;   // what the decoder reads from its pointer now
     bool old_decodes = false;
     bool unchanged = false;
@@ -126,6 +127,7 @@ int read_listed(const project_reading& reading, const rom_file& rom, changed_pla
         read_graphics_record(rom.image(), rom.image_size(), g.record_offset, record);
         g.pointer = record.pointer;
         g.declared = record.declared;
+        g.record_declared = record.declared;
         const uint64_t start = hirom_to_offset(g.pointer);
         g.old_decodes = decode_at(rom.bytes, rom.header_shift, start, g.declared, unpacked);
         g.old_extent = {start, start + std::max<uint64_t>(1, static_cast<uint64_t>(unpacked.consumed))};
@@ -419,7 +421,7 @@ int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, inse
         placement.unpacked_size = static_cast<uint32_t>(g.file.size());
         placement.old_packed_size = g.old_decodes ? static_cast<uint32_t>(g.old_extent.size()) : 0;
         placement.packed_size = static_cast<uint32_t>(block.size);
-        placement.declared_size = g.declared;
+        placement.declared_size = g.record_declared;
         placement.resized = g.resized;
         if (g.resized)
             write_record_size(rom.image() + g.record_offset, g.declared);

@@ -97,6 +97,7 @@ rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t po
     map.image_size = image_size;
     map.area = data_area(position, maximum);
     std::vector<table_stream> table = read_table_streams(image, image_size);
+    map.records = table;
     std::stable_sort(table.begin(), table.end(), [](const table_stream& a, const table_stream& b) {
         return a.extent.begin != b.extent.begin ? a.extent.begin < b.extent.begin : a.extent.end < b.extent.end;
     });
@@ -181,6 +182,8 @@ catalogue_space catalogue_space_of_project()
         space.streams.push_back({{s.extent.begin, s.extent.end}, s.records, !s.decodes});
     for (const byte_range& e : map.free)
         space.free.push_back({e.begin, e.end});
+    for (const table_stream& r : map.records)
+        space.records.push_back({r.record, r.pointer, static_cast<uint32_t>(r.extent.end - r.extent.begin), r.decodes});
     space.area_stream_bytes = map.area_stream_bytes;
     space.area_free_bytes = map.area_free_bytes;
     return space;

@@ -46,6 +46,7 @@ struct space_stream {
 
 struct rom_space_map {
     uint64_t image_size = 0;
+    std::vector<table_stream> records;       // every record of the table, in table order
     byte_range area;
     std::vector<space_stream> streams;       // by address; records sharing one stream are one entry
     std::vector<byte_range> free;          // inside the area, by address
