@@ -397,6 +397,8 @@ size_t subpalette_stride(const json& list)
     size_t longest = 0;
     for (const json& sub : list)
         longest = std::max(longest, sub.size());
+    if (longest == 0)
+        return 0;
     size_t stride = 1;
     while (stride < longest)
         stride *= 2;
@@ -458,6 +460,8 @@ palette_source_status read_json_value(const json& root, palette_colours& out, pa
         }
         out.words.resize(first + stride, 0);
     }
+    if (out.words.empty())
+        return fail(fault, source_no_colours);
     return palette_source_ok;
 }
 

@@ -370,6 +370,7 @@ TEST(GfxPaletteSources, RefusesDamagedFilesNamingTheFault)
          "Paleta JSON [p.json]: a cor [#ff00] não é #rrggbb nem #rrggbbaa."},
         {"JSON native value", text_bytes("{\"palettes_native_rgb\": [[[32, 0, 0]]]}"), "p.json",
          "Paleta JSON [p.json]: o valor 32 de \"palettes_native_rgb\" está fora de 0 a 31."},
+        {"JSON with empty palettes", text_bytes("{\"palettes\": [[], []]}"), "p.json", "Paleta [p.json] sem cores."},
         {"JSON without palettes", text_bytes("{\"cores\": []}"), "p.json",
          "Paleta JSON [p.json] sem \"palettes\" nem \"palettes_native_rgb\"."},
         {"JSON of 17 subpalettes of 16", json_subpalettes(17, 16), "p.json",
