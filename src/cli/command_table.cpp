@@ -94,6 +94,7 @@ const option_row png_options[] = {
 };
 const option_row bin_options[] = {
     bpp_option,
+    {"--resize", nullptr, option_value::flag, text_cli_option_bin_resize},
     {"--retile", nullptr, option_value::flag, text_cli_option_retile},
     {"--tile-room", "N", option_value::decimal, text_cli_option_tile_room, 1, 1024},
     layout_option,

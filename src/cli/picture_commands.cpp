@@ -258,6 +258,7 @@ int run_bin(const parsed_command& args)
     picture_import_options options;
     options.bpp = static_cast<int>(args.number("--bpp", 0));
     options.graphics.assign(args.operands.begin(), args.operands.end());
+    options.resize = args.given("--resize");
     options.retile = args.given("--retile");
     options.room = static_cast<size_t>(args.number("--tile-room", 0));
     pictures_report report;
@@ -269,6 +270,8 @@ int run_bin(const parsed_command& args)
         print_grown(grown.path, grown.before, grown.after);
     for (const std::string& path : report.unchecked_colours)
         print_text(stderr, text_cli_colour_order_unchecked, path.c_str());
+    for (const std::string& path : report.resized)
+        print_text(stderr, text_cli_resized_by_picture, path.c_str());
     emit_text(stdout, graphics_written_line(report.written, report.place).c_str());
     return gmtool_ok;
 }

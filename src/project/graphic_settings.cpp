@@ -114,6 +114,9 @@ std::string palette_text(const graphic_settings& settings)
 }
 std::string palette_row_text(const graphic_settings& settings) { return std::to_string(settings.palette.row); }
 
+// A key: its name, how its value is read into the record, and its value as
+// printed (an empty text: the line is left out, for a setting a graphic may
+// lack; its absence then reads back as the record's default).
 struct settings_key {
     const char* name;
     settings_read_status (*read)(const std::string& value, graphic_settings& settings);
@@ -234,8 +237,11 @@ std::string graphic_settings_text(const graphic_settings_list& list)
     for (const graphic_settings& settings : sorted) {
         text += line_end;
         text += "[" + hex6(settings.address) + "]" + line_end;
-        for (const settings_key& key : keys)
-            text += std::string(key.name) + " = " + key.text(settings) + line_end;
+        for (const settings_key& key : keys) {
+            std::string value = key.text(settings);
+            if (!value.empty())
+                text += std::string(key.name) + " = " + value + line_end;
+        }
     }
     return text;
 }
@@ -251,7 +257,13 @@ int report_settings_problem(const settings_problem& p)
     case settings_bad_section: return report_failure(text_settings_bad_section, line, text);
     case settings_section_twice: return report_failure(text_settings_section_twice, line, text, earlier);
     case settings_not_a_setting: return report_failure(text_settings_not_a_setting, line, text);
-    case settings_unknown_key: return report_failure(text_settings_unknown_key, line, text);
+    case settings_unknown_key: {
+        // The keys there are, as the table has them: "bpp, width, palette e palette_row".
+        std::string names;
+        for (size_t k = 0; k < key_count; ++k)
+            names += std::string(k == 0 ? "" : k + 1 == key_count ? text_settings_last_key_joint : ", ") + keys[k].name;
+        return report_failure(text_settings_unknown_key, line, text, names.c_str());
+    }
     case settings_key_twice: return report_failure(text_settings_key_twice, line, text, earlier);
     case settings_bad_bpp: return report_failure(text_settings_bad_bpp, line, text);
     case settings_bad_width: return report_failure(text_settings_bad_width, line, text);

@@ -32,8 +32,9 @@ constexpr const char text_settings_section_twice[] =
     "Arquivo graficos.ini, linha %lu: o gráfico %s já tem uma seção na linha %lu.";
 constexpr const char text_settings_not_a_setting[] =
     "Arquivo graficos.ini, linha %lu: [%s] não é uma seção [REGISTRO] nem CHAVE = VALOR.";
-constexpr const char text_settings_unknown_key[] =
-    "Arquivo graficos.ini, linha %lu: chave desconhecida [%s] (são bpp, width, palette e palette_row).";
+// The line, the key found, the keys there are.
+constexpr const char text_settings_unknown_key[] = "Arquivo graficos.ini, linha %lu: chave desconhecida [%s] (são %s).";
+constexpr const char text_settings_last_key_joint[] = " e ";
 constexpr const char text_settings_key_twice[] =
     "Arquivo graficos.ini, linha %lu: a chave %s já foi dada na linha %lu.";
 constexpr const char text_settings_bad_bpp[] = "Arquivo graficos.ini, linha %lu: bpp inválido [%s] (2, 4 ou 8).";

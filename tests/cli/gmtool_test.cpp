@@ -143,7 +143,7 @@ const char usage[] =
     "  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N] "
     "[--palette-format snes|rgb|vga] [--tiles T] [--map-width W] [--tile-base N] [--row-colours N] [--base-colour N] "
     "[--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO TAMANHO] [GRAFICO...]\n"
-    "  gmtool bin [--bpp 2|4|8] [--retile] [--tile-room N] [--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO "
+    "  gmtool bin [--bpp 2|4|8] [--resize] [--retile] [--tile-room N] [--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO "
     "TAMANHO] [GRAFICO...]\n"
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N] "
     "[--palette-format snes|rgb|vga]\n"

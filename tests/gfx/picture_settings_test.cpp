@@ -483,3 +483,24 @@ TEST(PictureSettings, CatalogueShowsOwnSettingsAndColours)
     EXPECT_EQ(preview_palette(grey_row, "4bpp").image_palette, grey_ramp(4));
     EXPECT_EQ(preview_palette(grey_row, "propria").image_palette, row_of(4, 1));
 }
+
+// graficos.ini as a link to a file elsewhere (settings shared between
+// projects): the file it points to is replaced, the link stays a link.
+TEST(PictureSettings, SettingsThroughALinkKeepTheLink)
+{
+    scratch_folder folder;
+    make_project();
+    fs::create_directory("shared");
+    write_text("shared/graficos.ini", "[c1e3a0]\nbpp = 8\n");
+    fs::create_symlink("shared/graficos.ini", graphic_settings_file_name);
+    picture_export_options out;
+    out.graphics = {"c1e391"};
+    out.form.bpp = 2;
+    ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
+    EXPECT_TRUE(fs::is_symlink(graphic_settings_file_name));
+    const std::string text = read_text("shared/graficos.ini");
+    EXPECT_NE(text.find("[c1e391]\r\nbpp = 2\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[c1e3a0]\r\nbpp = 8\r\n"), std::string::npos) << text;
+    for (const auto& entry : fs::directory_iterator("shared"))
+        EXPECT_EQ(entry.path().filename(), "graficos.ini") << "no temporary file left";
+}

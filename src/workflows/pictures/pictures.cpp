@@ -552,6 +552,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
     // Everything is read and checked before the first graphic file is replaced.
     std::vector<planned_output> outputs;
     std::vector<uint8_t> png;
+    std::vector<std::string> other_rows;  // pictures with other rows of tiles, refused without resize
+    std::string other_rows_message;
     for (size_t index : chosen) {
         const std::string& name = reading.entries[index].pointer_text;
         std::string source = picture_file_path(name);
@@ -573,7 +575,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         };
         graphic_import_problem problem;
         graphic_import_status status = graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes,
-                                                        problem, options.bpp != 0 ? existing_file() : nullptr);
+                                                        problem, options.bpp != 0 ? existing_file() : nullptr,
+                                                        nullptr, options.resize);
         if (status == import_screen_picture) {
             // A screen writes its tiles (and with retile its map) instead.
             screen_report screen;
@@ -594,12 +597,12 @@ int import_checked(const picture_import_options& options, pictures_report* repor
                 return 1;
             graphic_import_problem own_problem;
             status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, own_problem, existing_file(),
-                                      colours);
+                                      colours, options.resize);
             // An editor's grey version of the graphic is read by the grey ramp.
             if (status == import_colour_not_in_palette && colours) {
                 graphic_import_problem grey_problem;
                 status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, grey_problem,
-                                          existing_file());
+                                          existing_file(), nullptr, options.resize);
                 if (status != import_ok)
                     status = own_problem.status;
                 else
@@ -607,10 +610,28 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             }
             problem = own_problem;
         }
-        if (status != import_ok)
+        if (status != import_ok) {
+            // Other whole rows of tiles: a graphic that grows or shrinks, which --resize allows.
+            if (status == import_size_differs && !problem.without_record &&
+                problem.found_width == problem.expected_width && problem.found_height % tile_side == 0 &&
+                problem.found_height > 0) {
+                // Every such picture is named (the dialog asks about all); the first one's message stands.
+                if (other_rows.empty()) {
+                    const unsigned found = problem.found_height / tile_side;
+                    const unsigned exported = problem.expected_height / tile_side;
+                    other_rows_message = format_text(text_picture_other_rows, source.c_str(), found,
+                                                     agreeing(found, text_tile_row, text_tile_rows), exported,
+                                                     agreeing(exported, text_tile_row, text_tile_rows));
+                }
+                other_rows.push_back(source);
+                continue;
+            }
             return report_import_problem(source, problem);
+        }
         if (report && problem.without_record)
             report->unchecked_colours.push_back(source);
+        if (report && problem.other_rows)
+            report->resized.push_back(output.path);
         // A screen's tiles may be this graphic too: the changes of both are kept.
         std::vector<uint8_t> base;
         if (std::any_of(outputs.begin(), outputs.end(),
@@ -618,6 +639,11 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             read_regular_file(output.path.c_str(), largest_picture_input, base);
         if (add_picture_output(outputs, std::move(output), base) != 0)
             return 1;
+    }
+    if (!other_rows.empty()) {
+        if (report)
+            report->other_rows = other_rows;
+        return report_failure("%s", other_rows_message.c_str());
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;

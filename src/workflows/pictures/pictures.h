@@ -42,6 +42,9 @@ struct picture_export_options {
 struct picture_import_options {
     int bpp = 0;                        // 0: the depth each PNG records (else the graphic's settings)
     std::vector<std::string> graphics;  // empty: every listed graphic that has a PNG
+    // A picture with more or fewer rows of tiles than its export gives a
+    // graphic of another length (insertion then needs its resize).
+    bool resize = false;
     // Screens among the pictures (screens.h): retiled, with room for at most
     // that many tiles (0: the map's 10-bit range).
     bool retile = false;
@@ -53,6 +56,8 @@ struct pictures_report {
     std::string place;      // the folder or the page written
     std::vector<std::string> edited_files;       // export refused for edits: every such PNG, in data.xml's order
     std::vector<std::string> unchecked_colours;  // import: PNGs without the export's record, read by their values
+    std::vector<std::string> resized;            // import: PNGs taken with other rows of tiles (resize), as graphic files
+    std::vector<std::string> other_rows;         // import refused: every PNG with other rows of tiles (without resize)
     std::vector<std::string> without_preview;    // catalogue: graphic files too large for a preview
     std::vector<std::string> palette_warnings;   // export and catalogue: each palette file's warnings (rounded colours...), whole texts, once each
     // Records graficos.ini has settings for that data.xml does not list

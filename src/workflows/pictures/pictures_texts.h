@@ -11,6 +11,12 @@ constexpr const char text_picture_needs_depth[] = "[%s] não traz os dados da ex
 constexpr const char text_picture_bad_record[] = "[%s]: os dados da exportação (texto gmtools) estão danificados.";
 constexpr const char text_picture_other_graphic[] = "[%s]: a imagem é do gráfico %s, não deste.";
 constexpr const char text_picture_depth_differs[] = "[%s]: a imagem foi exportada com %d bpp, não %d.";
+// picture; rows found and "linha"/"linhas"; rows exported and "linha"/"linhas"
+constexpr const char text_picture_other_rows[] =
+    "[%s]: a imagem tem %u %s de tiles, e a exportação tinha %u %s. Para mudar o tamanho do gráfico, importe-a "
+    "com --resize (e insira depois com --resize).";
+constexpr const char text_tile_row[] = "linha";
+constexpr const char text_tile_rows[] = "linhas";
 constexpr const char text_picture_size_differs[] = "[%s]: a imagem tem %ux%u pixels; a exportação tinha %ux%u.";
 constexpr const char text_picture_not_tiles[] = "[%s]: %ux%u pixels não formam tiles de 8x8.";
 constexpr const char text_picture_value_out_of_range[] = "[%s]: pixel (%u, %u) com valor %u, fora de %d bpp.";
