@@ -45,6 +45,11 @@ const option_row space_options[] = {
 const option_row patch_options[] = {
     {"--bps", nullptr, option_value::flag, text_cli_option_bps, 0, 0, nullptr, patch_format_group},
     {"--ips", nullptr, option_value::flag, text_cli_option_ips, 0, 0, nullptr, patch_format_group},
+    {"--ups", nullptr, option_value::flag, text_cli_option_ups, 0, 0, nullptr, patch_format_group},
+};
+
+const option_row combine_options_rows[] = {
+    {"--patch", nullptr, option_value::flag, text_cli_option_combine_patch},
 };
 
 const option_row pack_options[] = {
@@ -97,9 +102,6 @@ const option_row bin_options[] = {
     {"--resize", nullptr, option_value::flag, text_cli_option_bin_resize},
     {"--retile", nullptr, option_value::flag, text_cli_option_retile},
     {"--tile-room", "N", option_value::decimal, text_cli_option_tile_room, 1, 1024},
-    layout_option,
-    map_file_option,
-    map_rom_option,
 };
 const option_row catalog_options[] = {palette_option, palette_rom_option, palette_grey_option, palette_row_option,
                                       palette_format_option};
@@ -132,6 +134,8 @@ const command_row commands[] = {
     {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},
     {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},
     {"info", nullptr, "ROM|PATCH", GM_NO_OPTIONS, run_info, text_cli_about_info},
+    {"combine", nullptr, "LIMPA PATCH... SAIDA", GM_OPTIONS(combine_options_rows), run_combine,
+     text_cli_about_combine},
     {"help", "--help | -h", "[COMANDO]", GM_NO_OPTIONS, run_help, text_cli_about_help},
     {"--version", nullptr, "", GM_NO_OPTIONS, run_version, text_cli_about_version},
 };

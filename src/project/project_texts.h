@@ -46,4 +46,17 @@ constexpr const char text_settings_bad_palette_address[] =
     "Arquivo graficos.ini, linha %lu: endereço da paleta inválido [%s] (hexadecimal, até FFFFFF).";
 constexpr const char text_settings_bad_palette_row[] =
     "Arquivo graficos.ini, linha %lu: palette_row inválida [%s] (de 0 a 255).";
+constexpr const char text_settings_bad_tiles[] =
+    "Arquivo graficos.ini, linha %lu: tiles inválido [%s] (o registro do gráfico de tiles, hexadecimal).";
+constexpr const char text_settings_bad_map[] =
+    "Arquivo graficos.ini, linha %lu: map inválido [%s] (self, graphic REGISTRO, file CAMINHO, "
+    "rom ENDERECO TAMANHO ou layout CAMINHO).";
+constexpr const char text_settings_bad_map_width[] =
+    "Arquivo graficos.ini, linha %lu: map_width inválido [%s] (de 1 a 256 entradas).";
+constexpr const char text_settings_bad_tile_base[] =
+    "Arquivo graficos.ini, linha %lu: tile_base inválido [%s] (de 0 a 1023).";
+constexpr const char text_settings_bad_row_colours[] =
+    "Arquivo graficos.ini, linha %lu: row_colours inválido [%s] (de 0 a 256).";
+constexpr const char text_settings_bad_base_colour[] =
+    "Arquivo graficos.ini, linha %lu: base_colour inválido [%s] (de 0 a 255).";
 constexpr const char text_project_too_deep[] = "Arquivo data.xml inválido na linha %ld, coluna %ld: elementos aninhados demais.";

@@ -285,7 +285,7 @@ TEST(PictureSettings, DamagedSettingsFileStopsEveryJob)
         {"[c1e391]\r\nbpp = 2\r\n\r\n[c1e396]\r\nbpp = 5\r\n",
          "Arquivo graficos.ini, linha 5: bpp inválido [5] (2, 4 ou 8)."},
         {"; mine\n[c1e391]\npalete = rom df0000\n",
-         "Arquivo graficos.ini, linha 3: chave desconhecida [palete] (são bpp, width, palette e palette_row)."},
+         "Arquivo graficos.ini, linha 3: chave desconhecida [palete] (são bpp, width, palette, palette_row, tiles, map, map_width, tile_base, row_colours e base_colour)."},
     };
     for (const damage& d : damages) {
         write_text(graphic_settings_file_name, d.text);

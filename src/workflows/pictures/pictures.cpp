@@ -456,6 +456,7 @@ int export_checked(const picture_export_options& options, pictures_report* repor
     std::vector<planned_output> outputs;
     std::vector<std::vector<uint8_t>> sources;
     std::vector<graphic_settings> forms;
+    std::vector<bool> edited_screens;  // per output: a screen whose picture there holds an edit
     outputs.reserve(chosen.size() + 1);
     sources.reserve(chosen.size());
     forms.reserve(chosen.size());
@@ -464,6 +465,22 @@ int export_checked(const picture_export_options& options, pictures_report* repor
         const std::string& name = entry.pointer_text;
         graphic_settings form = picture_form(entry.address, find_graphic_settings(settings.list, entry.address),
                                              options.form);
+        if (form.arrangement.arranged) {
+            // A screen: its tiles through its map, in all the palette's rows.
+            planned_output output;
+            bool edited = false;
+            screen_report screen;
+            if (plan_screen_export(entry, form, reading, inputs, options.keep_edited_pictures, output, edited,
+                                   &screen) != 0)
+                return 1;
+            if (report && !screen.placeholders.empty())
+                report->placeholders.push_back({output.path, screen.placeholders});
+            outputs.push_back(std::move(output));
+            sources.emplace_back();
+            forms.push_back(form);
+            edited_screens.push_back(edited);
+            continue;
+        }
         const palette* colours = palettes.find(form.palette, form.bpp);
         if (!colours)
             return 1;
@@ -485,12 +502,15 @@ int export_checked(const picture_export_options& options, pictures_report* repor
         outputs.push_back(std::move(output));
         sources.push_back(std::move(bytes));
         forms.push_back(form);
+        edited_screens.push_back(false);
     }
     if (options.keep_edited_pictures) {
         std::vector<std::string> edited;
         for (size_t k = 0; k < outputs.size(); ++k)
-            if (kind_of_path(outputs[k].path.c_str()) == path_regular &&
-                !picture_holds(outputs[k].path, reading.entries[chosen[k]].pointer_text, sources[k], outputs[k].bytes))
+            if (forms[k].arrangement.arranged ? edited_screens[k]
+                                              : kind_of_path(outputs[k].path.c_str()) == path_regular &&
+                                                    !picture_holds(outputs[k].path, reading.entries[chosen[k]].pointer_text,
+                                                                   sources[k], outputs[k].bytes))
                 edited.push_back(outputs[k].path);
         if (!edited.empty()) {
             if (check_outputs(outputs, reading.rom_path, inputs) != 0)
@@ -900,11 +920,40 @@ graphic_settings picture_form(uint32_t address, const graphic_settings* own, con
     }
     if (choice.palette_row)
         form.palette.row = *choice.palette_row;
+    if (choice.arrangement)
+        form.arrangement = *choice.arrangement;
     return form;
 }
 
+namespace {
+
+// A screen's form: its tiles and where its map lies.
+std::string arrangement_text(const graphic_settings& form)
+{
+    const graphic_arrangement& a = form.arrangement;
+    std::string map;
+    switch (a.map) {
+    case arrangement_map_self: map = text_form_map_self; break;
+    case arrangement_map_graphic: map = format_text(text_form_map_graphic, a.map_graphic); break;
+    case arrangement_map_file: map = format_text(text_form_map_file, a.map_file.c_str()); break;
+    case arrangement_map_layout: map = format_text(text_form_map_layout, a.map_file.c_str()); break;
+    case arrangement_map_rom: map = format_text(text_form_map_rom, a.map_rom_address, a.map_rom_size); break;
+    }
+    std::string text = format_text(text_form_screen, form.bpp, a.tiles, map.c_str(), a.map_width, a.tile_base);
+    switch (form.palette.source) {
+    case palette_from_file: return text + format_text(text_form_screen_palette_file, form.palette.file.c_str());
+    case palette_from_rom: return text + format_text(text_form_screen_palette_rom, form.palette.rom_address);
+    case palette_grey: break;
+    }
+    return text + text_form_palette_grey;
+}
+
+}  // namespace
+
 std::string picture_form_text(const graphic_settings& form)
 {
+    if (form.arrangement.arranged)
+        return arrangement_text(form);
     std::string text = form.tiles_per_row == 1 ? format_text(text_form_shape_one, form.bpp)
                                                : format_text(text_form_shape, form.bpp, form.tiles_per_row);
     switch (form.palette.source) {

@@ -21,7 +21,10 @@ struct picture_form_choice {
     std::optional<int> tiles_per_row;
     std::optional<picture_palette_choice> palette;  // the source with its file or address; its row is ignored
     std::optional<int> palette_row;
-    bool empty() const { return !bpp && !tiles_per_row && !palette && !palette_row; }
+    // Shown as a screen: its tiles through a map (screens.h); tiles_per_row
+    // and palette_row do not apply then.
+    std::optional<graphic_arrangement> arrangement;
+    bool empty() const { return !bpp && !tiles_per_row && !palette && !palette_row && !arrangement; }
 };
 
 // The form of the graphic at address: its own settings (own, or the defaults
@@ -70,6 +73,13 @@ struct pictures_report {
         size_t before = 0, after = 0;
     };
     std::vector<grown_tiles> grown;
+    // export of screens: for each picture with cells whose tile lies outside
+    // the tile graphic, "(column, row) tile N" of each
+    struct placeholder_cells {
+        std::string picture;
+        std::vector<std::string> cells;
+    };
+    std::vector<placeholder_cells> placeholders;
 };
 
 // What every job below checks before it writes anything: data.xml is usable,

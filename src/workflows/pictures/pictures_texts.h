@@ -37,6 +37,15 @@ constexpr const char text_form_shape_one[] = "%d bpp, 1 tile por linha";
 constexpr const char text_form_palette_grey[] = ", paleta cinza";
 constexpr const char text_form_palette_file[] = ", paleta do arquivo [%s], linha %d";
 constexpr const char text_form_palette_rom[] = ", paleta da ROM em %06x, linha %d";
+// depth, the tile graphic, where the map is, entries a row, the first tile's number
+constexpr const char text_form_screen[] = "tela de %d bpp: tiles de %06x, mapa %s, %d entradas por linha, primeiro tile %d";
+constexpr const char text_form_map_self[] = "deste gráfico";
+constexpr const char text_form_map_graphic[] = "do gráfico %06x";
+constexpr const char text_form_map_file[] = "do arquivo [%s]";
+constexpr const char text_form_map_layout[] = "escrito à mão em [%s]";
+constexpr const char text_form_map_rom[] = "na ROM em %06x (%x bytes)";
+constexpr const char text_form_screen_palette_file[] = ", paleta do arquivo [%s]";
+constexpr const char text_form_screen_palette_rom[] = ", paleta da ROM em %06x";
 constexpr const char text_picture_folder_failed[] = "Erro ao criar a pasta %s.";
 constexpr const char text_palette_too_short[] = "Paleta [%s] curta demais: a linha %d de %d cores precisa de %ld bytes, há %ld.";
 constexpr const char text_palette_outside_rom[] = "Paleta em %06x fora da ROM: a linha %d de %d cores passa do fim.";
