@@ -399,6 +399,16 @@ int plan_screen_export(const project_entry& entry, const graphic_settings& form,
                             : ~uint64_t{0};
             same = shown == colour_code(drawn.colours[drawn.picture.pixels[i]]);
         }
+        // The graphic's own sheet, unedited, holds nothing to lose either.
+        if (!same) {
+            std::vector<uint8_t> graphic, back;
+            graphic_import_problem sheet_problem;
+            same = read_regular_file(graphic_file_path(entry.pointer_text).c_str(), largest_picture_input, graphic) ==
+                       file_ok &&
+                   graphic_from_png(present.data(), present.size(), entry.pointer_text, 0, back, sheet_problem) ==
+                       import_ok &&
+                   back == graphic;
+        }
         edited = !same;
     }
     return 0;
