@@ -132,8 +132,10 @@ constexpr const char text_pictures_browse[] = "…";
 constexpr const char text_pictures_export[] = "Exportar";
 constexpr const char text_pictures_cancel[] = "Cancelar";
 constexpr const char text_palette_chooser_title[] = "Selecione a paleta";
-constexpr const char text_palette_chooser_filter_name[] = "Paleta SNES (*.bin,*.pal,*.cgr)";
-constexpr const char text_palette_chooser_filter_patterns[] = "*.bin;*.pal;*.cgr";
+constexpr const char text_palette_chooser_filter_name[] =
+    "Paleta ou estado salvo (*.bin,*.pal,*.cgr,*.act,*.gpl,*.tpl,*.json,*.state,*.000,*.mss,*.zst)";
+constexpr const char text_palette_chooser_filter_patterns[] =
+    "*.bin;*.pal;*.cgr;*.act;*.gpl;*.tpl;*.json;*.state*;*.0??;*.frz;*.mss;*.zs?";
 constexpr const char text_bad_width[] = "Largura inválida: [%s] (de 1 a 256 tiles).";
 constexpr const char text_bad_palette_row[] = "Linha da paleta inválida: [%s] (de 0 a 255).";
 constexpr const char text_bad_palette_address[] = "Endereço da paleta inválido: [%s] (hexadecimal, até FFFFFF).";

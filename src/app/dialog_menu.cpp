@@ -186,6 +186,15 @@ std::string unlisted_settings_warning(const pictures_report& report)
     return format_text(text_status_unlisted_settings, static_cast<int>(records.size()), names.c_str());
 }
 
+// The palette file's warnings (colours rounded to what the SNES shows...) after the job's line.
+std::string palette_warnings(const pictures_report& report)
+{
+    std::string line;
+    for (const std::string& text : report.palette_warnings)
+        line += " " + text;
+    return line;
+}
+
 void export_command(menu_platform& ui)
 {
     picture_dialog_values values = session.pictures;
@@ -224,7 +233,7 @@ void export_command(menu_platform& ui)
     }
     session.job_line = format_text(takes_singular(report.written) ? text_status_pictures_written_one : text_status_pictures_written,
                                report.written, in_working_folder(report.place).c_str()) +
-                       unlisted_settings_warning(report);
+                       unlisted_settings_warning(report) + palette_warnings(report);
 }
 
 void import_command(menu_platform& ui)
@@ -264,7 +273,7 @@ void catalogue_command(menu_platform& ui)
     std::string page = in_working_folder(report.place.empty() ? catalogue_file_name : report.place);
     session.job_line = format_text(takes_singular(report.written) ? text_status_catalogue_written_one : text_status_catalogue_written,
                                report.written, page.c_str()) +
-                       unlisted_settings_warning(report);
+                       unlisted_settings_warning(report) + palette_warnings(report);
     if (!ui.open_document(page.c_str())) {
         report_failure(text_browser_failed, page.c_str());
         show_failure(ui);

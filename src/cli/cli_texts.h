@@ -27,6 +27,8 @@ constexpr const char text_cli_about_catalog[] =
     "Grava catalogo.html, a página com todos os gráficos do projeto, cada um com a sua configuração e as suas cores.";
 constexpr const char text_cli_about_settings[] =
     "Mostra a configuração guardada em graficos.ini dos gráficos nomeados (ou de todos que têm uma).";
+constexpr const char text_cli_about_palette[] =
+    "Grava a paleta de FONTE (arquivo de paleta ou estado salvo de emulador) em SAIDA, para editores de imagem.";
 constexpr const char text_cli_about_help[] = "Mostra o uso de todos os comandos, ou as opções de um.";
 constexpr const char text_cli_about_version[] = "Mostra a versão.";
 
@@ -44,7 +46,14 @@ constexpr const char text_cli_option_pack_optimal[] = "a menor compressão poss�
 constexpr const char text_cli_option_bpp[] =
     "bits por pixel (padrão: o do gráfico em graficos.ini, ou 4; em bin, o da exportação)";
 constexpr const char text_cli_option_width[] = "tiles por linha (padrão: o do gráfico em graficos.ini, ou 16)";
-constexpr const char text_cli_option_palette[] = "paleta SNES de um arquivo (2 bytes por cor, como o CGRAM)";
+constexpr const char text_cli_option_palette[] =
+    "paleta de um arquivo (cores do SNES, RGB, ACT, JASC-PAL, RIFF, GIMP, TPL, JSON) ou de um estado salvo "
+    "(Snes9x, bsnes, Mesen2, ZSNES, RetroArch)";
+constexpr const char text_cli_option_palette_format[] =
+    "lê um arquivo sem cabeçalho como cores do SNES, RGB de 8 bits ou RGB de 6 bits (VGA), quando o tamanho não decide";
+constexpr const char text_cli_option_palette_out_format[] =
+    "formato de SAIDA: GIMP, Adobe ACT, JASC-PAL ou cores do SNES (padrão: pela extensão .gpl, .act, .pal, .bin ou .cgr)";
+constexpr const char text_cli_option_palette_bpp[] = "com --palette-row: grava só essa linha de 2^bpp cores";
 constexpr const char text_cli_option_palette_rom[] = "paleta SNES da ROM do projeto, no endereço HiROM";
 constexpr const char text_cli_option_palette_row[] =
     "usa a N-ésima sequência de 2^bpp cores da paleta (padrão: a do gráfico em graficos.ini, ou 0)";
@@ -152,6 +161,11 @@ constexpr const char text_cli_patch_written[] = "Patch %s gravado: [%s], %llu by
 constexpr const char text_cli_patch_digests[] = "%-10s CRC32 %08X  SHA-1 %s  (%llu bytes)\n";
 constexpr const char text_cli_patch_source[] = "Origem:";
 constexpr const char text_cli_patch_result[] = "Resultado:";
+constexpr const char text_cli_palette_format_clash[] = "A paleta [%s] tem a extensão de outro formato que %s.\n";
+// source, what it was, colours and their word, output, format written
+constexpr const char text_cli_palette_written[] = "Paleta de [%s] (%s, %lu %s) gravada em [%s] (%s).\n";
+constexpr const char text_cli_colour_word_one[] = "cor";
+constexpr const char text_cli_colour_word[] = "cores";
 constexpr const char text_cli_patch_format_clash[] = "O patch [%s] tem a extensão de outro formato que %s.\n";
 constexpr const char text_cli_applied[] = "Patch %s aplicado: [%s] gravado, %llu bytes, CRC32 %08X.\n";
 constexpr const char text_cli_odd_size[] =
