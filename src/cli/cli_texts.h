@@ -277,6 +277,8 @@ constexpr const char text_cli_option_retile[] =
 constexpr const char text_cli_option_tile_room[] = "com --retile, no máximo N tiles no gráfico de tiles";
 constexpr const char text_cli_screen_needs_tiles[] = "%s precisa de --tiles.\n";
 constexpr const char text_cli_screen_needs_retile[] = "%s precisa de --retile.\n";
+constexpr const char text_cli_retile_without_screens[] =
+    "Aviso: --retile não se aplicou: nenhuma das imagens importadas é uma tela.\n";
 constexpr const char text_cli_screen_one_map[] =
     "Uma tela é de um só gráfico: nomeie o gráfico de mapa, ou, com --layout, --map-file ou --map-rom, no máximo "
     "um gráfico, o que guarda a tela (sem ele, o de tiles).\n";
