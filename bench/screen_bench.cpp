@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +61,8 @@ struct screen_project {
         write_file("rom.sfc", rom_file(build_game_rom(), false));
         if (run_gmtool({"extract", "rom.sfc"}) != 0)
             throw std::runtime_error("extraction failed");
+        // The benchmark's own tiles and maps stand for the game's graphic files.
+        std::remove(".gmtools-gravados");
         tiles.resize(400 * 32);
         uint32_t seed = 1;
         for (auto& b : tiles) {

@@ -45,6 +45,13 @@ constexpr const char text_menu_keep_backup[] = "Manter cópia de &segurança";
 constexpr const char text_menu_help[] = "Aj&uda";
 constexpr const char text_menu_about[] = "&Sobre";
 
+// ---- files changed since the tool wrote them ----
+
+constexpr const char text_overwrite_changed_file[] =
+    "1 arquivo mudou desde que a ferramenta o gravou (editado fora dela?): %s.\nSobrescrevê-lo?";
+constexpr const char text_overwrite_changed_files[] =
+    "%d arquivos mudaram desde que a ferramenta os gravou (editados fora dela?): %s.\nSobrescrevê-los?";
+
 // ---- "Importar PNG": pictures of another size ----
 
 constexpr const char text_import_other_rows_one[] =

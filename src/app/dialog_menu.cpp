@@ -236,12 +236,31 @@ void export_command(menu_platform& ui)
                        unlisted_settings_warning(report) + palette_warnings(report);
 }
 
+// The question before replacing files changed since the tool wrote them.
+std::string changed_files_question(const std::vector<std::string>& changed)
+{
+    const std::string names = first_file_names(changed);
+    if (changed.size() == 1)
+        return format_text(text_overwrite_changed_file, names.c_str());
+    return format_text(text_overwrite_changed_files, static_cast<int>(changed.size()), names.c_str());
+}
+
 void import_command(menu_platform& ui)
 {
     clear_failure();
     pictures_report report;
     picture_import_options options;
-    if (run_busy(ui, [&] { return import_pictures(options, &report); }) != 0) {
+    int result = run_busy(ui, [&] { return import_pictures(options, &report); });
+    // Graphic files changed outside the tool are replaced only after a Yes.
+    if (result != 0 && !report.changed_files.empty()) {
+        clear_failure();
+        if (!ui.ask_yes_no(changed_files_question(report.changed_files).c_str(), text_message_caption))
+            return;
+        options.force = true;
+        report = pictures_report{};
+        result = run_busy(ui, [&] { return import_pictures(options, &report); });
+    }
+    if (result != 0) {
         // Pictures grown or cut by rows of tiles: the graphics change size only after a Yes.
         if (report.other_rows.empty())
             return show_failure(ui);
@@ -268,7 +287,15 @@ void catalogue_command(menu_platform& ui)
 {
     clear_failure();
     pictures_report report;
-    if (run_busy(ui, [&] { return write_catalogue(picture_form_choice{}, &report); }) != 0)
+    int result = run_busy(ui, [&] { return write_catalogue(picture_form_choice{}, &report); });
+    if (result != 0 && !report.changed_files.empty()) {
+        clear_failure();
+        if (!ui.ask_yes_no(changed_files_question(report.changed_files).c_str(), text_message_caption))
+            return;
+        report = pictures_report{};
+        result = run_busy(ui, [&] { return write_catalogue(picture_form_choice{}, &report, true); });
+    }
+    if (result != 0)
         return show_failure(ui);
     std::string page = in_working_folder(report.place.empty() ? catalogue_file_name : report.place);
     session.job_line = format_text(takes_singular(report.written) ? text_status_catalogue_written_one : text_status_catalogue_written,

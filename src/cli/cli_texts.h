@@ -239,6 +239,10 @@ constexpr const char text_cli_option_png_force[] =
     "sobrescreve as imagens que diferem da exportação (editadas e ainda não importadas)";
 constexpr const char text_cli_force_pictures_hint_one[] = "Use --force para sobrescrevê-la.\n";
 constexpr const char text_cli_force_pictures_hint[] = "Use --force para sobrescrevê-las.\n";
+constexpr const char text_cli_option_bin_force[] =
+    "sobrescreve arquivos gráficos que mudaram desde que a ferramenta os gravou (editados fora dela)";
+constexpr const char text_cli_option_catalog_force[] =
+    "sobrescreve um catalogo.html que mudou desde que a ferramenta o gravou";
 constexpr const char text_cli_option_bin_resize[] =
     "aceita imagens com mais ou menos linhas de tiles que a exportação (o gráfico muda de tamanho)";
 constexpr const char text_cli_resized_by_picture[] =

@@ -99,13 +99,15 @@ const option_row png_options[] = {
     map_rom_option,
 };
 const option_row bin_options[] = {
+    {"--force", nullptr, option_value::flag, text_cli_option_bin_force},
     bpp_option,
     {"--resize", nullptr, option_value::flag, text_cli_option_bin_resize},
     {"--retile", nullptr, option_value::flag, text_cli_option_retile},
     {"--tile-room", "N", option_value::decimal, text_cli_option_tile_room, 1, 1024},
 };
-const option_row catalog_options[] = {palette_option, palette_rom_option, palette_grey_option, palette_row_option,
-                                      palette_format_option};
+const option_row catalog_options[] = {
+    {"--force", nullptr, option_value::flag, text_cli_option_catalog_force},
+    palette_option, palette_rom_option, palette_grey_option, palette_row_option, palette_format_option};
 const option_row palette_options[] = {
     {"--format", "gpl|act|jasc|snes", option_value::nonempty, text_cli_option_palette_out_format},
     palette_format_option,

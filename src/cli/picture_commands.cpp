@@ -234,11 +234,16 @@ int run_bin(const parsed_command& args)
     options.resize = args.given("--resize");
     options.retile = args.given("--retile");
     options.room = static_cast<size_t>(args.number("--tile-room", 0));
+    options.force = args.given("--force");
     pictures_report report;
     int result = import_pictures(options, &report);
     warn_unlisted_settings(report);
-    if (result != 0)
-        return picture_job_failed(report);
+    if (result != 0) {
+        picture_job_failed(report);
+        if (!report.changed_files.empty())
+            emit_text(stderr, force_hint_line(report.changed_files.size()).c_str());
+        return gmtool_failed;
+    }
     for (const pictures_report::grown_tiles& grown : report.grown)
         print_grown(grown.path, grown.before, grown.after);
     if (options.retile && report.screens == 0)
@@ -258,10 +263,14 @@ int run_catalog(const parsed_command& args)
     if (!palette_reading_given(args, reading, status))
         return status;
     pictures_report report;
-    int result = write_catalogue(palette_choice(args, reading), &report);
+    int result = write_catalogue(palette_choice(args, reading), &report, args.given("--force"));
     warn_unlisted_settings(report);
-    if (result != 0)
-        return failed();
+    if (result != 0) {
+        failed();
+        if (!report.changed_files.empty())
+            emit_text(stderr, force_hint_line(report.changed_files.size()).c_str());
+        return gmtool_failed;
+    }
     print_palette_warnings(report.palette_warnings);
     for (const std::string& path : report.without_preview)
         print_text(stderr, text_cli_without_preview, path.c_str());

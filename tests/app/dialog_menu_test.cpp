@@ -1065,8 +1065,19 @@ TEST(DialogMenuPictures, ExportAndImportUseEachGraphicsSettings)
     write_text(run.in_work("graficos.ini"), "[c1e391]\nbpp = 2\n");
     bytes before = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
     write_file(run.in_work("arquivos/grafico_c1e391.bin"), bytes{1, 2, 3});
+    // The graphic file changed outside the tool: the import asks, No keeps it.
+    const std::string question = "1 arquivo mudou desde que a ferramenta o gravou (editado fora dela?): "
+                                 "grafico_c1e391.bin.\nSobrescrevê-lo?";
+    run.ui.yes_no_answers.push_back(false);
     run.command(menu_import_png);
-    EXPECT_TRUE(run.ui.boxes.empty());
+    ASSERT_EQ(run.ui.boxes.size(), 1u);
+    EXPECT_EQ(run.ui.boxes[0].text, question);
+    EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), (bytes{1, 2, 3}));
+    run.ui.boxes.clear();
+    run.command(menu_import_png);  // Yes
+    ASSERT_EQ(run.ui.boxes.size(), 1u);
+    EXPECT_EQ(run.ui.boxes[0].text, question);
+    run.ui.boxes.clear();
     EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
               "356 arquivos gravados em " + run.in_work("arquivos") + ".");
     EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), before);

@@ -49,7 +49,14 @@ TEST(CliPictures, PngBinAndCatalogOnAWholeProject)
         std::snprintf(name, sizeof name, "arquivos/grafico_%06x.bin", g.record);
         write_file(name, bytes{0xEE});
     }
-    process_result bin = gmtool({"bin"});
+    // Graphic files changed since the tool wrote them are kept unless --force.
+    process_result kept = gmtool({"bin"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, "Nada foi gravado: 356 arquivos mudaram desde que a ferramenta os gravou (editados fora "
+                        "dela?): grafico_c1e391.bin, grafico_c1e396.bin, grafico_c1e39b.bin e mais 353.\n"
+                        "Use --force para sobrescrevê-los.\n");
+    EXPECT_EQ(read_file("arquivos/grafico_c1e391.bin"), bytes{0xEE});
+    process_result bin = gmtool({"bin", "--force"});
     ASSERT_EQ(bin.status, 0) << bin.err;
     EXPECT_EQ(bin.out, "356 arquivos gravados em arquivos.\n");
     for (const game_graphic& g : game.graphics) {
@@ -110,9 +117,9 @@ TEST(CliPictures, UsageErrorsRunNothing)
                             "[--row-colours N] [--base-colour N] [--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO "
                             "TAMANHO] [GRAFICO...]\n"),
               std::string::npos);
-    EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [--resize] [--retile] [--tile-room N] [GRAFICO...]\n"),
+    EXPECT_NE(help.out.find("  gmtool bin [--force] [--bpp 2|4|8] [--resize] [--retile] [--tile-room N] [GRAFICO...]\n"),
               std::string::npos);
-    EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N] "
+    EXPECT_NE(help.out.find("  gmtool catalog [--force] [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N] "
                             "[--palette-format snes|rgb|vga]\n"),
               std::string::npos);
 }

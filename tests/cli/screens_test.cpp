@@ -30,6 +30,9 @@ void extracted_project()
     write_file("rom.sfc", rom_file(game, false));
     process_result extract = gmtool({"extract", "rom.sfc"});
     ASSERT_EQ(extract.status, 0) << extract.err;
+    // The tests' own tiles and maps stand for the game's graphic files: no
+    // record of what extraction wrote before them.
+    fs::remove(".gmtools-gravados");
 }
 
 // count tiles of pseudo-random bytes: no flip shows one as another.
@@ -186,6 +189,7 @@ TEST(CliScreens, SharedTileEditsAndTheirConflicts)
     // The same edit in every cell of a tile, each through its own flip: one tile written.
     write_file(tiles_file, tiles);
     write_file(map_file, map);
+    fs::remove(".gmtools-gravados");  // the files put back by hand are the project's again
     ASSERT_EQ(gmtool({"png", "--force", "--tiles", tiles_key, "--palette", "rows.pal", "--map-width", "2", map_key})
                   .status,
               0);

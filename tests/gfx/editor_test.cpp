@@ -148,6 +148,7 @@ TEST(GfxEditor, ImageMagickEditsComeBackExactly)
             fs::rename("edited.png", "imagens/grafico_c1e3af.png");
             picture_import_options in;
             in.graphics = {"c1e3af"};
+            in.force = true;  // the graphic file was put back by hand above
             clear_failure();
             ASSERT_EQ(import_pictures(in, nullptr), 0) << error_text;
             EXPECT_EQ(read_file("arquivos/grafico_c1e3af.bin"), expected);

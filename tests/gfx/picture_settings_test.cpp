@@ -182,7 +182,9 @@ TEST(PictureSettings, MixedSettingsRoundTripGivesTheSameBins)
 
     for (const auto& file : original)
         write_file("arquivos/" + file.first, bytes{0});
-    ASSERT_EQ(import_pictures(picture_import_options(), &report), 0) << error_text;
+    picture_import_options over;
+    over.force = true;  // the graphic files were trampled above, on purpose
+    ASSERT_EQ(import_pictures(over, &report), 0) << error_text;
     EXPECT_EQ(report.written, 356);
     EXPECT_EQ(folder_contents("arquivos"), original);
 }
@@ -238,6 +240,7 @@ TEST(PictureSettings, PngKeepsTheFormGivenAndBinUsesIt)
     write_file("arquivos/grafico_c1e396.bin", changed_file);
     picture_import_options in;
     in.graphics = {"c1e396"};
+    in.force = true;
     ASSERT_EQ(import_pictures(in, &report), 0) << error_text;
     EXPECT_EQ(report.unchecked_colours, std::vector<std::string>{"imagens/grafico_c1e396.png"});
     EXPECT_EQ(read_file("arquivos/grafico_c1e396.bin"), original.at("grafico_c1e396.bin"));

@@ -100,6 +100,7 @@ TEST(PicturesWorkflow, WholeProjectOutAndBackAtEveryDepth)
             for (const auto& file : original)
                 write_file("arquivos/" + file.first, bytes{0});
             picture_import_options in;
+            in.force = true;  // trampled on purpose
             pictures_report back;
             ASSERT_EQ(import_pictures(in, &back), 0) << error_text;
             EXPECT_EQ(back.written, 356);
@@ -281,7 +282,9 @@ TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
     fs::create_directory(blocked);
     pictures_report report;
     clear_failure();
-    EXPECT_EQ(import_pictures(picture_import_options(), &report), 1);
+    picture_import_options over;
+    over.force = true;  // the files were trampled above, on purpose
+    EXPECT_EQ(import_pictures(over, &report), 1);
     EXPECT_EQ(std::string(error_text), "Não foi possível criar o arquivo temporário [" + blocked +
                                            "] na pasta do arquivo a gravar; nada foi gravado.");
     EXPECT_EQ(report.written, 0);
@@ -295,12 +298,12 @@ TEST(PicturesWorkflow, WriteFaultsLeaveWholeFiles)
     // A folder where a graphic file goes is found before anything is written.
     fs::remove("arquivos/grafico_c1e3a0.bin");
     fs::create_directory("arquivos/grafico_c1e3a0.bin");
-    EXPECT_EQ(import_pictures(picture_import_options(), nullptr), 1);
+    EXPECT_EQ(import_pictures(over, nullptr), 1);
     EXPECT_EQ(std::string(error_text), "Nada foi gravado: a saída não é um arquivo comum: [arquivos/grafico_c1e3a0.bin].");
     EXPECT_EQ(temporary_files_in("arquivos"), std::vector<std::string>{});
     EXPECT_EQ(read_file("arquivos/grafico_c1e39b.bin"), bytes{0x77});
     fs::remove("arquivos/grafico_c1e3a0.bin");
-    ASSERT_EQ(import_pictures(picture_import_options(), nullptr), 0) << error_text;
+    ASSERT_EQ(import_pictures(over, nullptr), 0) << error_text;
     EXPECT_EQ(folder_contents("arquivos"), original);
 }
 
@@ -926,6 +929,7 @@ TEST(PicturesWorkflow, DamagedOversizedAndUnreadablePictures)
     ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
     picture_import_options in;
     in.graphics = {"c1e391"};
+    in.force = true;  // the file below is trampled on purpose
     write_file("arquivos/grafico_c1e391.bin", bytes{1});
     ASSERT_EQ(import_pictures(in, nullptr), 0) << error_text;
     EXPECT_EQ(read_file("arquivos/grafico_c1e391.bin"), bytes((1u << 20) + 16, 0x33));

@@ -16,6 +16,10 @@ constexpr const char text_replace_failed[] = "Não foi possível substituir [%s]
 constexpr const char text_record_twice[] = "O registro %06x aparece mais de uma vez em data.xml.";
 constexpr const char text_bad_pointer_text[] = "Ponteiro inválido em data.xml: [%s].";
 constexpr const char text_graphic_empty[] = "Arquivo vazio: [%s].";
+constexpr const char text_changed_since_written_one[] =
+    "Nada foi gravado: 1 arquivo mudou desde que a ferramenta o gravou (editado fora dela?): %s.";
+constexpr const char text_changed_since_written[] =
+    "Nada foi gravado: %d arquivos mudaram desde que a ferramenta os gravou (editados fora dela?): %s.";
 constexpr const char text_graphic_missing[] =
     "O gráfico [%s] que data.xml lista não existe. Restaure o arquivo, extraia os gráficos de novo ou tire-o de "
     "data.xml.";

@@ -18,6 +18,7 @@
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/common/written_files.h"
 #include "workflows/pictures/palette_files.h"
 #include "workflows/pictures/picture_files.h"
 #include "workflows/pictures/pictures_texts.h"
@@ -251,6 +252,30 @@ int check_outputs(const std::vector<planned_output>& outputs, const std::string&
 // Replaces the outputs, each whole, none before all are written beside
 // their places; report->written counts those replaced, also when one fails.
 // Returns 0, or 1 with the failure reported.
+int write_outputs_unasked_never(const std::vector<planned_output>& outputs, const char* folder, bool replace_changed,
+                                pictures_report* report)
+{
+    std::vector<file_replacement> files;
+    for (const planned_output& output : outputs)
+        files.push_back(file_replacement{output.path, output.bytes.data(), output.bytes.size()});
+    written_record record = read_written_record();
+    std::vector<std::string> changed = changed_since_written(record, files);
+    if (!changed.empty() && !replace_changed) {
+        if (report)
+            report->changed_files = changed;
+        const std::string names = first_file_names(changed);
+        if (changed.size() == 1)
+            return report_failure(text_changed_since_written_one, names.c_str());
+        return report_failure(text_changed_since_written, static_cast<int>(changed.size()), names.c_str());
+    }
+    pictures_report local;
+    if (write_outputs(outputs, folder, report ? report : &local) != 0)
+        return 1;
+    if (!note_written(record, files) && report)
+        report->record_unwritten = true;
+    return 0;
+}
+
 int write_outputs(const std::vector<planned_output>& outputs, const char* folder, pictures_report* report)
 {
     if (outputs.empty())
@@ -669,10 +694,10 @@ int import_checked(const picture_import_options& options, pictures_report* repor
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
-    return write_outputs(outputs, graphics_folder, report);
+    return write_outputs_unasked_never(outputs, graphics_folder, options.force, report);
 }
 
-int catalogue_checked(const picture_form_choice& given, pictures_report* report)
+int catalogue_checked(const picture_form_choice& given, bool replace_changed, pictures_report* report)
 {
     project_reading reading;
     std::vector<size_t> chosen;
@@ -791,10 +816,18 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
     outputs[0].bytes.assign(page.begin(), page.end());
     if (report)
         report->place = catalogue_file_name;
-    if (check_outputs(outputs, reading.rom_path, inputs) != 0 || write_outputs(outputs, nullptr, nullptr) != 0)
+    if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
-    if (report)
+    pictures_report page_report;
+    if (write_outputs_unasked_never(outputs, nullptr, replace_changed, &page_report) != 0) {
+        if (report)
+            report->changed_files = page_report.changed_files;
+        return 1;
+    }
+    if (report) {
         report->written = static_cast<int>(graphics.size());
+        report->record_unwritten = page_report.record_unwritten;
+    }
     return 0;
 }
 
@@ -902,19 +935,19 @@ int import_pictures(const picture_import_options& options, pictures_report* repo
     return without_exceptions([&] { return import_checked(options, report); });
 }
 
-int write_catalogue(const picture_form_choice& palette_choice, pictures_report* report)
+int write_catalogue(const picture_form_choice& palette_choice, pictures_report* report, bool replace_changed)
 {
     if (report)
         *report = pictures_report{};
-    return without_exceptions([&] { return catalogue_checked(palette_choice, report); });
+    return without_exceptions([&] { return catalogue_checked(palette_choice, replace_changed, report); });
 }
 
-int write_catalogue(const picture_palette_choice& palette_for_all, pictures_report* report)
+int write_catalogue(const picture_palette_choice& palette_for_all, pictures_report* report, bool replace_changed)
 {
     picture_form_choice given;
     given.palette = palette_for_all;
     given.palette_row = palette_for_all.row;
-    return write_catalogue(given, report);
+    return write_catalogue(given, report, replace_changed);
 }
 
 int list_picture_settings(const std::vector<std::string>& graphics, std::vector<listed_settings>& list,

@@ -52,12 +52,17 @@ struct picture_import_options {
     // that many tiles (0: the map's 10-bit range).
     bool retile = false;
     size_t room = 0;
+    // Graphic files changed since the tool last wrote them (by a tile editor)
+    // are replaced only when told (--force, or a Yes).
+    bool force = false;
 };
 
 struct pictures_report {
     int written = 0;        // files written (also when a write failed after them)
     std::string place;      // the folder or the page written
     std::vector<std::string> edited_files;       // export refused for edits: every such PNG, in data.xml's order
+    std::vector<std::string> changed_files;      // import, catalogue refused: files changed since the tool wrote them
+    bool record_unwritten = false;               // the record of what was written could not be updated
     std::vector<std::string> unchecked_colours;  // import: PNGs without the export's record, read by their values
     std::vector<std::string> resized;            // import: PNGs taken with other rows of tiles (resize), as graphic files
     std::vector<std::string> other_rows;         // import refused: every PNG with other rows of tiles (without resize)
@@ -116,9 +121,12 @@ int import_pictures(const picture_import_options& options, pictures_report* repo
 // graphic where given (a graphic too large for them is listed without, and
 // named in report->without_preview). Addresses and packed sizes are those
 // data.xml records (pos_data, size_data); unpacked sizes are the files'.
-int write_catalogue(const picture_form_choice& palette_choice, pictures_report* report);
+// A page changed since the tool wrote it is replaced only with replace_changed.
+int write_catalogue(const picture_form_choice& palette_choice, pictures_report* report,
+                    bool replace_changed = false);
 // The same with one palette and row for every graphic's 2bpp and 4bpp previews.
-int write_catalogue(const picture_palette_choice& palette_for_all, pictures_report* report);
+int write_catalogue(const picture_palette_choice& palette_for_all, pictures_report* report,
+                    bool replace_changed = false);
 
 // ---- the settings of each graphic ----
 

@@ -16,6 +16,7 @@
 #include "workflows/common/clean_rom.h"
 #include "workflows/common/common_texts.h"
 #include "workflows/common/rom_cursor_adapter.h"
+#include "workflows/common/written_files.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 #include "workflows/rom_jobs/rom_jobs_texts.h"
 
@@ -190,8 +191,13 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
     size_t replaced = 0, failed = 0;
     replace_status status = replace_files_atomically(files, &replaced, &failed);
     report.graphics_written = static_cast<int>(std::min(replaced, graphics.size()));
-    if (status == replace_done)
+    if (status == replace_done) {
+        // What the graphic files hold now, so that later jobs know an edit
+        // made outside the tool (a lost record loses no work: only the advice).
+        written_record record = read_written_record();
+        note_written(record, std::vector<file_replacement>(files.begin(), files.begin() + static_cast<long>(graphics.size())));
         return 0;
+    }
     const std::string& path = files[failed].path;
     if (status == replace_not_regular)
         return report_failure(text_output_not_regular, path.c_str());
