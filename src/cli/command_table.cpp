@@ -46,6 +46,18 @@ const option_row patch_options[] = {
     {"--ips", nullptr, option_value::flag, text_cli_option_ips, 0, 0, nullptr, patch_format_group},
 };
 
+const option_row release_options[] = {
+    {"--name", "NOME", option_value::nonempty, text_cli_option_release_name},
+    {"--version", "VERSAO", option_value::nonempty, text_cli_option_release_version},
+    {"--authors", "AUTORES", option_value::nonempty, text_cli_option_release_authors},
+    {"--ips", nullptr, option_value::flag, text_cli_option_release_ips},
+    {"--force", nullptr, option_value::flag, text_cli_option_release_force},
+    {"--fix-checksum", nullptr, option_value::flag, text_cli_option_fix_checksum},
+    {"--optimal", nullptr, option_value::flag, text_cli_option_insert_optimal},
+    {"--only-changed", nullptr, option_value::flag, text_cli_option_only_changed},
+    {"--from", "ROM", option_value::nonempty, text_cli_option_release_from},
+};
+
 const option_row pack_options[] = {
     {"--reference", nullptr, option_value::flag, text_cli_option_reference, 0, 0, nullptr, method_group},
     {"--optimal", nullptr, option_value::flag, text_cli_option_pack_optimal, 0, 0, nullptr, method_group},
@@ -81,6 +93,7 @@ const command_row commands[] = {
      operand_words::graphics},
     {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},
     {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},
+    {"release", nullptr, "[PASTA]", GM_OPTIONS(release_options), run_release, text_cli_about_release},
     {"info", nullptr, "ROM|PATCH", GM_NO_OPTIONS, run_info, text_cli_about_info},
     {"help", "--help | -h", "[COMANDO]", GM_NO_OPTIONS, run_help, text_cli_about_help},
     {"--version", nullptr, "", GM_NO_OPTIONS, run_version, text_cli_about_version},
