@@ -298,3 +298,220 @@ TEST(ReleasePageBrowser, ChecksTheRomAndAppliesAsGmtoolDoes)
     EXPECT_EQ(dropped.state, "pronto") << dropped.message;
     EXPECT_NE(dropped.chosen.find("Arquivo: limpa.sfc"), std::string::npos);
 }
+
+namespace {
+
+// A BPS patch made by hand: the header, the actions as given, then the
+// footer's CRC32s (the patch's own always right, so the applier gets past it).
+struct bps_builder {
+    bytes out;
+    bps_builder()
+    {
+        for (char c : std::string("BPS1"))
+            out.push_back(static_cast<uint8_t>(c));
+    }
+    void number(uint64_t n) { append_bps_number(out, n); }
+    void raw(const bytes& b) { out.insert(out.end(), b.begin(), b.end()); }
+    void action(uint64_t kind, uint64_t length) { number(((length - 1) << 2) | kind); }
+    void move(int64_t delta) { number(delta < 0 ? (static_cast<uint64_t>(-delta) << 1) | 1 : static_cast<uint64_t>(delta) << 1); }
+    bytes finish(uint32_t source_crc, uint32_t target_crc)
+    {
+        for (uint32_t v : {source_crc, target_crc})
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        uint32_t own = crc32_of(out.data(), out.size());
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(own >> (8 * i)));
+        return out;
+    }
+};
+
+bytes noise(size_t size, uint32_t seed)
+{
+    bytes out(size);
+    for (uint8_t& b : out) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
+    }
+    return out;
+}
+
+uint32_t crc(const bytes& b) { return crc32_of(b.data(), b.size()); }
+
+// The page's name for what the C++ applier found.
+std::string page_verdict(patch_apply_status status, const bytes& patch, const bytes& source)
+{
+    switch (status) {
+    case patch_applied:
+        return "aplicado";
+    case patch_not_a_patch:
+        return "nao-e-patch";
+    case patch_other_source: {
+        // The page tells a ROM that is the patch's own result apart.
+        patch_description d;
+        if (describe_patch(patch.data(), patch.size(), d) == patch_described && d.target_size == source.size() &&
+            d.target_crc == crc(source))
+            return "ja-aplicado";
+        return "outra-rom";
+    }
+    case patch_result_mismatch:
+        return "resultado-errado";
+    case patch_result_too_large:
+        return "grande-demais";
+    case patch_damaged:
+        return "danificado";
+    case patch_apply_no_memory:
+        break;
+    }
+    return "?";
+}
+
+}  // namespace
+
+// One table of patches, valid and damaged, through both appliers: the same
+// verdict, and the same bytes where they apply.
+TEST(ReleasePageBrowser, PageApplierAgreesWithGmtools)
+{
+    if (!chromium_exists())
+        GTEST_SKIP() << "chromium is missing: run scripts/setup";
+    const bytes source = noise(40000, 11);
+    bytes target = source;
+    for (size_t i = 1000; i < 1200; ++i)
+        target[i] = static_cast<uint8_t>(i);
+    target.insert(target.begin() + 5000, source.begin() + 30000, source.begin() + 34000);  // a moved block
+    target.resize(45000, 0x77);  // a run: target copies over what they write
+    const bytes other = noise(40000, 12);
+
+    struct agreement_case {
+        std::string what;
+        bytes patch;
+        bytes source;
+    };
+    std::vector<agreement_case> cases;
+    auto made = [&](const std::string& what, const bytes& from, const bytes& to) {
+        bytes patch;
+        make_bps_patch(from.data(), from.size(), to.data(), to.size(), patch);
+        cases.push_back({what, patch, from});
+        return patch;
+    };
+    const bytes good = made("a made patch", source, target);
+    made("an empty result", source, {});
+    made("from an empty source", {}, target);
+    made("a patch that changes nothing", source, source);
+    bytes tagged;
+    set_bps_metadata(good, "Nome: Grendix & Molta\nVersão: 1.0\n", tagged);
+    cases.push_back({"with metadata", tagged, source});
+    cases.push_back({"on another source", good, other});
+    cases.push_back({"on its own result", good, target});
+    cases.push_back({"on the source cut by one byte", good, bytes(source.begin(), source.end() - 1)});
+    bytes flipped = good;
+    flipped[good.size() / 2] ^= 0x10;
+    cases.push_back({"a byte changed", flipped, source});
+    cases.push_back({"cut to 18 bytes", bytes(good.begin(), good.begin() + 18), source});
+    cases.push_back({"not a patch", bytes{'X', 'B', 'P', 'S', '1', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, source});
+
+    const bytes small = noise(64, 5);
+    const uint32_t small_crc = crc(small);
+    auto crafted = [&](const std::string& what, uint64_t source_size, uint64_t target_size, const bytes& metadata,
+                       void (*actions)(bps_builder&), uint32_t target_crc) {
+        bps_builder b;
+        b.number(source_size);
+        b.number(target_size);
+        b.number(metadata.size());
+        b.raw(metadata);
+        actions(b);
+        cases.push_back({what, b.finish(small_crc, target_crc), small});
+    };
+    const uint32_t small_copy_crc = crc(small);
+    crafted("source read of the whole source", 64, 64, {}, [](bps_builder& b) { b.action(0, 64); }, small_copy_crc);
+    crafted("metadata of 300 bytes", 64, 64, bytes(300, 'm'), [](bps_builder& b) { b.action(0, 64); }, small_copy_crc);
+    crafted("source read past the source", 64, 65, {}, [](bps_builder& b) { b.action(0, 65); }, 0);
+    crafted("source copy one byte past the source", 64, 10, {}, [](bps_builder& b) {
+        b.action(2, 10);
+        b.move(55);
+    }, 0);
+    crafted("source copy before the source", 64, 10, {}, [](bps_builder& b) {
+        b.action(2, 10);
+        b.move(-1);
+    }, 0);
+    crafted("target copy at the output position", 64, 10, {}, [](bps_builder& b) {
+        b.action(1, 1);
+        b.raw({7});
+        b.action(3, 9);
+        b.move(1);
+    }, 0);
+    crafted("target copy of a run", 64, 10, {}, [](bps_builder& b) {
+        b.action(1, 1);
+        b.raw({7});
+        b.action(3, 9);
+        b.move(0);
+    }, crc(bytes(10, 7)));
+    crafted("actions short of the result", 64, 64, {}, [](bps_builder& b) { b.action(0, 63); }, small_copy_crc);
+    crafted("an action past the result", 64, 64, {}, [](bps_builder& b) { b.action(0, 65); }, small_copy_crc);
+    crafted("literals past the footer", 64, 64, {}, [](bps_builder& b) {
+        b.action(1, 64);
+        b.raw({1, 2, 3});
+    }, 0);
+    crafted("a number that never ends", 64, 64, {}, [](bps_builder& b) { b.raw(bytes(9, 0x01)); }, 0);
+    crafted("a number past 64 bits", 64, 64, {}, [](bps_builder& b) {
+        b.raw(bytes(10, 0x7F));
+        b.raw({0x81});
+    }, 0);
+    crafted("a result of 2^40 bytes", 64, uint64_t{1} << 40, {}, [](bps_builder&) {}, 0);
+    crafted("a move of 2^60", 64, 10, {}, [](bps_builder& b) {
+        b.action(2, 10);
+        b.number(uint64_t{1} << 61);
+    }, 0);
+    crafted("the wrong result CRC32", 64, 64, {}, [](bps_builder& b) { b.action(0, 64); }, small_copy_crc ^ 1);
+    {
+        bps_builder b;
+        b.number(uint64_t{1} << 60);  // a source no file has
+        b.number(64);
+        b.number(0);
+        b.action(0, 64);
+        cases.push_back({"a source of 2^60 bytes", b.finish(small_crc, small_copy_crc), small});
+    }
+    {
+        bps_builder b;
+        b.number(64);
+        b.number(64);
+        b.number(1000);  // metadata past the footer
+        cases.push_back({"metadata past the footer", b.finish(small_crc, small_copy_crc), small});
+    }
+
+    devtools_session browser;
+    scratch_folder folder;
+    ASSERT_TRUE(browser.start(fs::absolute(".").string() + "/perfil")) << browser.fault;
+    json loaded = browser.evaluate(std::string("(function(){") + release_page_script() +
+                                   "; window.aplicarBps = aplicarBps; return typeof aplicarBps; })()");
+    ASSERT_EQ(loaded, json("function")) << browser.fault;
+    for (const agreement_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes result;
+        patch_apply_details details;
+        patch_apply_status status = apply_patch(c.patch.data(), c.patch.size(), c.source.data(), c.source.size(),
+                                                result, details);
+        json page = browser.evaluate(
+            "(function(){ const d = s => Uint8Array.from(atob(s), c => c.charCodeAt(0));"
+            " const r = aplicarBps(d('" + base64_encode(c.patch) + "'), d('" + base64_encode(c.source) + "'));"
+            " let t = ''; if (r.resultado) for (const x of r.resultado) t += String.fromCharCode(x);"
+            " return {state: r.estado, result: btoa(t), expected: r.crcOrigemEsperado, found: r.crcOrigemEncontrado}; })()");
+        ASSERT_TRUE(page.is_object()) << browser.fault;
+        std::string state = page.value("state", "");
+        std::string expected = page_verdict(status, c.patch, c.source);
+        if (expected == "danificado")
+            EXPECT_TRUE(state == "patch-danificado" || state == "acao-invalida") << state;
+        else
+            EXPECT_EQ(state, expected);
+        EXPECT_EQ(base64_decode(page.value("result", "")), result);
+        if (status == patch_other_source || status == patch_applied) {
+            EXPECT_EQ(page.value("expected", 0u), details.expected_source_crc);
+            EXPECT_EQ(page.value("found", 0u), details.found_source_crc);
+        }
+    }
+    // The page tells its own CRC32 from an action gone wrong, which gmtools
+    // report alike: the first a damaged file, the second a damaged patch made wrong.
+    json flipped_state = browser.evaluate("aplicarBps(Uint8Array.from(atob('" + base64_encode(flipped) +
+                                          "'), c => c.charCodeAt(0)), new Uint8Array(0)).estado");
+    EXPECT_EQ(flipped_state, json("patch-danificado"));
+}
