@@ -1,6 +1,5 @@
 #include "app/dialog.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,20 +48,6 @@ void refuse_rom(dialog_platform& ui)
     ui.enable_control(control_position, false);
     ui.enable_control(control_max_size, false);
     ui.enable_control(control_extract, false);
-}
-
-std::string format_text(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string format_text(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
 }
 
 // The question for the edited files that extraction refused to overwrite.

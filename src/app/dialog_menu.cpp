@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -20,20 +19,6 @@
 dialog_session session;
 
 namespace {
-
-std::string text_of(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string text_of(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}
 
 const menu_item_layout file_items[] = {
     {menu_save_as, text_menu_save_as},
@@ -218,8 +203,8 @@ void make_patch_command(menu_platform& ui)
     insert_report report;
     if (dialog_insertion(ui, std::string(), output, &report) != 0)
         return show_failure(ui);
-    session.job_line = text_of(text_status_patch_written, file_name_of(output).c_str(),
-                               static_cast<unsigned long long>(report.patch_size));
+    session.job_line = format_text(text_status_patch_written, file_name_of(output).c_str(),
+                                   static_cast<unsigned long long>(report.patch_size));
     ui.message_box(text_compress_success, text_message_caption);
 }
 
@@ -245,8 +230,8 @@ void apply_patch_command(menu_platform& ui)
     apply_patch_report report;
     if (run_busy(ui, [&] { return apply_patch_file(patch_path.c_str(), rom_path.c_str(), output.c_str(), &report); }) != 0)
         return show_failure(ui);
-    session.job_line = text_of(text_status_patch_applied, file_name_of(output).c_str(),
-                               static_cast<unsigned long long>(report.output_size), report.output_crc32);
+    session.job_line = format_text(text_status_patch_applied, file_name_of(output).c_str(),
+                                   static_cast<unsigned long long>(report.output_size), report.output_crc32);
 }
 
 void rom_info_command(menu_platform& ui)
@@ -279,7 +264,7 @@ void export_command(menu_platform& ui)
     pictures_report report;
     if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
         return show_failure(ui);
-    session.job_line = text_of(text_status_pictures_written, report.written, in_working_folder(report.place).c_str());
+    session.job_line = format_text(text_status_pictures_written, report.written, in_working_folder(report.place).c_str());
 }
 
 void import_command(menu_platform& ui)
@@ -288,7 +273,7 @@ void import_command(menu_platform& ui)
     pictures_report report;
     if (run_busy(ui, [&] { return import_pictures(picture_import_options{}, &report); }) != 0)
         return show_failure(ui);
-    session.job_line = text_of(text_status_graphics_written, report.written, in_working_folder(report.place).c_str());
+    session.job_line = format_text(text_status_graphics_written, report.written, in_working_folder(report.place).c_str());
 }
 
 void catalogue_command(menu_platform& ui)
@@ -301,7 +286,7 @@ void catalogue_command(menu_platform& ui)
     if (run_busy(ui, [&] { return write_catalogue(options.palette, &report); }) != 0)
         return show_failure(ui);
     std::string page = in_working_folder(report.place.empty() ? catalogue_file_name : report.place);
-    session.job_line = text_of(text_status_catalogue_written, report.written, page.c_str());
+    session.job_line = format_text(text_status_catalogue_written, report.written, page.c_str());
     if (!ui.open_document(page.c_str())) {
         report_failure(text_browser_failed, page.c_str());
         show_failure(ui);
@@ -310,7 +295,7 @@ void catalogue_command(menu_platform& ui)
 
 void about_command(menu_platform& ui)
 {
-    ui.icon_box(text_of(text_about, gm_version).c_str(), text_about_caption, box_icon_information);
+    ui.icon_box(format_text(text_about, gm_version).c_str(), text_about_caption, box_icon_information);
 }
 
 bool strict_number(const std::string& text, int base, unsigned long limit, unsigned long& value)
@@ -404,11 +389,11 @@ std::string status_line()
         }
         std::string name = file_name_of(snes_rom.path);
         if (header < 0)
-            line = text_of(text_status_rom_unread, name.c_str());
+            line = format_text(text_status_rom_unread, name.c_str());
         else if (header)
-            line = text_of(text_status_rom_header, name.c_str());
+            line = format_text(text_status_rom_header, name.c_str());
         else
-            line = text_of(text_status_rom_plain, name.c_str());
+            line = format_text(text_status_rom_plain, name.c_str());
     }
     if (!session.job_line.empty())
         line += "\n" + session.job_line;
@@ -484,13 +469,13 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {
         uint64_t left = report.effective_maximum - report.used;
-        session.job_line = text_of(text_status_inserted, file_name_of(report.written_path).c_str(),
-                                   static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
-                                   report.effective_maximum, report.effective_maximum,
-                                   static_cast<unsigned>(left), static_cast<unsigned>(left));
+        session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
+                                       static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
+                                       report.effective_maximum, report.effective_maximum,
+                                       static_cast<unsigned>(left), static_cast<unsigned>(left));
     } else if (report.packed_all && report.used > report.effective_maximum) {
         unsigned long long missing = report.used - report.effective_maximum;
-        session.job_line = text_of(text_status_not_fitting, missing, missing);
+        session.job_line = format_text(text_status_not_fitting, missing, missing);
     } else {
         session.job_line.clear();
     }
@@ -503,7 +488,7 @@ int dialog_extraction(dialog_platform& ui, const extract_options& options, extra
 {
     int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
     if (result == 0)
-        session.job_line = text_of(text_status_extracted, report.graphics_written,
-                                   in_working_folder(graphics_folder).c_str());
+        session.job_line = format_text(text_status_extracted, report.graphics_written,
+                                       in_working_folder(graphics_folder).c_str());
     return result;
 }

@@ -191,6 +191,15 @@ std::string format_whole(const char* format, va_list args)
     return text;
 }
 
+std::string format_text(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = format_whole(format, args);
+    va_end(args);
+    return text;
+}
+
 void print_diagnostic(const char* format, ...)
 {
     va_list args;

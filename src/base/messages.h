@@ -65,6 +65,13 @@ std::string format_whole(const char* format, va_list args)
 #endif
     ;
 
+// The same from the arguments themselves: the one formatter of a message's text.
+std::string format_text(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
 void print_diagnostic(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

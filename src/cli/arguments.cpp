@@ -1,7 +1,6 @@
 #include "cli/arguments.h"
 
 #include <cctype>
-#include <cstdarg>
 #include <cstdio>
 
 #include "cli/cli_texts.h"
@@ -19,15 +18,8 @@ int usage(const std::string& reason)
 int failed()
 {
     const char* message = take_pending_message();
-    print_text(stderr, "%s\n", *message ? message : text_unexpected_failure);
+    if (!diagnostic_said(message))
+        print_text(stderr, "%s\n", *message ? message : text_unexpected_failure);
     return gmtool_failed;
 }
 
-std::string formatted(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}

@@ -16,9 +16,3 @@ int usage(const std::string& reason);
 // Returns gmtool_failed.
 int failed();
 
-// A message format filled in, whole.
-std::string formatted(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;

@@ -162,8 +162,8 @@ int unknown_command(const char* word)
 {
     const char* nearest = nearest_command(word);
     if (nearest)
-        return usage(formatted(text_cli_did_you_mean, word, nearest));
-    return usage(formatted(text_cli_unknown_command, word));
+        return usage(format_text(text_cli_did_you_mean, word, nearest));
+    return usage(format_text(text_cli_unknown_command, word));
 }
 
 }  // namespace
@@ -308,9 +308,9 @@ int run_unpack(const parsed_command& args)
     uint64_t address_value = 0;
     uint64_t size_value = 0;
     if (!read_whole_number(words[1], 16, 0xFFFFFF, address_value))
-        return usage(formatted(text_cli_bad_value, "ENDERECO", words[1]));
+        return usage(format_text(text_cli_bad_value, "ENDERECO", words[1]));
     if (!read_whole_number(words[2], 16, 0xFFFFFF, size_value))
-        return usage(formatted(text_cli_bad_value, "TAMANHO", words[2]));
+        return usage(format_text(text_cli_bad_value, "TAMANHO", words[2]));
     uint32_t address = static_cast<uint32_t>(address_value);
     uint32_t declared_size = static_cast<uint32_t>(size_value);
     unpack_report report;

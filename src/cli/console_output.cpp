@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "base/messages.h"
 
@@ -69,8 +70,23 @@ void print_text(std::FILE* stream, const char* format, ...)
 
 namespace {
 
-void diagnostic_to_stdout(const char* text) { emit_text(stdout, text); }
+std::string last_diagnostic;
+
+// The core's diagnostic lines are reasons, not results: standard error.
+void diagnostic_to_stderr(const char* text)
+{
+    emit_text(stderr, text);
+    last_diagnostic = text;
+}
 
 }  // namespace
 
-void route_diagnostics_to_console() { set_diagnostic_writer(diagnostic_to_stdout); }
+bool diagnostic_said(const char* message)
+{
+    std::string line = message;
+    if (!line.empty() && line.back() == '.')
+        line.pop_back();
+    return !line.empty() && last_diagnostic == line + "\n";
+}
+
+void route_diagnostics_to_console() { set_diagnostic_writer(diagnostic_to_stderr); }

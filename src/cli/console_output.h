@@ -18,8 +18,11 @@ void print_text(std::FILE* stream, const char* format, ...)
 #endif
     ;
 
-// Sends the core's diagnostic lines through emit_text on stdout.
+// Sends the core's diagnostic lines through emit_text on stderr.
 void route_diagnostics_to_console();
+// Whether the last diagnostic line already said message (its final period
+// aside), so that a failure is not printed twice.
+bool diagnostic_said(const char* message);
 
 #if defined(_WIN32)
 // What a redirected stream receives for text: its Windows-1252 bytes.

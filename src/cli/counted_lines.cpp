@@ -1,27 +1,10 @@
 #include "cli/counted_lines.h"
 
-#include <cstdarg>
-
 #include "base/counts.h"
 #include "base/messages.h"
 #include "cli/cli_texts.h"
 
 namespace {
-
-std::string line(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-
-std::string line(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}
 
 const char* bytes_word(unsigned long long count) { return agreeing(count, text_cli_byte, text_cli_bytes); }
 
@@ -30,29 +13,29 @@ const char* bytes_word(unsigned long long count) { return agreeing(count, text_c
 std::string extracted_line(int graphics, const std::string& folder, const std::string& project)
 {
     if (takes_singular(graphics))
-        return line(text_cli_extracted_one, graphics, folder.c_str(), project.c_str());
-    return line(text_cli_extracted, graphics, folder.c_str(), project.c_str());
+        return format_text(text_cli_extracted_one, graphics, folder.c_str(), project.c_str());
+    return format_text(text_cli_extracted, graphics, folder.c_str(), project.c_str());
 }
 
 std::string pictures_written_line(int pictures, const std::string& folder)
 {
     if (takes_singular(pictures))
-        return line(text_cli_pictures_written_one, pictures, folder.c_str());
-    return line(text_cli_pictures_written, pictures, folder.c_str());
+        return format_text(text_cli_pictures_written_one, pictures, folder.c_str());
+    return format_text(text_cli_pictures_written, pictures, folder.c_str());
 }
 
 std::string graphics_written_line(int files, const std::string& folder)
 {
     if (takes_singular(files))
-        return line(text_cli_graphics_written_one, files, folder.c_str());
-    return line(text_cli_graphics_written, files, folder.c_str());
+        return format_text(text_cli_graphics_written_one, files, folder.c_str());
+    return format_text(text_cli_graphics_written, files, folder.c_str());
 }
 
 std::string catalog_written_line(int graphics, const std::string& page)
 {
     if (takes_singular(graphics))
-        return line(text_cli_catalog_written_one, graphics, page.c_str());
-    return line(text_cli_catalog_written, graphics, page.c_str());
+        return format_text(text_cli_catalog_written_one, graphics, page.c_str());
+    return format_text(text_cli_catalog_written, graphics, page.c_str());
 }
 
 std::string force_hint_line(size_t edited_files)
@@ -66,51 +49,51 @@ std::string insert_done_line(const std::string& rom, const std::string& backup, 
     const char* used_word = agreeing(used, text_cli_used_one, text_cli_used);
     const char* left_word = agreeing(left, text_cli_left_one, text_cli_left);
     if (backup.empty())
-        return line(text_cli_insert_done, rom.c_str(), used_word, used, used, maximum, maximum, bytes_word(maximum),
-                    left_word, left, left, bytes_word(left));
-    return line(text_cli_insert_done_backup, rom.c_str(), backup.c_str(), used_word, used, used, maximum, maximum,
-                bytes_word(maximum), left_word, left, left, bytes_word(left));
+        return format_text(text_cli_insert_done, rom.c_str(), used_word, used, used, maximum, maximum, bytes_word(maximum),
+                           left_word, left, left, bytes_word(left));
+    return format_text(text_cli_insert_done_backup, rom.c_str(), backup.c_str(), used_word, used, used, maximum, maximum,
+                       bytes_word(maximum), left_word, left, left, bytes_word(left));
 }
 
 std::string resized_line(uint32_t record, uint32_t size, uint32_t declared, const std::string& file)
 {
     if (size > declared)
-        return takes_singular(size) ? line(text_cli_resized_larger_one, record, size, declared, file.c_str())
-                                    : line(text_cli_resized_larger, record, size, declared, file.c_str());
-    return takes_singular(size) ? line(text_cli_resized_smaller_one, record, size, declared, file.c_str())
-                                : line(text_cli_resized_smaller, record, size, declared, file.c_str());
+        return takes_singular(size) ? format_text(text_cli_resized_larger_one, record, size, declared, file.c_str())
+                                    : format_text(text_cli_resized_larger, record, size, declared, file.c_str());
+    return takes_singular(size) ? format_text(text_cli_resized_smaller_one, record, size, declared, file.c_str())
+                                : format_text(text_cli_resized_smaller, record, size, declared, file.c_str());
 }
 
 std::string insert_missing_line(unsigned long long missing, bool optimal)
 {
     if (optimal)
-        return takes_singular(missing) ? line(text_cli_insert_missing_optimal_one, missing, missing)
-                                       : line(text_cli_insert_missing_optimal, missing, missing);
-    return takes_singular(missing) ? line(text_cli_insert_missing_one, missing, missing)
-                                   : line(text_cli_insert_missing, missing, missing);
+        return takes_singular(missing) ? format_text(text_cli_insert_missing_optimal_one, missing, missing)
+                                       : format_text(text_cli_insert_missing_optimal, missing, missing);
+    return takes_singular(missing) ? format_text(text_cli_insert_missing_one, missing, missing)
+                                   : format_text(text_cli_insert_missing, missing, missing);
 }
 
 std::string dry_run_total_line(unsigned long long used, uint32_t maximum, uint32_t position)
 {
     if (used > maximum) {
         unsigned long long missing = used - maximum;
-        return line(text_cli_dry_run_total, used, used, maximum, maximum, bytes_word(maximum), position,
-                    agreeing(missing, text_cli_missing_one, text_cli_missing), missing, missing, bytes_word(missing));
+        return format_text(text_cli_dry_run_total, used, used, maximum, maximum, bytes_word(maximum), position,
+                           agreeing(missing, text_cli_missing_one, text_cli_missing), missing, missing, bytes_word(missing));
     }
     unsigned long long left = maximum - used;
-    return line(text_cli_dry_run_total, used, used, maximum, maximum, bytes_word(maximum), position,
-                agreeing(left, text_cli_left_one, text_cli_left), left, left, bytes_word(left));
+    return format_text(text_cli_dry_run_total, used, used, maximum, maximum, bytes_word(maximum), position,
+                       agreeing(left, text_cli_left_one, text_cli_left), left, left, bytes_word(left));
 }
 
 std::string packed_line(uint32_t unpacked, uint32_t packed)
 {
-    return line(text_cli_packed, unpacked, bytes_word(unpacked), unpacked,
-                agreeing(unpacked, text_cli_packed_one, text_cli_packed_many), packed, bytes_word(packed), packed);
+    return format_text(text_cli_packed, unpacked, bytes_word(unpacked), unpacked,
+                       agreeing(unpacked, text_cli_packed_one, text_cli_packed_many), packed, bytes_word(packed), packed);
 }
 
 std::string unpacked_line(uint32_t address, uint32_t produced, uint32_t consumed)
 {
-    return line(text_cli_unpacked, address, produced, bytes_word(produced), produced,
-                agreeing(produced, text_cli_unpacked_one, text_cli_unpacked_many), consumed, bytes_word(consumed),
-                consumed, agreeing(consumed, text_cli_packed_one, text_cli_packed_many));
+    return format_text(text_cli_unpacked, address, produced, bytes_word(produced), produced,
+                       agreeing(produced, text_cli_unpacked_one, text_cli_unpacked_many), consumed, bytes_word(consumed),
+                       consumed, agreeing(consumed, text_cli_packed_one, text_cli_packed_many));
 }

@@ -168,8 +168,8 @@ int bad_option(const command_row& command, const char* word)
 {
     const char* nearest = word[0] == '-' ? nearest_option(command, word) : nullptr;
     if (nearest)
-        return usage(formatted(text_cli_option_did_you_mean, word, nearest));
-    return usage(formatted(text_cli_bad_argument, word));
+        return usage(format_text(text_cli_option_did_you_mean, word, nearest));
+    return usage(format_text(text_cli_bad_argument, word));
 }
 
 }  // namespace
@@ -231,12 +231,12 @@ int parse_command(const command_row& command, const std::vector<const char*>& wo
         }
         if (row->group != 0) {
             if (std::find(groups_used.begin(), groups_used.end(), row->group) != groups_used.end())
-                return usage(formatted(text_cli_bad_argument, word));
+                return usage(format_text(text_cli_bad_argument, word));
             groups_used.push_back(row->group);
         }
         uint64_t number = 0;
         if (!acceptable(*row, value, number))
-            return usage(formatted(text_cli_bad_value, word, value));
+            return usage(format_text(text_cli_bad_value, word, value));
         parsed.values[index] = value;
         parsed.numbers[index] = number;
     }
@@ -248,7 +248,7 @@ int parse_command(const command_row& command, const std::vector<const char*>& wo
         for (const char* operand : parsed.operands)
             if (operand[0] == '-' && operand[1] != '\0' && command.option_count > 0)
                 return bad_option(command, operand);
-        return usage(formatted(text_cli_bad_argument, parsed.operands[most]));
+        return usage(format_text(text_cli_bad_argument, parsed.operands[most]));
     }
     return 0;
 }

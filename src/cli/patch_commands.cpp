@@ -53,7 +53,7 @@ int run_patch(const parsed_command& args)
     int named = -1;
     bool has_name = patch_format_of_name(positional[2], named);
     if (chosen >= 0 && has_name && named != chosen)
-        return usage(formatted(text_cli_patch_format_clash, positional[2], chosen == patch_bps ? "--bps" : "--ips"));
+        return usage(format_text(text_cli_patch_format_clash, positional[2], chosen == patch_bps ? "--bps" : "--ips"));
     // Without an option or a known extension: BPS, the format to recommend.
     patch_format format = static_cast<patch_format>(chosen >= 0 ? chosen : has_name ? named : patch_bps);
     make_patch_report report;

@@ -122,9 +122,9 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
         bool changes_folder = false;  // a successful run writes its outputs
     } rows[] = {
         {"FIFO as the ROM of extract", [] { make_fifo("fifo.sfc"); }, {"extract", "fifo.sfc"}, 1,
-         not_regular("fifo.sfc")},
+         "Erro ao abrir arquivo [fifo.sfc]\n" + not_regular("fifo.sfc")},
         {"FIFO as the ROM of unpack", [] { make_fifo("fifo.sfc"); }, {"unpack", "fifo.sfc", "c20000", "10", "out.bin"},
-         1, not_regular("fifo.sfc")},
+         1, "Erro ao abrir arquivo [fifo.sfc]\n" + not_regular("fifo.sfc")},
         {"FIFO as the input of pack", [] { make_fifo("in.bin"); }, {"pack", "in.bin", "out.lz"}, 1,
          not_regular("in.bin")},
         {"FIFO as data.xml",
@@ -146,13 +146,14 @@ TEST(CliInputs, FilesThatAreNotWhatTheySeem)
              fs::remove("arquivos/grafico_c1e396.bin");
              make_fifo("arquivos/grafico_c1e396.bin");
          },
-         {"insert"}, 1, not_regular("arquivos/grafico_c1e396.bin")},
+         {"insert"}, 1, "Erro de leitura de [arquivos/grafico_c1e396.bin]\n" + not_regular("arquivos/grafico_c1e396.bin")},
         {"FIFO as the output of pack", [] { write_file("in.bin", bytes(100, 7)); make_fifo("out.lz"); },
          {"pack", "in.bin", "out.lz"}, 1, not_regular("out.lz")},
         {"/dev/zero as the input of pack", [] {}, {"pack", "/dev/zero", "out.lz"}, 1, not_regular("/dev/zero")},
-        {"/dev/null as the ROM", [] {}, {"extract", "/dev/null"}, 1, not_regular("/dev/null")},
+        {"/dev/null as the ROM", [] {}, {"extract", "/dev/null"}, 1,
+         "Erro ao abrir arquivo [/dev/null]\n" + not_regular("/dev/null")},
         {"a folder as the ROM", [] { fs::create_directory("folder.sfc"); }, {"extract", "folder.sfc"}, 1,
-         not_regular("folder.sfc")},
+         "Erro ao abrir arquivo [folder.sfc]\n" + not_regular("folder.sfc")},
         {"a socket as the input of pack", [] { make_socket("in.sock"); }, {"pack", "in.sock", "out.lz"}, 1,
          not_regular("in.sock")},
         {"a graphic file linked to the ROM",
@@ -288,8 +289,8 @@ TEST(CliMessages, EveryOutcomeIsSaid)
              fs::permissions("arquivos", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                              fs::perms::others_exec);
          },
-         {"extract", "rom.sfc"}, 1, "Erro de escrita de arquivos/grafico_c1e391.bin\n",
-         "Erro de escrita de arquivos/grafico_c1e391.bin.\n", {RLIM_INFINITY, true}},
+         // The diagnostic line on standard error says it; the failure is not repeated.
+         {"extract", "rom.sfc"}, 1, "", "Erro de escrita de arquivos/grafico_c1e391.bin\n", {RLIM_INFINITY, true}},
         {"extraction says what it wrote", [] { write_file("rom.sfc", build_game_rom().image); },
          {"extract", "rom.sfc"}, 0,
          "356 gráficos gravados em " + (fs::temp_directory_path() / "FOLDER/arquivos").string() + "; projeto em " +

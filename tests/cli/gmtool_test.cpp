@@ -109,8 +109,9 @@ TEST(CliGmtool, JobFailuresExitWithOneAndTheMessage)
          {"extract", "other.sfc"},
          "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: [OTHER GAME           ]\n"},
         {"no internal header", [] { write_file("blank.sfc", bytes(0x8000, 0)); }, {"extract", "blank.sfc"},
-         "A ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: []\n"},
-        {"ROM missing", [] {}, {"extract", "missing.sfc"}, "Erro de Leitura.\n"},
+         "Rom inválida!\nA ROM não aparenta ser do jogo esperado.\n\rROM ID encontrado: []\n"},
+        // The loader's own line names the file, on standard error before the failure.
+        {"ROM missing", [] {}, {"extract", "missing.sfc"}, "Erro ao abrir arquivo [missing.sfc]\nErro de Leitura.\n"},
         {"no project", [] {}, {"insert"}, "Arquivo data.xml não encontrado.\n"},
         {"empty input", [] { write_file("empty.bin", {}); }, {"pack", "empty.bin", "out.bin"},
          "Arquivo vazio: [empty.bin].\n"},
@@ -286,10 +287,9 @@ TEST(CliGmtool, WordsOfACommand)
         {{"extract", "--forse", "a.sfc"}, 2, "Opção desconhecida: [--forse]. Você quis dizer --force?\n"},
         {{"catalog", "--palette", "a.pal", "--palette-row"}, 2, "Faltam argumentos.\n"},
         // A file's name may begin with one dash; a command without options takes every word as a name.
-        {{"extract", "-rom.sfc"}, 1, "Erro de Leitura.\n", "Erro ao abrir arquivo [-rom.sfc]\n"},
+        {{"extract", "-rom.sfc"}, 1, "Erro ao abrir arquivo [-rom.sfc]\nErro de Leitura.\n"},
         {{"pack", "-in.bin", "out.bin"}, 1, "Erro de leitura de [-in.bin].\n"},
-        {{"unpack", "--rom.sfc", "c00000", "10", "out.bin"}, 1, "Erro de Leitura.\n",
-         "Erro ao abrir arquivo [--rom.sfc]\n"},
+        {{"unpack", "--rom.sfc", "c00000", "10", "out.bin"}, 1, "Erro ao abrir arquivo [--rom.sfc]\nErro de Leitura.\n"},
     };
     for (const row& r : rows) {
         std::string line;

@@ -282,8 +282,9 @@ TEST(CliInsert, OneMessagePerFailure)
     fs::remove(sixth);
     process_result missing = gmtool({"insert"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "Erro de leitura de [" + sixth + "]\n");
-    EXPECT_EQ(missing.err, "Erro de leitura de [" + sixth + "].\n");
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "O gráfico [" + sixth + "] que data.xml lista não existe. Restaure o arquivo, extraia os "
+                           "gráficos de novo ou tire-o de data.xml.\n");
     write_file(sixth, t.game.graphics[5].unpacked);
 
     // Not enough room: by how much, and what packs smaller.

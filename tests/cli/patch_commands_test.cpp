@@ -169,13 +169,16 @@ TEST(CliPatch, InsertWritesThePatchAndLeavesTheRomAlone)
 
         process_result onto_rom = gmtool({"insert", "--patch", "rom.sfc"});
         EXPECT_EQ(onto_rom.status, 1);
-        EXPECT_EQ(onto_rom.err, "Nada foi gravado: o patch [rom.sfc] seria a própria ROM, a nova ROM ou o data.xml.\n");
+        // The loading's line about the header is a diagnostic: standard error, before the failure.
+        const std::string loaded = header ? "Rom com Header\n" : "";
+        EXPECT_EQ(onto_rom.err,
+                  loaded + "Nada foi gravado: o patch [rom.sfc] seria a própria ROM, a nova ROM ou o data.xml.\n");
         EXPECT_EQ(read_file("rom.sfc"), rom);
         std::string project = read_text("data.xml");
         process_result onto_project = gmtool({"insert", "--patch", "./data.xml"});
         EXPECT_EQ(onto_project.status, 1);
         EXPECT_EQ(onto_project.err,
-                  "Nada foi gravado: o patch [./data.xml] seria a própria ROM, a nova ROM ou o data.xml.\n");
+                  loaded + "Nada foi gravado: o patch [./data.xml] seria a própria ROM, a nova ROM ou o data.xml.\n");
         EXPECT_EQ(read_text("data.xml"), project);
         fs::permissions("rom.sfc", fs::perms::owner_read | fs::perms::owner_write);
     }

@@ -168,7 +168,7 @@ TEST(ConsoleOutput, ConsoleShowsTheLettersWhateverItsCodePage)
     EXPECT_EQ(exit_code, 1u);
     const std::wstring message =
         L"N\u00E3o \u00E9 um arquivo comum (pasta, FIFO, dispositivo ou socket): [gm_console_\u0142.sfc].";
-    // The diagnostic line on standard output first, then the message.
+    // The diagnostic line first, then the message (both on standard error).
     EXPECT_EQ(console_cells(console, 3, 40), L"Erro ao abrir arquivo [gm_console_\u0142.sfc]");
     EXPECT_EQ(console_cells(console, 4, static_cast<DWORD>(message.size())), message);
 }

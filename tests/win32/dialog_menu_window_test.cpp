@@ -274,6 +274,7 @@ struct options_script {
     std::string caption;
     std::vector<std::string> depth_choices;
     std::string width_shown;
+    std::vector<UINT> sources_checked;  // grey, file, ROM after choosing the file, then the ROM
     int ticks = 0;
 };
 options_script script;
@@ -311,7 +312,10 @@ void CALLBACK fill_options(HWND, UINT, UINT_PTR timer, DWORD)
     // 2 bpp, 8 tiles a row, the palette from the ROM: as a user sets them.
     SendMessageA(depth, CB_SETCURSEL, 0, 0);
     SetDlgItemTextA(options, IDC_PIC_WIDTH, "8");
+    SendDlgItemMessageA(options, IDC_PIC_FROM_FILE, BM_CLICK, 0, 0);
     SendDlgItemMessageA(options, IDC_PIC_FROM_ROM, BM_CLICK, 0, 0);
+    for (int id : {IDC_PIC_GREY, IDC_PIC_FROM_FILE, IDC_PIC_FROM_ROM})
+        script.sources_checked.push_back(IsDlgButtonChecked(options, id));
     SetDlgItemTextA(options, IDC_PIC_ADDRESS, "c00000");
     SendDlgItemMessageA(options, IDOK, BM_CLICK, 0, 0);
 }
@@ -328,6 +332,8 @@ TEST(DialogMenuWindow, ExportThroughThePictureOptionsThenTheCatalogue)
     EXPECT_EQ(script.caption, "Exportar PNG");
     EXPECT_EQ(script.depth_choices, (std::vector<std::string>{"2 bpp", "4 bpp", "8 bpp"}));
     EXPECT_EQ(script.width_shown, "16");
+    // The palette's sources exclude each other: the ROM chosen, the file is not.
+    EXPECT_EQ(script.sources_checked, (std::vector<UINT>{BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}));
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_EQ(session.pictures.bpp, 2);
     EXPECT_EQ(session.pictures.width, "8");
@@ -438,7 +444,8 @@ TEST(DialogMenuWindow, ALongJobKeepsTheWindowServedAndDropsCommandsMeanwhile)
     EXPECT_GT(probe.ticks_while_busy, 0);  // the thread's messages were served during the job
     EXPECT_TRUE(probe.wait_cursor);
 
-    // A quick job meets what waits in the queue too.
+    // A quick job meets what waits in the queue too (an import from an empty imagens).
+    CreateDirectoryA((run.work + "\\imagens").c_str(), nullptr);
     PostMessageA(run.dialog, WM_COMMAND, MAKEWPARAM(menu_about, 0), 0);
     run.choose(menu_import_png);
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))

@@ -222,7 +222,8 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
         std::string stdout_text;
     } rows[] = {
         {"graphic file missing", [&] { fs::remove(sixth_file); },
-         "Erro de leitura de [" + sixth_file + "].", "Erro de leitura de [" + sixth_file + "]\n"},
+         "O gráfico [" + sixth_file + "] que data.xml lista não existe. Restaure o arquivo, extraia os gráficos de novo "
+         "ou tire-o de data.xml.", ""},
         {"graphic file is a folder",
          [&] {
              fs::remove(sixth_file);

@@ -17,6 +17,9 @@ constexpr const char text_replace_failed[] = "Não foi possível substituir [%s]
 constexpr const char text_record_twice[] = "O registro %06x aparece mais de uma vez em data.xml.";
 constexpr const char text_bad_pointer_text[] = "Ponteiro inválido em data.xml: [%s].";
 constexpr const char text_graphic_empty[] = "Arquivo vazio: [%s].";
+constexpr const char text_graphic_missing[] =
+    "O gráfico [%s] que data.xml lista não existe. Restaure o arquivo, extraia os gráficos de novo ou tire-o de "
+    "data.xml.";
 constexpr const char text_table_outside[] = "A tabela de gráficos está fora da ROM (entrada %06x).";
 constexpr const char text_output_is_rom[] = "Nada foi gravado: a saída seria a própria ROM lida: [%s].";
 constexpr const char text_output_is_input[] = "Nada foi gravado: a saída seria o próprio arquivo de entrada: [%s].";

@@ -1,6 +1,5 @@
 #include "workflows/releases/patch_files.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <new>
 
@@ -229,43 +228,29 @@ int write_insertion_patch(const std::string& path, const std::vector<uint8_t>& p
 
 namespace {
 
-std::string text_of(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string text_of(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}
-
 std::string digest_lines(const digest_set& d)
 {
-    return text_of(text_info_digests, d.crc32, hex_text(d.md5).c_str(), hex_text(d.sha1).c_str(),
-                   hex_text(d.sha256).c_str());
+    return format_text(text_info_digests, d.crc32, hex_text(d.md5).c_str(), hex_text(d.sha1).c_str(),
+                       hex_text(d.sha256).c_str());
 }
 
 }  // namespace
 
 std::string rom_info_text(const rom_info_report& info)
 {
-    std::string text = info.has_header ? text_of(text_info_title, info.title.c_str()) : std::string(text_info_no_title);
+    std::string text = info.has_header ? format_text(text_info_title, info.title.c_str()) : std::string(text_info_no_title);
     text += info.copier_header ? text_info_copier_yes : text_info_copier_no;
-    text += text_of(text_info_sizes, static_cast<unsigned long long>(info.file_size),
-                    static_cast<unsigned long long>(info.image_size),
-                    static_cast<unsigned long long>(info.image_size * 8 / (1024 * 1024)));
+    text += format_text(text_info_sizes, static_cast<unsigned long long>(info.file_size),
+                        static_cast<unsigned long long>(info.image_size),
+                        static_cast<unsigned long long>(info.image_size * 8 / (1024 * 1024)));
     text += text_info_image + digest_lines(info.image);
     text += text_info_file + digest_lines(info.file);
     if (!info.has_header)
         text += text_info_checksum_none;
     else if (info.checksum_right)
-        text += text_of(text_info_checksum_right, info.stored_checksum, info.stored_complement);
+        text += format_text(text_info_checksum_right, info.stored_checksum, info.stored_complement);
     else
-        text += text_of(text_info_checksum_wrong, info.stored_checksum, info.stored_complement,
-                        info.computed_checksum);
+        text += format_text(text_info_checksum_wrong, info.stored_checksum, info.stored_complement,
+                            info.computed_checksum);
     return text;
 }

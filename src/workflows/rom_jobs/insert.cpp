@@ -34,6 +34,9 @@ int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input)
         return input.empty() ? report_failure(text_graphic_empty, path.c_str()) : 0;
     if (read == file_over_limit)
         return report_failure(text_insufficient);
+    // A file that is not there is no read error: say what is missing and what to do.
+    if (kind_of_path(path.c_str()) == path_absent)
+        return report_failure(text_graphic_missing, path.c_str());
     print_diagnostic(text_read_failed_line, path.c_str());
     // A folder cannot be opened as a file, as it always was; the rest is refused as what it is.
     if (read == file_not_regular && kind_of_path(path.c_str()) == path_folder)
