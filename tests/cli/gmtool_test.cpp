@@ -146,6 +146,8 @@ const char usage[] =
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"
     "  gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
     "  gmtool apply PATCH ROM SAIDA\n"
+    "  gmtool release [--name NOME] [--version VERSAO] [--authors AUTORES] [--ips] [--force] [--fix-checksum] "
+    "[--optimal] [--only-changed] [--from ROM] [PASTA]\n"
     "  gmtool info ROM|PATCH\n"
     "  gmtool help [COMANDO] | --help | -h\n"
     "  gmtool --version\n"
