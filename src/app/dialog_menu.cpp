@@ -15,6 +15,7 @@
 #include "patch/patch.h"
 #include "project/project_texts.h"
 #include "workflows/releases/patch_files.h"
+#include "workflows/releases/release.h"
 
 dialog_session session;
 
@@ -23,6 +24,7 @@ namespace {
 const menu_item_layout file_items[] = {
     {menu_save_as, text_menu_save_as},
     {menu_make_patch, text_menu_make_patch},
+    {menu_prepare_release, text_menu_prepare_release},
     {menu_apply_patch, text_menu_apply_patch},
     {menu_rom_info, text_menu_rom_info},
     {0, ""},
@@ -208,6 +210,54 @@ void make_patch_command(menu_platform& ui)
     ui.message_box(text_compress_success, text_message_caption);
 }
 
+// The question for a release folder that holds other files.
+std::string release_folder_question(const release_report& report)
+{
+    const std::string names = first_file_names(report.blocking);
+    if (report.blocking.size() == 1)
+        return format_text(text_release_folder_question_one, report.folder.c_str(), names.c_str());
+    return format_text(text_release_folder_question, report.folder.c_str(), static_cast<int>(report.blocking.size()),
+                       names.c_str());
+}
+
+void release_command(menu_platform& ui)
+{
+    clear_failure();
+    release_info remembered;
+    bool found = false;
+    if (read_release_file(release_file_name, remembered, found) != 0)
+        return show_failure(ui);
+    release_dialog_values values{remembered.name, remembered.version, remembered.authors, false};
+    if (!ui.ask_release_options(values))
+        return;
+    release_options options;
+    options.given = {values.name, values.version, values.authors};
+    options.with_ips = values.with_ips;
+    options.insertion.method = session.optimal ? lz_optimal : lz_fast;
+    options.insertion.fix_checksum = session.fix_checksum;
+    options.insertion.only_changed = session.only_changed;
+    release_report report;
+    int result = run_busy(ui, [&] { return make_release(options, report); });
+    if (result != 0 && !report.blocking.empty()) {
+        // The folder holds other files: written only when the user says so.
+        clear_failure();
+        if (!ui.ask_yes_no(release_folder_question(report).c_str(), text_message_caption))
+            return;
+        options.force = true;
+        result = run_busy(ui, [&] { return make_release(options, report); });
+    }
+    if (result != 0)
+        return show_failure(ui);
+    std::string names;
+    for (const std::string& name : report.written)
+        names += (names.empty() ? "" : "\n") + name;
+    session.job_line = format_text(text_status_release_written, report.folder.c_str());
+    ui.icon_box(format_text(text_release_written, report.folder.c_str(), names.c_str(), report.build.clean.crc32,
+                            hex_text(report.build.clean.sha1).c_str())
+                    .c_str(),
+                text_release_title, box_icon_information);
+}
+
 void apply_patch_command(menu_platform& ui)
 {
     clear_failure();
@@ -328,6 +378,7 @@ menu_requirement menu_item_requirement(int id)
         return needs_rom;
     case menu_save_as:
     case menu_make_patch:
+    case menu_prepare_release:
     case menu_export_png:
     case menu_import_png:
     case menu_open_catalogue:
@@ -435,6 +486,7 @@ bool menu_command(menu_platform& ui, int id)
         switch (id) {
         case menu_save_as: save_as_command(ui); break;
         case menu_make_patch: make_patch_command(ui); break;
+        case menu_prepare_release: release_command(ui); break;
         case menu_apply_patch: apply_patch_command(ui); break;
         case menu_rom_info: rom_info_command(ui); break;
         case menu_export_png: export_command(ui); break;

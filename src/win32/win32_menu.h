@@ -1,8 +1,8 @@
 // The Windows side of the main dialog's menu bar and status line: the real
 // calls behind menu_platform, the menu built from the logic's layout, the
 // status line painted under the controls, long jobs on a worker thread while
-// the window keeps painting, and the two small dialogs (picture options, a
-// text to copy).
+// the window keeps painting, and the small dialogs (picture options, the
+// release's name and version, a text to copy).
 #pragma once
 
 #include <windows.h>
@@ -51,6 +51,7 @@ public:
     bool choose_open_path(const file_chooser_request& request, std::string& path) override;
     bool choose_save_path(const save_chooser_request& request, std::string& path) override;
     bool ask_picture_options(picture_dialog_values& values) override;
+    bool ask_release_options(release_dialog_values& values) override;
     bool open_document(const char* path) override;
 
 private:
@@ -71,7 +72,7 @@ bool menu_window_message(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
 const std::string& status_text_shown();
 RECT status_area(HWND dialog);
 
-// The procedures of the two small dialogs (resources IDD_PICTURE_OPTIONS and
+// The procedures of the small dialogs (resources IDD_PICTURE_OPTIONS and
 // IDD_TEXT_BOX); lparam points to a picture_dialog_values, or to a
 // text_box_content.
 struct text_box_content {
@@ -80,3 +81,5 @@ struct text_box_content {
 };
 INT_PTR CALLBACK picture_options_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK text_box_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// IDD_RELEASE_OPTIONS; lparam points to a release_dialog_values.
+INT_PTR CALLBACK release_options_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

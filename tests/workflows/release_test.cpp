@@ -194,7 +194,7 @@ TEST(Release, FilesSayWhatThePatchNeeds)
         for (size_t at = readme.find('\n'); at != std::string::npos; at = readme.find('\n', at + 1))
             ASSERT_EQ(readme[at - 1], '\r');
         EXPECT_NE(readme.find(c.copier_line), std::string::npos);
-        EXPECT_NE(readme.find(formatted("  Tamanho do arquivo: %zu bytes\r\n", c.clean.size())), std::string::npos);
+        EXPECT_NE(readme.find(formatted("  Tamanho do arquivo: %llu bytes\r\n", static_cast<unsigned long long>(c.clean.size()))), std::string::npos);
         digest_set digests;
         ASSERT_EQ(compute_digests(clean.data(), clean.size(), digests), digest_done);
         EXPECT_NE(readme.find(formatted("    CRC32   %08X\r\n    MD5     %s\r\n    SHA-1   %s\r\n    SHA-256 %s\r\n",

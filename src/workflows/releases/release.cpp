@@ -228,9 +228,9 @@ std::string release_readme(const release_info& info, const release_build_report&
         text += text_of(text_readme_authors, info.authors.c_str());
     text += text_readme_intro;
     text += text_readme_files;
-    text += text_of(text_readme_file_bps, bps.c_str(), r.bps_size);
+    text += text_of(text_readme_file_bps, bps.c_str(), static_cast<unsigned long long>(r.bps_size));
     if (r.ips_written)
-        text += text_of(text_readme_file_ips, (r.stem + ".ips").c_str(), r.ips_size,
+        text += text_of(text_readme_file_ips, (r.stem + ".ips").c_str(), static_cast<unsigned long long>(r.ips_size),
                         r.clean_headered ? "com" : "sem");
     text += text_of(text_readme_file_page, page.c_str());
     text += text_readme_clean;

@@ -1,5 +1,6 @@
 // The release command's job: the files of build_release written into the
 // release folder after every check, in one batch.
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -67,6 +68,8 @@ int folder_blocking(const std::string& folder, const std::vector<release_file>& 
         if (!ours || !file_holds(joined(folder, name), ours->bytes))
             blocking.push_back(joined(folder, name));
     }
+    // The folder's own order differs between systems; the message should not.
+    std::sort(blocking.begin(), blocking.end());
     return 0;
 }
 

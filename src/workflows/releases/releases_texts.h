@@ -80,9 +80,9 @@ constexpr const char text_readme_intro[] =
     "\nEste lançamento é um patch: ele não traz o jogo, só as mudanças da tradução.\n"
     "Aplique-o à ROM original, sem modificações, descrita abaixo.\n";
 constexpr const char text_readme_files[] = "\nArquivos:\n";
-constexpr const char text_readme_file_bps[] = "  %s  patch BPS (%zu bytes)\n";
+constexpr const char text_readme_file_bps[] = "  %s  patch BPS (%llu bytes)\n";
 constexpr const char text_readme_file_ips[] =
-    "  %s  patch IPS (%zu bytes), para quem só tem um programa de IPS; serve só para a ROM %s cabeçalho\n";
+    "  %s  patch IPS (%llu bytes), para quem só tem um programa de IPS; serve só para a ROM %s cabeçalho\n";
 constexpr const char text_readme_file_page[] = "  %s  página que aplica o patch no navegador\n";
 constexpr const char text_readme_clean[] = "\nROM necessária (a original):\n";
 constexpr const char text_readme_file_size[] = "  Tamanho do arquivo: %llu bytes\n";
