@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_texts.h"
@@ -29,6 +30,24 @@ void restore_working_folder(dialog_platform& ui)
 {
     if (!working_folder.empty())
         ui.set_current_directory(working_folder.c_str());
+}
+
+// Moves the accepted image of from into to; from gets to's old buffer, freed with it.
+void take_image(rom_image& to, rom_image& from)
+{
+    std::swap(to.handle, from.handle);
+    std::swap(to.path, from.path);
+    std::swap(to.data, from.data);
+    std::swap(to.has_copier_header, from.has_copier_header);
+    std::swap(to.title, from.title);
+    std::swap(to.map_mode, from.map_mode);
+    std::swap(to.rom_version, from.rom_version);
+    std::swap(to.checksum_complement, from.checksum_complement);
+    std::swap(to.checksum, from.checksum);
+    std::swap(to.cursor, from.cursor);
+    std::swap(to.size, from.size);
+    std::swap(to.read_fault, from.read_fault);
+    std::swap(to.identity, from.identity);
 }
 
 void accept_rom(dialog_platform& ui)
@@ -126,11 +145,16 @@ void select_rom(dialog_platform& ui)
         return;
     }
     path[chooser_path_capacity - 1] = '\0';
-    if (open_game_rom(snes_rom, path) != 0) {
-        refuse_rom(ui);
+    // The chosen file is read beside the ROM in use: a refusal leaves that ROM,
+    // the buttons and the status line as they were, so the project goes on.
+    rom_image chosen;
+    chosen.has_copier_header = snes_rom.has_copier_header;  // the flag stays set for the run, as loading keeps it
+    if (open_game_rom(chosen, path) != 0) {
+        show_shared_message(ui);
         restore_working_folder(ui);
         return;
     }
+    take_image(snes_rom, chosen);
     accept_rom(ui);
 }
 

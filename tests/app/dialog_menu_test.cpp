@@ -291,7 +291,8 @@ TEST(DialogMenuBar, ItemsFollowTheDialogsEnablingRules)
             EXPECT_EQ(run.ui.jobs, 0);
         }
     }
-    // A refused ROM greys them again, as it disables the buttons.
+    // A refused choice of ROM leaves the project's items as they were, as it
+    // leaves the buttons.
     menu_run run;
     fs::create_directory("arquivos");
     run.start();
@@ -300,7 +301,7 @@ TEST(DialogMenuBar, ItemsFollowTheDialogsEnablingRules)
     ASSERT_EQ(run.ui.enabled_items(), with_project);
     run.ui.open_answers.push_back(run.rom(make_image(0x20000, "OTHER GAME"), "other.sfc"));
     run.command(control_select_rom);
-    EXPECT_EQ(run.ui.enabled_items(), always_items);
+    EXPECT_EQ(run.ui.enabled_items(), with_project);
 }
 
 TEST(DialogMenuOptions, CheckedWhileTheDialogIsOpenAndFreshAtTheNextStart)

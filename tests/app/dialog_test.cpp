@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/dialog.h"
+#include "app/dialog_menu.h"
 #include "app/globals.h"
 #include "base/messages.h"
 #include "support/synthetic_rom.h"
@@ -257,7 +258,8 @@ TEST(DialogSelectRom, AcceptanceAndRefusalInAFreshRun)
         else
             EXPECT_TRUE(run.ui.boxes.empty());
         EXPECT_FALSE(error_pending);
-        EXPECT_STREQ(snes_rom.path.c_str(), path.c_str());
+        // A refused file never becomes the ROM in use.
+        EXPECT_STREQ(snes_rom.path.c_str(), r.box ? "" : path.c_str());
         EXPECT_TRUE(run.in_working_folder());
     }
 }
@@ -269,11 +271,24 @@ TEST(DialogSelectRom, RefusalAfterAcceptanceThenAcceptanceAgain)
     std::string good = run.start_and_choose(small_game());
     ASSERT_EQ(run.ui.enabled_set(), all_controls);
 
-    // A file without a header right after the expected game: refused with an empty title.
+    const uint8_t* image = snes_rom.data;
+    const std::string status = status_line();
+
+    // A file without a header right after the expected game: refused with an
+    // empty title, and the project goes on with its ROM: the buttons, the
+    // image and the status line as they were.
     run.choose(run.rom(bytes(0x8000, 0), "blank.smc"));
     EXPECT_EQ(run.only_box(), wrong_game(""));
-    EXPECT_EQ(run.ui.enabled_set(), only_select);
-    EXPECT_STREQ(snes_rom.title, "");
+    EXPECT_EQ(run.ui.enabled_set(), all_controls);
+    EXPECT_EQ(snes_rom.data, image);
+    EXPECT_STREQ(snes_rom.path.c_str(), good.c_str());
+    EXPECT_STREQ(snes_rom.title, "GRENDIX&MOLTA        ");
+    EXPECT_EQ(status_line(), status);
+    run.ui.boxes.clear();
+    run.choose(run.roms + "/missing.sfc");
+    EXPECT_EQ(run.only_box(), "Erro de Leitura.");
+    EXPECT_EQ(run.ui.enabled_set(), all_controls);
+    EXPECT_STREQ(snes_rom.path.c_str(), good.c_str());
 
     run.choose(good);
     EXPECT_EQ(run.ui.enabled_set(), all_controls);

@@ -218,6 +218,23 @@ TEST(CliInsertFiles, PreviousRomKeptAsBackup)
     EXPECT_EQ(read_file("rom.sfc"), t.original);
 }
 
+// A ROM file with another name of its own cannot lend its file to the backup
+// (the other name may be written in place later): the backup is a copy.
+TEST(CliInsertFiles, BackupIsACopyWhereNoLinkCanBeMade)
+{
+    extracted_game t;
+    fs::create_hard_link("rom.sfc", "mirror.sfc");
+    process_result run = gmtool({"insert"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("(a anterior ficou em [" + t.rom_path + ".bak])"), std::string::npos) << run.out;
+    EXPECT_EQ(read_file("rom.sfc.bak"), t.original);
+    EXPECT_EQ(read_file("mirror.sfc"), t.original);
+    EXPECT_FALSE(fs::equivalent("rom.sfc.bak", "mirror.sfc"));
+    EXPECT_EQ(fs::hard_link_count("rom.sfc.bak"), 1u);
+    write_file("mirror.sfc", bytes{1, 2, 3});  // in place, through the other name
+    EXPECT_EQ(read_file("rom.sfc.bak"), t.original);
+}
+
 TEST(CliInsertFiles, RomFromElsewhere)
 {
     extracted_game t;

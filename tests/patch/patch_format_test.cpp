@@ -179,6 +179,36 @@ TEST(PatchFormats, BpsRunIsOneLiteralAndATargetCopyOverlappingItself)
     EXPECT_EQ(made, result);
 }
 
+// A source copy may read up to the source's last byte, and not one byte past it.
+TEST(PatchFormats, BpsSourceCopyEndsAtTheSourceEnd)
+{
+    bytes source = {'a', 'b', 'c', 'd', 'e', 'f'};
+    struct row {
+        const char* name;
+        bytes actions;
+        bytes result;
+        bool applies;
+    } rows[] = {
+        {"the last two bytes", {0x86, 0x88}, {'e', 'f'}, true},             // copy 2 from +4
+        {"one byte past the end", {0x86, 0x8A}, {'f', '?'}, false},         // copy 2 from +5
+        {"read then copy past the end", {0x84, 0x8A, 0x8A}, {'a', 'b', 'f', '?', '?'}, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        bytes patch = bps_with(source, r.result.size(), r.actions, r.result);
+        bytes made;
+        patch_apply_details details;
+        patch_apply_status status = apply_patch(patch.data(), patch.size(), source.data(), source.size(), made, details);
+        if (r.applies) {
+            EXPECT_EQ(status, patch_applied);
+            EXPECT_EQ(made, r.result);
+        } else {
+            // Refused as a bad action, not later by the result's CRC32.
+            EXPECT_EQ(status, patch_damaged);
+        }
+    }
+}
+
 bytes ips(std::initializer_list<uint8_t> records, bool eof = true)
 {
     bytes patch = {'P', 'A', 'T', 'C', 'H'};
@@ -213,6 +243,9 @@ TEST(PatchFormats, IpsRecordsAsWorkedOutByHand)
         {"run", zeros, run, ips({0, 0, 4, 0, 0, 0, 20, 0x11})},
         {"growth written out", {1, 2, 3, 4}, grown, ips({0, 0, 4, 0, 2, 0, 0})},
         {"truncation", zeros, bytes(6, 0), ips({'E', 'O', 'F', 0, 0, 6}, false)},
+        {"one byte shorter", zeros, bytes(31, 0), ips({'E', 'O', 'F', 0, 0, 31}, false)},
+        {"one byte shorter and changed", zeros, bytes(two.begin(), two.end() - 1),
+         ips({0, 0, 2, 0, 2, 0xAA, 0xBB, 'E', 'O', 'F', 0, 0, 31}, false)},
         {"identical", zeros, zeros, ips({})},
         {"record at the EOF offset starts a byte earlier", big_source, at_eof,
          ips({0x45, 0x4F, 0x45, 0, 2, 0, 0x99})},
