@@ -185,8 +185,10 @@ TEST(DialogMenuWindow, MenuBarTextsAndRoomForTheStatusLine)
     HMENU file = GetSubMenu(bar, 0);
     EXPECT_EQ(menu_text(file, 0), L"&Salvar ROM como\u2026");
     EXPECT_EQ(GetMenuItemID(file, 0), static_cast<UINT>(menu_save_as));
-    EXPECT_EQ(GetMenuItemID(file, 5), static_cast<UINT>(menu_exit));
-    EXPECT_EQ(menu_text(file, 3), L"&Informa\u00e7\u00f5es da ROM");
+    EXPECT_EQ(menu_text(file, 2), L"Preparar &lan\u00e7amento\u2026");
+    EXPECT_EQ(GetMenuItemID(file, 2), static_cast<UINT>(menu_prepare_release));
+    EXPECT_EQ(GetMenuItemID(file, 6), static_cast<UINT>(menu_exit));
+    EXPECT_EQ(menu_text(file, 4), L"&Informa\u00e7\u00f5es da ROM");
     EXPECT_EQ(menu_text(GetSubMenu(bar, 1), 3), L"Abrir &cat\u00e1logo");
     EXPECT_EQ(menu_text(GetSubMenu(bar, 2), 0), L"Compress\u00e3o \u00f3&tima");
 

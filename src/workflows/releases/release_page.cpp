@@ -240,7 +240,7 @@ async function tratar(arquivo) {
   estado("lendo", "Lendo " + arquivo.name + "…", []);
   let rom;
   try {
-    rom = new Uint8Array(await arquivo.arrayBuffer());
+    rom = new Uint8Array(await lerArquivo(arquivo));
   } catch (e) {
     estado("danificada", "Não foi possível ler o arquivo " + arquivo.name + ".",
       ["O arquivo pode estar danificado, ter sido removido ou estar num local sem permissão de leitura. Copie-o de novo e tente outra vez."]);
@@ -332,6 +332,17 @@ async function tratar(arquivo) {
   }
   estado("patch-danificado", "O patch desta página está danificado e não pôde ser aplicado.",
     ["Baixe a página do lançamento de novo."]);
+}
+
+// File.arrayBuffer where the browser has it; FileReader in older ones.
+function lerArquivo(arquivo) {
+  if (arquivo.arrayBuffer) return arquivo.arrayBuffer();
+  return new Promise((aceitar, recusar) => {
+    const leitor = new FileReader();
+    leitor.onload = () => aceitar(leitor.result);
+    leitor.onerror = () => recusar(leitor.error);
+    leitor.readAsArrayBuffer(arquivo);
+  });
 }
 
 function extensao(nome) {
