@@ -170,6 +170,13 @@ TEST(CliRelease, RemembersAndKeepsOtherFiles)
                             "(PT-BR) v1.1.bps].\n");
     EXPECT_EQ(read_file("rom.sfc"), rom_before);
     EXPECT_EQ(names_in_folder("saida"), (std::vector<std::string>{"Grendix & Molta (PT-BR) v1.1.bps"}));
+    fs::create_directory("saida2");
+    fs::create_symlink(fs::absolute("lancamento.txt"), "saida2/LEIAME.txt");
+    const std::string remembered = read_text("lancamento.txt");
+    process_result onto_remembered = gmtool({"release", "--force", "saida2"});
+    EXPECT_EQ(onto_remembered.status, 1);
+    EXPECT_EQ(onto_remembered.err, "Nada foi gravado: a saída seria o próprio arquivo de entrada: [saida2/LEIAME.txt].\n");
+    EXPECT_EQ(read_text("lancamento.txt"), remembered);
 
     // Nothing edited, only what changed inserted: a patch that would change nothing is refused.
     write_file("arquivos/grafico_c1e391.bin", game.graphics[0].unpacked);

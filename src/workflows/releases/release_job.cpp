@@ -131,8 +131,11 @@ int release_checked(const release_options& options, release_report& r)
                                   names.c_str());
         }
     }
-    const std::vector<file_identity> inputs =
-        inputs_of({project_file_name, release_file_name, inserted.rom_path, clean_path});
+    // The release's files may be none of the files read; lancamento.txt, which
+    // is rewritten, none of them but itself.
+    const std::vector<file_identity> inputs = inputs_of({project_file_name, inserted.rom_path, clean_path});
+    file_identity remembered_file;
+    identify_file(release_file_name, remembered_file);
     std::vector<file_replacement> batch;
     for (const release_file& f : files)
         batch.push_back({joined(r.folder, f.name), f.bytes.data(), f.bytes.size()});
@@ -148,9 +151,11 @@ int release_checked(const release_options& options, release_report& r)
         file_identity identity;
         if (identify_file(f.path.c_str(), identity) != file_ok)
             continue;
+        bool clash = f.path != release_file_name && same_file(identity, remembered_file);
         for (const file_identity& input : inputs)
-            if (same_file(identity, input) && f.path != release_file_name)
-                return report_failure(text_output_is_input, f.path.c_str());
+            clash = clash || same_file(identity, input);
+        if (clash)
+            return report_failure(text_output_is_input, f.path.c_str());
     }
     if (kind == path_absent) {
         std::error_code ec;
