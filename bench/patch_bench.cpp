@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "patch/patch.h"
+#include "rom/internal_header.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ pair_files load(const std::string& name)
     pair_files files{read_whole(base / (name + ".original" + ext)), read_whole(base / (name + ".modified" + ext)), {}};
     // The image without a copier header, as the workflow hands it over.
     for (std::vector<uint8_t>* file : {&files.original, &files.modified})
-        if (has_copier_header(file->size()))
-            file->erase(file->begin(), file->begin() + copier_header_bytes);
+        if (copier_header_of(file->size()) == copier_header_present)
+            file->erase(file->begin(), file->begin() + copier_header_size);
     make_bps_patch(files.original.data(), files.original.size(), files.modified.data(), files.modified.size(),
                    files.patch);
     return files;

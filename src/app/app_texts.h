@@ -43,14 +43,33 @@ constexpr const char text_menu_about[] = "&Sobre";
 constexpr const char text_status_no_rom[] = "Nenhuma ROM escolhida.";
 constexpr const char text_status_rom_plain[] = "ROM: %s (sem cabeçalho de copiadora)";
 constexpr const char text_status_rom_header[] = "ROM: %s (com cabeçalho de copiadora)";
+constexpr const char text_status_rom_odd_size[] =
+    "ROM: %s (tamanho fora do padrão: sobram %llu bytes além de bancos inteiros de 32 KiB; lida com cabeçalho de "
+    "copiadora)";
 constexpr const char text_status_rom_unread[] = "ROM: %s (não lida)";
-constexpr const char text_status_inserted[] =
-    "Inseridos em %s: usados %x (%u) de %x (%u) bytes, sobram %x (%u).";
+// file; "usado"/"usados", used twice; maximum twice, "byte"/"bytes"; "sobra"/"sobram", left twice
+constexpr const char text_status_inserted[] = "Inseridos em %s: %s %x (%u) de %x (%u) %s, %s %x (%u).";
+constexpr const char text_status_used_one[] = "usado";
+constexpr const char text_status_used[] = "usados";
+constexpr const char text_status_left_one[] = "sobra";
+constexpr const char text_status_left[] = "sobram";
+constexpr const char text_status_byte[] = "byte";
+constexpr const char text_status_bytes[] = "bytes";
+constexpr const char text_status_not_fitting_one[] = "Não coube: falta %llx (%llu) byte.";
 constexpr const char text_status_not_fitting[] = "Não coube: faltam %llx (%llu) bytes.";
+constexpr const char text_status_extracted_one[] = "%d gráfico gravado em %s.";
 constexpr const char text_status_extracted[] = "%d gráficos gravados em %s.";
+constexpr const char text_status_pictures_written_one[] = "%d imagem gravada em %s.";
 constexpr const char text_status_pictures_written[] = "%d imagens gravadas em %s.";
+constexpr const char text_status_graphics_written_one[] = "%d arquivo gravado em %s.";
 constexpr const char text_status_graphics_written[] = "%d arquivos gravados em %s.";
+constexpr const char text_status_catalogue_written_one[] = "Catálogo de %d gráfico gravado em %s.";
 constexpr const char text_status_catalogue_written[] = "Catálogo de %d gráficos gravado em %s.";
+// Settings kept for graphics that data.xml no longer lists, after a picture job's line.
+constexpr const char text_status_unlisted_settings_one[] =
+    " Aviso: graficos.ini guarda a configuração de 1 gráfico que data.xml não lista (mantida): %s.";
+constexpr const char text_status_unlisted_settings[] =
+    " Aviso: graficos.ini guarda a configuração de %d gráficos que data.xml não lista (mantidas): %s.";
 
 // ---- "Salvar ROM como…" ----
 
@@ -61,13 +80,13 @@ constexpr const char text_save_as_default_extension[] = "sfc";
 // ---- patches and the ROM's facts ----
 
 constexpr const char text_make_patch_title[] = "Criar patch BPS";
-constexpr const char text_bps_filter_name[] = "Patch BPS (*.bps)";
-constexpr const char text_bps_filter_patterns[] = "*.bps";
-constexpr const char text_bps_extension[] = "bps";
+// A format's name and extension, from the patch layer's table of formats.
+constexpr const char text_patch_format_filter_name[] = "Patch %s (*.%s)";
 constexpr const char text_patch_chooser_title[] = "Selecione o patch";
-constexpr const char text_patch_filter_name[] = "Patch (*.bps,*.ips)";
-constexpr const char text_patch_filter_patterns[] = "*.bps;*.ips";
+// Every format's "*.ext", joined by ",".
+constexpr const char text_patch_filter_name[] = "Patch (%s)";
 constexpr const char text_apply_output_title[] = "Salvar a ROM com o patch como";
+constexpr const char text_status_patch_written_one[] = "Patch BPS gravado em %s (%llu byte); a ROM não foi alterada.";
 constexpr const char text_status_patch_written[] = "Patch BPS gravado em %s (%llu bytes); a ROM não foi alterada.";
 constexpr const char text_status_patch_applied[] = "Patch aplicado: %s gravada (%llu bytes, CRC32 %08X).";
 constexpr const char text_rom_info_caption[] = "Informações da ROM";
@@ -75,6 +94,7 @@ constexpr const char text_rom_info_caption[] = "Informações da ROM";
 // ---- "Exportar PNG": the picture options ----
 
 constexpr const char text_pictures_title[] = "Exportar PNG";
+constexpr const char text_pictures_own_settings[] = "Cada gráfico na sua configuração (graficos.ini)";
 constexpr const char text_pictures_depth[] = "Profundidade:";
 constexpr const char text_pictures_depth_choices[][8] = {"2 bpp", "4 bpp", "8 bpp"};
 constexpr const char text_pictures_width[] = "Largura (tiles por linha):";

@@ -9,17 +9,22 @@
 #include "app/app_texts.h"
 #include "app/dialog.h"
 #include "app/globals.h"
+#include "base/counts.h"
 #include "base/files.h"
 #include "base/messages.h"
 #include "base/version.h"
-#include "patch/patch.h"
+#include "patch/patch_formats.h"
 #include "project/project_texts.h"
+#include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/releases/release.h"
 
 dialog_session session;
 
 namespace {
+
+// The format "Criar patch BPS…" writes: the one to publish.
+constexpr patch_format dialog_patch_format = patch_bps;
 
 const menu_item_layout file_items[] = {
     {menu_save_as, text_menu_save_as},
@@ -109,13 +114,13 @@ std::string in_working_folder(const std::string& name)
     return path + name;
 }
 
-// The copier header of a ROM that was not loaded: the loading rule on its size.
-int probe_copier_header(const std::string& path)
+// The size of a ROM that was not loaded, which tells its copier header; -1 when unread.
+long long probe_rom_size(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     if (read_regular_file(path.c_str(), largest_rom_file, bytes) != file_ok)
         return -1;
-    return bytes.size() % 0x8000 != 0 ? 1 : 0;
+    return static_cast<long long>(bytes.size());
 }
 
 // A job as the menu runs it: never two at once, no memory reported as such.
@@ -194,8 +199,12 @@ void make_patch_command(menu_platform& ui)
     std::string rom_path = project_rom_path();
     if (rom_path.empty())
         return show_failure(ui);
-    save_chooser_request request{text_make_patch_title, text_bps_filter_name, text_bps_filter_patterns,
-                                 text_bps_extension,    folder_of(rom_path),  stem_of(rom_path) + ".bps"};
+    const patch_format_row& format = patch_format_info(dialog_patch_format);
+    // Static: the platform may keep the request's texts.
+    static const std::string filter_name = format_text(text_patch_format_filter_name, format.name, format.extension);
+    static const std::string patterns = std::string("*.") + format.extension;
+    save_chooser_request request{text_make_patch_title, filter_name.c_str(), patterns.c_str(), format.extension,
+                                 folder_of(rom_path), stem_of(rom_path) + "." + format.extension};
     std::string output;
     bool chosen = ui.choose_save_path(request, output);
     back_to_working_folder(ui);
@@ -205,8 +214,11 @@ void make_patch_command(menu_platform& ui)
     insert_report report;
     if (dialog_insertion(ui, std::string(), output, &report) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_patch_written, file_name_of(output).c_str(),
-                                   static_cast<unsigned long long>(report.patch_size));
+    session.job_line =
+        (takes_singular(report.patch_size) ? format_text(text_status_patch_written_one, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size))
+                                           : format_text(text_status_patch_written, file_name_of(output).c_str(),
+                                                         static_cast<unsigned long long>(report.patch_size)));
     ui.message_box(text_compress_success, text_message_caption);
 }
 
@@ -261,8 +273,10 @@ void release_command(menu_platform& ui)
 void apply_patch_command(menu_platform& ui)
 {
     clear_failure();
-    const file_chooser_request request{text_patch_chooser_title, text_patch_filter_name, text_patch_filter_patterns,
-                                       true};
+    // Static: the platform may keep the request's texts.
+    static const std::string filter_name = format_text(text_patch_filter_name, patch_extension_list("*.", ",").c_str());
+    static const std::string patterns = patch_extension_list("*.", ";");
+    const file_chooser_request request{text_patch_chooser_title, filter_name.c_str(), patterns.c_str(), true};
     std::string patch_path;
     bool chosen = ui.choose_open_path(request, patch_path);
     back_to_working_folder(ui);
@@ -295,6 +309,20 @@ void rom_info_command(menu_platform& ui)
     ui.text_box(text.c_str(), text_rom_info_caption);
 }
 
+// Settings that data.xml no longer lists are kept; the status line names them.
+std::string unlisted_settings_warning(const pictures_report& report)
+{
+    const std::vector<std::string>& records = report.unlisted_settings;
+    if (records.empty())
+        return std::string();
+    std::string names;
+    for (const std::string& record : records)
+        names += (names.empty() ? "" : ", ") + record;
+    if (takes_singular(records.size()))
+        return format_text(text_status_unlisted_settings_one, names.c_str());
+    return format_text(text_status_unlisted_settings, static_cast<int>(records.size()), names.c_str());
+}
+
 void export_command(menu_platform& ui)
 {
     picture_dialog_values values = session.pictures;
@@ -314,7 +342,9 @@ void export_command(menu_platform& ui)
     pictures_report report;
     if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_pictures_written, report.written, in_working_folder(report.place).c_str());
+    session.job_line = format_text(takes_singular(report.written) ? text_status_pictures_written_one : text_status_pictures_written,
+                               report.written, in_working_folder(report.place).c_str()) +
+                       unlisted_settings_warning(report);
 }
 
 void import_command(menu_platform& ui)
@@ -323,20 +353,22 @@ void import_command(menu_platform& ui)
     pictures_report report;
     if (run_busy(ui, [&] { return import_pictures(picture_import_options{}, &report); }) != 0)
         return show_failure(ui);
-    session.job_line = format_text(text_status_graphics_written, report.written, in_working_folder(report.place).c_str());
+    session.job_line = format_text(takes_singular(report.written) ? text_status_graphics_written_one : text_status_graphics_written,
+                               report.written, in_working_folder(report.place).c_str()) +
+                       unlisted_settings_warning(report);
 }
 
+// Each graphic in its own settings, as gmtool catalog without options.
 void catalogue_command(menu_platform& ui)
 {
     clear_failure();
-    picture_export_options options;
-    if (picture_options_from_values(session.pictures, options) != 0)
-        return show_failure(ui);
     pictures_report report;
-    if (run_busy(ui, [&] { return write_catalogue(options.palette, &report); }) != 0)
+    if (run_busy(ui, [&] { return write_catalogue(picture_form_choice{}, &report); }) != 0)
         return show_failure(ui);
     std::string page = in_working_folder(report.place.empty() ? catalogue_file_name : report.place);
-    session.job_line = format_text(text_status_catalogue_written, report.written, page.c_str());
+    session.job_line = format_text(takes_singular(report.written) ? text_status_catalogue_written_one : text_status_catalogue_written,
+                               report.written, page.c_str()) +
+                       unlisted_settings_warning(report);
     if (!ui.open_document(page.c_str())) {
         report_failure(text_browser_failed, page.c_str());
         show_failure(ui);
@@ -399,25 +431,31 @@ std::string translated_rom_name(const std::string& rom_path)
 
 int picture_options_from_values(const picture_dialog_values& values, picture_export_options& options)
 {
+    if (values.own_settings) {
+        options = picture_export_options{};
+        return 0;
+    }
     unsigned long width = 0, row = 0, address = 0;
     if (!strict_number(values.width, 10, 256, width) || width == 0)
         return report_failure(text_bad_width, values.width.c_str());
     if (!strict_number(values.palette_row, 10, 255, row))
         return report_failure(text_bad_palette_row, values.palette_row.c_str());
     picture_export_options result;
-    result.bpp = values.bpp == 2 || values.bpp == 8 ? values.bpp : 4;
-    result.tiles_per_row = static_cast<int>(width);
-    result.palette.source = values.palette;
-    result.palette.row = static_cast<int>(row);
+    result.form.bpp = values.bpp == 2 || values.bpp == 8 ? values.bpp : 4;
+    result.form.tiles_per_row = static_cast<int>(width);
+    result.form.palette_row = static_cast<int>(row);
+    picture_palette_choice source;
+    source.source = values.palette;
     if (values.palette == palette_from_file) {
         if (values.palette_file.find_first_not_of(' ') == std::string::npos)
             return report_failure("%s", text_no_palette_file);
-        result.palette.file = values.palette_file;
+        source.file = values.palette_file;
     } else if (values.palette == palette_from_rom) {
         if (!strict_number(values.palette_address, 16, 0xFFFFFF, address))
             return report_failure(text_bad_palette_address, values.palette_address.c_str());
-        result.palette.rom_address = static_cast<uint32_t>(address);
+        source.rom_address = static_cast<uint32_t>(address);
     }
+    result.form.palette = source;
     options = result;
     return 0;
 }
@@ -428,21 +466,25 @@ std::string status_line()
     if (snes_rom.path.empty()) {
         line = text_status_no_rom;
     } else {
-        int header = -1;
+        long long size = -1;
         if (snes_rom.data != nullptr) {
-            header = snes_rom.size % 0x8000 != 0 ? 1 : 0;
+            size = snes_rom.size;
         } else {
-            if (session.header_path != snes_rom.path) {
-                session.header_path = snes_rom.path;
-                session.header_state = probe_copier_header(snes_rom.path);
+            if (session.probed_path != snes_rom.path) {
+                session.probed_path = snes_rom.path;
+                session.probed_size = probe_rom_size(snes_rom.path);
             }
-            header = session.header_state;
+            size = session.probed_size;
         }
         std::string name = file_name_of(snes_rom.path);
-        if (header < 0)
+        const uint64_t file_size = static_cast<uint64_t>(size);
+        if (size < 0)
             line = format_text(text_status_rom_unread, name.c_str());
-        else if (header)
+        else if (copier_header_of(file_size) == copier_header_present)
             line = format_text(text_status_rom_header, name.c_str());
+        else if (copier_header_of(file_size) == copier_header_odd_size)
+            line = format_text(text_status_rom_odd_size, name.c_str(),
+                               static_cast<unsigned long long>(bytes_past_banks(file_size)));
         else
             line = format_text(text_status_rom_plain, name.c_str());
     }
@@ -511,7 +553,7 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
 {
     insert_options options;
     options.patch_path = patch_path;
-    options.patch_format = patch_bps;
+    options.patch_type = dialog_patch_format;
     options.method = session.optimal ? lz_optimal : lz_fast;
     options.fix_checksum = session.fix_checksum;
     options.output_path = output_path;
@@ -520,14 +562,17 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
     if (result == 0) {
-        uint64_t left = report.effective_maximum - report.used;
+        const unsigned used = static_cast<unsigned>(report.used);
+        const unsigned maximum = report.effective_maximum;
+        const unsigned left = static_cast<unsigned>(report.effective_maximum - report.used);
         session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
-                                       static_cast<unsigned>(report.used), static_cast<unsigned>(report.used),
-                                       report.effective_maximum, report.effective_maximum,
-                                       static_cast<unsigned>(left), static_cast<unsigned>(left));
+                                       agreeing(used, text_status_used_one, text_status_used), used, used, maximum,
+                                       maximum, agreeing(maximum, text_status_byte, text_status_bytes),
+                                       agreeing(left, text_status_left_one, text_status_left), left, left);
     } else if (report.packed_all && report.used > report.effective_maximum) {
         unsigned long long missing = report.used - report.effective_maximum;
-        session.job_line = format_text(text_status_not_fitting, missing, missing);
+        session.job_line = (takes_singular(missing) ? format_text(text_status_not_fitting_one, missing, missing)
+                                                    : format_text(text_status_not_fitting, missing, missing));
     } else {
         session.job_line.clear();
     }
@@ -540,7 +585,10 @@ int dialog_extraction(dialog_platform& ui, const extract_options& options, extra
 {
     int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
     if (result == 0)
-        session.job_line = format_text(text_status_extracted, report.graphics_written,
-                                       in_working_folder(graphics_folder).c_str());
+        session.job_line =
+            (takes_singular(report.graphics_written) ? format_text(text_status_extracted_one, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str())
+                                                     : format_text(text_status_extracted, report.graphics_written,
+                                                                   in_working_folder(graphics_folder).c_str()));
     return result;
 }

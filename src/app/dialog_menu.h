@@ -53,6 +53,9 @@ menu_requirement menu_item_requirement(int id);
 
 // The picture options as the small dialog shows and returns them: texts as typed.
 struct picture_dialog_values {
+    // Each graphic in its own settings (the fields greyed); unchecked, the
+    // fields are every graphic's form and are kept as their settings.
+    bool own_settings = true;
     int bpp = 4;  // 2, 4 or 8
     std::string width = "16";
     picture_palette_source palette = palette_grey;
@@ -116,8 +119,8 @@ struct dialog_session {
     bool keep_backup = insert_options{}.backup;  // as insertion itself keeps it
     picture_dialog_values pictures;
     std::string job_line;      // the status line's second part: what the last job did
-    std::string header_path;   // the ROM whose copier header header_state tells
-    int header_state = -1;     // -1 unknown (unread), 0 none, 1 a copier header
+    std::string probed_path;      // the ROM not loaded whose size probed_size tells
+    long long probed_size = -1;   // -1 unknown (unread)
     bool busy = false;         // a job is running
 };
 extern dialog_session session;
@@ -149,5 +152,6 @@ int dialog_extraction(dialog_platform& ui, const extract_options& options, extra
 // The proposed name of "Salvar ROM como…": "NAME (traduzida).sfc" for a ROM
 // path ".../NAME.ext" (either separator).
 std::string translated_rom_name(const std::string& rom_path);
-// The picture options turned into export options; 1 with error_text set when a value is refused.
+// The picture options turned into export options (no form given when own_settings);
+// 1 with error_text set when a value is refused.
 int picture_options_from_values(const picture_dialog_values& values, picture_export_options& options);

@@ -18,9 +18,15 @@ constexpr const char text_cli_about_unpack[] =
     "Descomprime o fluxo que começa em ENDERECO (HiROM, hexadecimal) da ROM em SAIDA; TAMANHO em hexadecimal.";
 constexpr const char text_cli_about_pack[] = "Comprime o arquivo ENTRADA em SAIDA.";
 constexpr const char text_cli_about_png[] =
-    "Grava imagens/grafico_XXXXXX.png de cada gráfico que data.xml lista (ou só dos nomeados).";
-constexpr const char text_cli_about_bin[] = "Converte as imagens de volta em arquivos/grafico_XXXXXX.bin.";
-constexpr const char text_cli_about_catalog[] = "Grava catalogo.html, a página com todos os gráficos do projeto.";
+    "Grava imagens/grafico_XXXXXX.png de cada gráfico que data.xml lista (ou só dos nomeados, ou de um intervalo "
+    "como c1e391-c1e3ff), cada um na sua configuração; as opções dadas ficam guardadas em graficos.ini para os "
+    "gráficos exportados.";
+constexpr const char text_cli_about_bin[] =
+    "Converte as imagens de volta em arquivos/grafico_XXXXXX.bin, cada uma pelos dados da sua exportação.";
+constexpr const char text_cli_about_catalog[] =
+    "Grava catalogo.html, a página com todos os gráficos do projeto, cada um com a sua configuração e as suas cores.";
+constexpr const char text_cli_about_settings[] =
+    "Mostra a configuração guardada em graficos.ini dos gráficos nomeados (ou de todos que têm uma).";
 constexpr const char text_cli_about_help[] = "Mostra o uso de todos os comandos, ou as opções de um.";
 constexpr const char text_cli_about_version[] = "Mostra a versão.";
 
@@ -35,11 +41,15 @@ constexpr const char text_cli_option_fix_checksum[] = "recalcula o checksum do c
 constexpr const char text_cli_option_output[] = "grava a ROM modificada em NOVA_ROM; a ROM de data.xml fica intacta";
 constexpr const char text_cli_option_reference[] = "a busca exaustiva (os mesmos bytes, mais lenta)";
 constexpr const char text_cli_option_pack_optimal[] = "a menor compressão possível (bytes diferentes dos do diálogo)";
-constexpr const char text_cli_option_bpp[] = "bits por pixel (padrão 4; em bin, o da exportação)";
-constexpr const char text_cli_option_width[] = "tiles por linha (padrão 16)";
+constexpr const char text_cli_option_bpp[] =
+    "bits por pixel (padrão: o do gráfico em graficos.ini, ou 4; em bin, o da exportação)";
+constexpr const char text_cli_option_width[] = "tiles por linha (padrão: o do gráfico em graficos.ini, ou 16)";
 constexpr const char text_cli_option_palette[] = "paleta SNES de um arquivo (2 bytes por cor, como o CGRAM)";
 constexpr const char text_cli_option_palette_rom[] = "paleta SNES da ROM do projeto, no endereço HiROM";
-constexpr const char text_cli_option_palette_row[] = "usa a N-ésima sequência de 2^bpp cores da paleta (padrão 0)";
+constexpr const char text_cli_option_palette_row[] =
+    "usa a N-ésima sequência de 2^bpp cores da paleta (padrão: a do gráfico em graficos.ini, ou 0)";
+constexpr const char text_cli_option_palette_grey[] = "tons de cinza em vez da paleta do gráfico";
+constexpr const char text_cli_option_reset[] = "apaga a configuração dos gráficos nomeados (voltam ao padrão)";
 
 // ---- usage errors and what the commands print ----
 
@@ -108,9 +118,15 @@ constexpr const char text_cli_changed_shared[] = "compartilhado";
 constexpr const char text_cli_changed_moved[] = "sem mudança, movido";
 // record, how, old pointer, new pointer, old packed size twice, new packed size twice
 constexpr const char text_cli_changed_graphic[] = "%06x  %s  %06x -> %06x  comprimido %x (%u) -> %x (%u)\n";
+// graphics written, unchanged; "Gravado"/"Gravados", all bytes twice, "byte"/"bytes"; data twice;
+// pointers, "ponteiro"/"ponteiros"; free twice, "byte"/"bytes"
 constexpr const char text_cli_changed_totals[] =
-    "Gráficos gravados: %d; sem mudança: %d. Gravados %llx (%llu) bytes: %llx (%llu) de dados e %d ponteiros "
-    "de 3 bytes. Livres na área de dados: %llx (%llu) bytes.\n";
+    "Gráficos gravados: %d; sem mudança: %d. %s %llx (%llu) %s: %llx (%llu) de dados e %d %s "
+    "de 3 bytes. Livres na área de dados: %llx (%llu) %s.\n";
+constexpr const char text_cli_written_one[] = "Gravado";
+constexpr const char text_cli_written[] = "Gravados";
+constexpr const char text_cli_pointer[] = "ponteiro";
+constexpr const char text_cli_pointers[] = "ponteiros";
 constexpr const char text_cli_changed_written[] = "ROM gravada: [%s].\n";
 constexpr const char text_cli_changed_written_backup[] = "ROM gravada: [%s] (a anterior ficou em [%s]).\n";
 
@@ -138,6 +154,9 @@ constexpr const char text_cli_patch_source[] = "Origem:";
 constexpr const char text_cli_patch_result[] = "Resultado:";
 constexpr const char text_cli_patch_format_clash[] = "O patch [%s] tem a extensão de outro formato que %s.\n";
 constexpr const char text_cli_applied[] = "Patch %s aplicado: [%s] gravado, %llu bytes, CRC32 %08X.\n";
+constexpr const char text_cli_odd_size[] =
+    "Aviso: [%s] tem tamanho fora do padrão (nem bancos inteiros de 32 KiB nem 512 bytes a mais): o patch o "
+    "toma como está, sem cabeçalho de copiadora.\n";
 constexpr const char text_cli_header_restored[] = "O cabeçalho de copiadora da ROM foi mantido na saída.\n";
 constexpr const char text_cli_insert_patch_written[] = "Patch %s gravado: [%s], %llu bytes; a ROM [%s] não foi alterada.\n";
 
@@ -191,11 +210,50 @@ constexpr const char text_cli_checksum_hint[] =
 
 constexpr const char text_cli_option_png_force[] =
     "sobrescreve as imagens que diferem da exportação (editadas e ainda não importadas)";
+constexpr const char text_cli_force_pictures_hint_one[] = "Use --force para sobrescrevê-la.\n";
 constexpr const char text_cli_force_pictures_hint[] = "Use --force para sobrescrevê-las.\n";
 constexpr const char text_cli_colour_order_unchecked[] =
     "Aviso: [%s] não traz os dados da exportação: os valores dos pixels foram tomados como números de cor, "
     "sem conferir a ordem das cores.\n";
 constexpr const char text_cli_without_preview[] =
     "Aviso: [%s] é grande demais para a prévia; o catálogo o lista sem ela.\n";
+constexpr const char text_cli_unlisted_settings_one[] =
+    "Aviso: graficos.ini guarda a configuração de 1 gráfico que data.xml não lista (mantida): %s.\n";
+constexpr const char text_cli_unlisted_settings[] =
+    "Aviso: graficos.ini guarda a configuração de %d gráficos que data.xml não lista (mantidas): %s.\n";
+constexpr const char text_cli_reset_needs_graphics[] = "--reset precisa dos gráficos cuja configuração apagar.\n";
+constexpr const char text_cli_settings_dropped_one[] = "Configuração de %d gráfico apagada de %s.\n";
+constexpr const char text_cli_settings_dropped[] = "Configuração de %d gráficos apagada de %s.\n";
+constexpr const char text_cli_no_settings[] = "Nenhum gráfico tem configuração em graficos.ini.\n";
+constexpr const char text_cli_settings_line[] = "%s: %s\n";
+constexpr const char text_cli_settings_default_line[] = "%s: sem configuração (padrão: %s)\n";
+constexpr const char text_cli_settings_unlisted_line[] = "%s: %s (não está em data.xml)\n";
 constexpr const char text_cli_written_before_failure_one[] = "%d arquivo já tinha sido gravado antes do erro.\n";
 constexpr const char text_cli_written_before_failure[] = "%d arquivos já tinham sido gravados antes do erro.\n";
+
+// ---- screens ----
+
+constexpr const char text_cli_option_tiles[] = "exporta o gráfico de mapa como a tela que ele monta com os tiles do gráfico T";
+constexpr const char text_cli_option_map_width[] = "entradas por linha do mapa (padrão 32; 64 em mapas largos)";
+constexpr const char text_cli_option_tile_base[] = "o número que o mapa dá ao primeiro tile de T (padrão 0)";
+constexpr const char text_cli_option_row_colours[] = "cores por linha de paleta (padrão 2^bpp)";
+constexpr const char text_cli_option_base_colour[] = "índice na paleta da cor 0 da linha 0 (fundos de 2 bpp; padrão 0)";
+constexpr const char text_cli_option_layout[] = "um arranjo escrito à mão (texto) em vez de um gráfico de mapa";
+constexpr const char text_cli_option_map_file[] = "um arquivo de mapa que não é gráfico do projeto";
+constexpr const char text_cli_option_map_rom[] = "um mapa na ROM do projeto: endereço HiROM e tamanho em bytes (hex)";
+constexpr const char text_cli_option_retile[] =
+    "pode mudar o mapa: usa tiles iguais (também espelhados) e grava tiles novos; grava os tiles e o mapa";
+constexpr const char text_cli_option_tile_room[] = "com --retile, no máximo N tiles no gráfico de tiles";
+constexpr const char text_cli_screen_needs_tiles[] = "%s precisa de --tiles.\n";
+constexpr const char text_cli_screen_needs_retile[] = "%s precisa de --retile.\n";
+constexpr const char text_cli_screen_one_map[] =
+    "Uma tela tem um mapa: nomeie um só gráfico de mapa, ou use --layout, --map-file ou --map-rom sem gráfico.\n";
+constexpr const char text_cli_screen_no_option[] =
+    "%s não se aplica a uma tela: cada célula tem sua linha de paleta, e o mapa dá a largura.\n";
+constexpr const char text_cli_screen_placeholders_one[] =
+    "Aviso: 1 célula aponta para fora do gráfico de tiles e aparece marcada: %s.\n";
+constexpr const char text_cli_screen_placeholders[] =
+    "Aviso: %d células apontam para fora do gráfico de tiles e aparecem marcadas: %s.\n";
+constexpr const char text_cli_screen_written[] = "Tela gravada em %s.\n";
+constexpr const char text_cli_screen_grown[] =
+    "Aviso: [%s] passou de %lu para %lu tiles; insira com --resize (o jogo precisa ter espaço para eles).\n";

@@ -16,6 +16,7 @@ bool is_depth(uint64_t bpp) { return bpp <= 8 && valid_depth(static_cast<int>(bp
 constexpr int method_group = 1;
 constexpr int palette_group = 2;
 constexpr int patch_format_group = 3;
+constexpr int map_group = 4;
 
 const option_row extract_options[] = {
     {"--force", nullptr, option_value::flag, text_cli_option_force},
@@ -69,14 +70,48 @@ const option_row palette_option = {"--palette", "ARQUIVO", option_value::text, t
                                    0, 0, nullptr, palette_group};
 const option_row palette_rom_option = {"--palette-rom", "ENDERECO", option_value::hexadecimal,
                                        text_cli_option_palette_rom, 0, 0xFFFFFF, nullptr, palette_group};
+const option_row palette_grey_option = {"--palette-grey", nullptr, option_value::flag, text_cli_option_palette_grey,
+                                        0, 0, nullptr, palette_group};
 const option_row palette_row_option = {"--palette-row", "N", option_value::decimal, text_cli_option_palette_row,
                                        0, 255};
 
 const option_row png_force_option = {"--force", nullptr, option_value::flag, text_cli_option_png_force};
-const option_row png_options[] = {png_force_option, bpp_option,         width_option,
-                                  palette_option,   palette_rom_option, palette_row_option};
-const option_row bin_options[] = {bpp_option};
-const option_row catalog_options[] = {palette_option, palette_rom_option, palette_row_option};
+// Where a screen's map is when it is no graphic of the project.
+const option_row layout_option = {"--layout", "ARQUIVO", option_value::nonempty, text_cli_option_layout,
+                                  0, 0, nullptr, map_group};
+const option_row map_file_option = {"--map-file", "ARQUIVO", option_value::nonempty, text_cli_option_map_file,
+                                    0, 0, nullptr, map_group};
+const option_row map_rom_option = {"--map-rom", "ENDERECO TAMANHO", option_value::hexadecimal,
+                                   text_cli_option_map_rom, 0, 0xFFFFFF, nullptr, map_group, 0x20000};
+const option_row png_options[] = {
+    png_force_option,
+    bpp_option,
+    width_option,
+    palette_option,
+    palette_rom_option,
+    palette_grey_option,
+    palette_row_option,
+    {"--tiles", "T", option_value::nonempty, text_cli_option_tiles},
+    {"--map-width", "W", option_value::decimal, text_cli_option_map_width, 1, 256},
+    {"--tile-base", "N", option_value::decimal, text_cli_option_tile_base, 0, 1023},
+    {"--row-colours", "N", option_value::decimal, text_cli_option_row_colours, 1, 256},
+    {"--base-colour", "N", option_value::decimal, text_cli_option_base_colour, 0, 255},
+    layout_option,
+    map_file_option,
+    map_rom_option,
+};
+const option_row bin_options[] = {
+    bpp_option,
+    {"--retile", nullptr, option_value::flag, text_cli_option_retile},
+    {"--tile-room", "N", option_value::decimal, text_cli_option_tile_room, 1, 1024},
+    layout_option,
+    map_file_option,
+    map_rom_option,
+};
+const option_row catalog_options[] = {palette_option, palette_rom_option, palette_grey_option, palette_row_option};
+const option_row settings_options[] = {
+    {"--reset", nullptr, option_value::flag, text_cli_option_reset},
+};
 
 #define GM_OPTIONS(table) table, std::size(table)
 #define GM_NO_OPTIONS nullptr, 0
@@ -90,6 +125,8 @@ const command_row commands[] = {
     {"png", nullptr, "[GRAFICO...]", GM_OPTIONS(png_options), run_png, text_cli_about_png, operand_words::graphics},
     {"bin", nullptr, "[GRAFICO...]", GM_OPTIONS(bin_options), run_bin, text_cli_about_bin, operand_words::graphics},
     {"catalog", nullptr, "", GM_OPTIONS(catalog_options), run_catalog, text_cli_about_catalog,
+     operand_words::graphics},
+    {"settings", nullptr, "[GRAFICO...]", GM_OPTIONS(settings_options), run_settings, text_cli_about_settings,
      operand_words::graphics},
     {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},
     {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},

@@ -19,7 +19,7 @@
 #include "cli/console_output.h"
 #include "cli/counted_lines.h"
 #include "cli/options.h"
-#include "cli/patch_commands.h"
+#include "patch/patch_formats.h"
 #include "cli/runners.h"
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
@@ -73,15 +73,12 @@ void print_changed(const insert_report& report)
     for (const insert_placement& p : report.placements)
         print_text(stdout, text_cli_changed_graphic, p.entry_address, placement_kind_text(p.kind), p.old_pointer,
                    p.new_pointer, p.old_packed_size, p.old_packed_size, p.packed_size, p.packed_size);
-    typedef unsigned long long ull;
-    const ull data = report.data_written;
-    const ull all = data + 3ull * static_cast<ull>(report.pointers_written);
-    const ull free = report.area_free;
-    print_text(stdout, text_cli_changed_totals, static_cast<int>(report.placements.size()), report.unchanged, all, all,
-               data, data, report.pointers_written, free, free);
+    emit_text(stdout, changed_totals_line(static_cast<int>(report.placements.size()), report.unchanged,
+                                          report.data_written, report.pointers_written, report.area_free)
+                          .c_str());
 }
 
-void print_extent_line(const space_extent& e)
+void print_extent_line(const byte_range& e)
 {
     typedef unsigned long long ull;
     print_text(stdout, text_cli_space_extent, static_cast<ull>(e.begin), static_cast<ull>(e.end - 1),
@@ -94,7 +91,7 @@ void print_streams(const rom_space_map& map, bool in_area)
     emit_text(stdout, in_area ? text_cli_space_in_area : text_cli_space_outside_area);
     bool any = false;
     for (const space_stream& s : map.streams) {
-        if (extents_overlap(s.extent, map.area) != in_area)
+        if (ranges_overlap(s.extent, map.area) != in_area)
             continue;
         any = true;
         print_extent_line(s.extent);
@@ -145,7 +142,7 @@ int report_changed(const insert_report& report, int result, const insert_options
     if (options.dry_run)
         return gmtool_ok;
     if (!options.patch_path.empty()) {
-        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+        print_text(stdout, text_cli_insert_patch_written, patch_format_info(options.patch_type).name,
                    options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
                    report.rom_path.c_str());
         if (!options.output_path.empty())
@@ -205,7 +202,9 @@ int run_insert(const parsed_command& args)
         options.output_path = args.text("--output");
     if (args.given("--patch")) {
         options.patch_path = args.text("--patch");
-        patch_format_of_name(options.patch_path.c_str(), options.patch_format);
+        // The extension tells the format; any other name gets the first, BPS.
+        if (const patch_format_row* row = patch_format_of_path(options.patch_path.c_str()))
+            options.patch_type = row->format;
     }
     if (args.given("--optimal"))
         options.method = lz_optimal;
@@ -242,7 +241,7 @@ int run_insert(const parsed_command& args)
     }
     if (!options.dry_run && !options.patch_path.empty()) {
         print_text(stdout, "%s\n", text_compress_success);
-        print_text(stdout, text_cli_insert_patch_written, options.patch_format == 1 ? "IPS" : "BPS",
+        print_text(stdout, text_cli_insert_patch_written, patch_format_info(options.patch_type).name,
                    options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
                    report.rom_path.c_str());
         if (!options.output_path.empty()) {
@@ -277,7 +276,7 @@ int run_space(const parsed_command& args)
     print_streams(map, true);
     print_streams(map, false);
     emit_text(stdout, text_cli_space_free);
-    for (const space_extent& e : map.free) {
+    for (const byte_range& e : map.free) {
         print_extent_line(e);
         emit_text(stdout, "\n");
     }

@@ -43,6 +43,20 @@ std::string force_hint_line(size_t edited_files)
     return agreeing(edited_files, text_cli_force_hint_one, text_cli_force_hint);
 }
 
+std::string force_pictures_hint_line(size_t edited_pictures)
+{
+    return agreeing(edited_pictures, text_cli_force_pictures_hint_one, text_cli_force_pictures_hint);
+}
+
+std::string changed_totals_line(int written, int unchanged, unsigned long long data, int pointers,
+                                unsigned long long free)
+{
+    const unsigned long long all = data + 3ull * static_cast<unsigned long long>(pointers);
+    return format_text(text_cli_changed_totals, written, unchanged, agreeing(all, text_cli_written_one, text_cli_written),
+                       all, all, bytes_word(all), data, data, pointers,
+                       agreeing(pointers, text_cli_pointer, text_cli_pointers), free, free, bytes_word(free));
+}
+
 std::string insert_done_line(const std::string& rom, const std::string& backup, uint32_t used, uint32_t maximum)
 {
     uint32_t left = maximum - used;

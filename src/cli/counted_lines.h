@@ -12,6 +12,12 @@ std::string graphics_written_line(int files, const std::string& folder);
 std::string catalog_written_line(int graphics, const std::string& page);
 // After extraction refused to overwrite edited files.
 std::string force_hint_line(size_t edited_files);
+// After png refused to overwrite edited pictures.
+std::string force_pictures_hint_line(size_t edited_pictures);
+// The totals of --only-changed: graphics written and unchanged, the data and
+// pointers written (3 bytes each) and the data area's free bytes.
+std::string changed_totals_line(int written, int unchanged, unsigned long long data, int pointers,
+                                unsigned long long free);
 
 // backup: where the former ROM was kept, empty when it was not.
 std::string insert_done_line(const std::string& rom, const std::string& backup, uint32_t used, uint32_t maximum);

@@ -198,12 +198,19 @@ uint64_t parsed_command::number(const char* option, uint64_t otherwise) const
     return values[index] ? numbers[index] : otherwise;
 }
 
+uint64_t parsed_command::second_number(const char* option, uint64_t otherwise) const
+{
+    size_t index = option_index(*this, option);
+    return values[index] ? second_numbers[index] : otherwise;
+}
+
 int parse_command(const command_row& command, const std::vector<const char*>& words, parsed_command& parsed)
 {
     parsed.command = &command;
     parsed.operands.clear();
     parsed.values.assign(command.option_count, nullptr);
     parsed.numbers.assign(command.option_count, 0);
+    parsed.second_numbers.assign(command.option_count, 0);
     size_t required = 0;
     size_t most = 0;
     operand_counts(command, required, most);
@@ -237,6 +244,17 @@ int parse_command(const command_row& command, const std::vector<const char*>& wo
         uint64_t number = 0;
         if (!acceptable(*row, value, number))
             return usage(format_text(text_cli_bad_value, word, value));
+        if (row->second_maximum != 0) {
+            if (i + 1 >= words.size())
+                return usage(text_cli_missing_arguments);
+            const char* second = words[++i];
+            option_row second_row = *row;
+            second_row.minimum = 1;
+            second_row.maximum = row->second_maximum;
+            second_row.accepts = nullptr;
+            if (!acceptable(second_row, second, parsed.second_numbers[index]))
+                return usage(format_text(text_cli_bad_value, word, second));
+        }
         parsed.values[index] = value;
         parsed.numbers[index] = number;
     }
@@ -266,7 +284,7 @@ std::string command_synopsis(const command_row& command)
         for (size_t k = i; k < end; ++k) {
             const option_row& row = command.options[k];
             if (k > i)
-                line += row.value_name ? " | " : "|";
+                line += row.value_name || command.options[k - 1].value_name ? " | " : "|";
             line += row.name;
             if (row.value_name)
                 line += std::string(" ") + row.value_name;

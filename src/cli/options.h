@@ -27,6 +27,9 @@ struct option_row {
     bool (*accepts)(uint64_t number) = nullptr;  // a further test of a number, or null
     // Options of the same nonzero group exclude each other: one of them, once.
     int group = 0;
+    // A second number after the first (value_name names both), of the same
+    // kind, up to second_maximum; 0: none.
+    uint64_t second_maximum = 0;
 };
 
 struct parsed_command;
@@ -64,10 +67,12 @@ struct parsed_command {
     std::vector<const char*> operands;
     std::vector<const char*> values;     // one per option row; null when not given
     std::vector<uint64_t> numbers;       // one per option row, for numeric values
+    std::vector<uint64_t> second_numbers;  // one per option row: the second number of a two-word option
 
     bool given(const char* option) const;
     const char* text(const char* option) const;           // null when not given
     uint64_t number(const char* option, uint64_t otherwise) const;
+    uint64_t second_number(const char* option, uint64_t otherwise) const;
 };
 
 // Parses words (those after the command name) by command's table. Returns 0,

@@ -1,7 +1,5 @@
-#include "cli/patch_commands.h"
-
-#include <cctype>
-#include <cstring>
+// gmtool patch, apply and info: patches to publish and what a release note
+// says about a ROM; each format from its row of the patch layer's table.
 #include <string>
 
 #include "base/messages.h"
@@ -11,6 +9,7 @@
 #include "cli/console_output.h"
 #include "cli/options.h"
 #include "cli/runners.h"
+#include "patch/patch_formats.h"
 #include "patch/patch_texts.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/releases/patch_info.h"
@@ -18,8 +17,6 @@
 #include "workflows/releases/releases_texts.h"
 
 namespace {
-
-const char* format_name(patch_format format) { return format == patch_bps ? "BPS" : "IPS"; }
 
 void print_digests(const char* label, const digest_set& d, uint64_t size)
 {
@@ -29,45 +26,35 @@ void print_digests(const char* label, const digest_set& d, uint64_t size)
 
 }  // namespace
 
-bool patch_format_of_name(const char* path, int& format)
-{
-    size_t length = std::strlen(path);
-    if (length < 4 || path[length - 4] != '.')
-        return false;
-    std::string ext;
-    for (size_t i = length - 3; i < length; ++i)
-        ext.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(path[i]))));
-    if (ext == "bps")
-        format = patch_bps;
-    else if (ext == "ips")
-        format = patch_ips;
-    else
-        return false;
-    return true;
-}
-
 int run_patch(const parsed_command& args)
 {
-    int chosen = args.given("--bps") ? patch_bps : args.given("--ips") ? patch_ips : -1;
+    const patch_format_row* chosen = nullptr;
+    for (const patch_format_row& row : patch_formats)
+        if (args.given(row.option))
+            chosen = &row;
     const std::vector<const char*>& positional = args.operands;
-    int named = -1;
-    bool has_name = patch_format_of_name(positional[2], named);
-    if (chosen >= 0 && has_name && named != chosen)
-        return usage(format_text(text_cli_patch_format_clash, positional[2], chosen == patch_bps ? "--bps" : "--ips"));
-    // Without an option or a known extension: BPS, the format to recommend.
-    patch_format format = static_cast<patch_format>(chosen >= 0 ? chosen : has_name ? named : patch_bps);
+    const patch_format_row* named = patch_format_of_path(positional[2]);
+    if (chosen != nullptr && named != nullptr && named != chosen)
+        return usage(format_text(text_cli_patch_format_clash, positional[2], chosen->option));
+    // Without an option or a known extension: the first row, BPS, the format to recommend.
+    const patch_format_row& row = chosen != nullptr ? *chosen : named != nullptr ? *named : patch_formats[0];
+    patch_format format = row.format;
     make_patch_report report;
     if (make_patch_file(positional[0], positional[1], positional[2], format, &report) != 0)
         return failed();
-    print_text(stdout, text_cli_patch_written, format_name(format), positional[2],
+    print_text(stdout, text_cli_patch_written, row.name, positional[2],
                static_cast<unsigned long long>(report.patch_size));
     print_digests(text_cli_patch_source, report.source, report.source_size);
     print_digests(text_cli_patch_result, report.result, report.result_size);
-    if (format == patch_ips) {
+    if (report.original_odd_size)
+        print_text(stderr, text_cli_odd_size, positional[0]);
+    if (report.modified_odd_size)
+        print_text(stderr, text_cli_odd_size, positional[1]);
+    if (row.header_rule == patch_header_rule::whole_file) {
         if (report.original_headered)
-            print_text(stderr, text_ips_headered_made, positional[0]);
+            print_text(stderr, text_patch_headered_made, positional[0], row.name);
         else if (report.modified_headered)
-            print_text(stderr, text_ips_headered_made, positional[1]);
+            print_text(stderr, text_patch_headered_made, positional[1], row.name);
     }
     return gmtool_ok;
 }
@@ -78,15 +65,17 @@ int run_apply(const parsed_command& args)
     apply_patch_report report;
     if (apply_patch_file(words[0], words[1], words[2], &report) != 0)
         return failed();
-    print_text(stdout, text_cli_applied, format_name(report.format), report.written_path.c_str(),
+    const patch_format_row& row = patch_format_info(report.format);
+    print_text(stdout, text_cli_applied, row.name, report.written_path.c_str(),
                static_cast<unsigned long long>(report.output_size), report.output_crc32);
     if (report.header_kept)
         emit_text(stdout, text_cli_header_restored);
-    if (report.format == patch_ips) {
-        if (report.rom_headered)
-            print_text(stderr, text_ips_headered_applied, words[1]);
-        emit_text(stderr, text_ips_no_checksum);
-    }
+    if (report.rom_odd_size)
+        print_text(stderr, text_cli_odd_size, words[1]);
+    if (row.header_rule == patch_header_rule::whole_file && report.rom_headered)
+        print_text(stderr, text_patch_headered_applied, words[1], row.name);
+    if (!row.checksums)
+        print_text(stderr, text_patch_no_checksum, row.name);
     return gmtool_ok;
 }
 

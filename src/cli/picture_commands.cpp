@@ -10,21 +10,55 @@
 #include "cli/counted_lines.h"
 #include "cli/runners.h"
 #include "workflows/pictures/pictures.h"
+#include "workflows/pictures/screens.h"
 
 namespace {
 
-picture_palette_choice palette_choice(const parsed_command& args)
+// The palette's parts of a picture's form that the options give.
+picture_form_choice palette_choice(const parsed_command& args)
 {
+    picture_form_choice form;
     picture_palette_choice palette;
     if (args.given("--palette")) {
         palette.source = palette_from_file;
         palette.file = args.text("--palette");
+        form.palette = palette;
     } else if (args.given("--palette-rom")) {
         palette.source = palette_from_rom;
         palette.rom_address = static_cast<uint32_t>(args.number("--palette-rom", 0));
+        form.palette = palette;
+    } else if (args.given("--palette-grey")) {
+        form.palette = palette;
     }
-    palette.row = static_cast<int>(args.number("--palette-row", 0));
-    return palette;
+    if (args.given("--palette-row"))
+        form.palette_row = static_cast<int>(args.number("--palette-row", 0));
+    return form;
+}
+
+// The parts of a picture's form the options give; the rest is each graphic's own.
+picture_form_choice form_choice(const parsed_command& args)
+{
+    picture_form_choice form = palette_choice(args);
+    if (args.given("--bpp"))
+        form.bpp = static_cast<int>(args.number("--bpp", 4));
+    if (args.given("--width"))
+        form.tiles_per_row = static_cast<int>(args.number("--width", 16));
+    return form;
+}
+
+// Settings of graphics that data.xml no longer lists are kept, and named.
+void warn_unlisted_settings(const pictures_report& report)
+{
+    if (report.unlisted_settings.empty())
+        return;
+    std::string records;
+    for (const std::string& record : report.unlisted_settings)
+        records += (records.empty() ? "" : ", ") + record;
+    if (takes_singular(report.unlisted_settings.size()))
+        print_text(stderr, text_cli_unlisted_settings_one, records.c_str());
+    else
+        print_text(stderr, text_cli_unlisted_settings, static_cast<int>(report.unlisted_settings.size()),
+                   records.c_str());
 }
 
 // A job that failed after writing some files says how many.
@@ -38,21 +72,100 @@ int picture_job_failed(const pictures_report& report)
     return gmtool_failed;
 }
 
+// The map a screen's options name, when it is no graphic of the project.
+bool map_option(const parsed_command& args, screen_map_choice& map)
+{
+    if (args.given("--layout")) {
+        map.source = map_from_layout;
+        map.file = args.text("--layout");
+    } else if (args.given("--map-file")) {
+        map.source = map_from_file;
+        map.file = args.text("--map-file");
+    } else if (args.given("--map-rom")) {
+        map.source = map_from_rom;
+        map.rom_address = static_cast<uint32_t>(args.number("--map-rom", 0));
+        map.rom_size = static_cast<uint32_t>(args.second_number("--map-rom", 0));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void print_placeholders(const screen_report& report)
+{
+    if (report.placeholders.empty())
+        return;
+    std::string cells;
+    for (size_t i = 0; i < report.placeholders.size() && i < 8; ++i)
+        cells += (i ? ", " : "") + report.placeholders[i];
+    if (report.placeholders.size() > 8)
+        cells += ", …";
+    int count = static_cast<int>(report.placeholders.size());
+    if (takes_singular(count))
+        print_text(stderr, text_cli_screen_placeholders_one, cells.c_str());
+    else
+        print_text(stderr, text_cli_screen_placeholders, count, cells.c_str());
+}
+
+void print_grown(const std::string& path, size_t before, size_t after)
+{
+    print_text(stderr, text_cli_screen_grown, path.c_str(), static_cast<unsigned long>(before),
+               static_cast<unsigned long>(after));
+}
+
+int run_screen_png(const parsed_command& args)
+{
+    for (const char* option : {"--width", "--palette-row"})
+        if (args.given(option))
+            return usage(format_text(text_cli_screen_no_option, option));
+    screen_export_options options;
+    bool elsewhere = map_option(args, options.map);
+    if (elsewhere ? !args.operands.empty() : args.operands.size() != 1)
+        return usage(text_cli_screen_one_map);
+    if (!elsewhere)
+        options.map.graphic = args.operands.front();
+    options.tiles = args.text("--tiles");
+    options.bpp = static_cast<int>(args.number("--bpp", 4));
+    options.map_width = static_cast<uint32_t>(args.number("--map-width", 32));
+    options.first_tile = static_cast<uint32_t>(args.number("--tile-base", 0));
+    options.colours_per_row = static_cast<uint32_t>(args.number("--row-colours", 0));
+    options.base_colour = static_cast<uint32_t>(args.number("--base-colour", 0));
+    options.palette = palette_choice(args).palette.value_or(picture_palette_choice{});
+    options.keep_edited_pictures = !args.given("--force");
+    screen_report report;
+    if (export_screen(options, &report) != 0) {
+        failed();
+        if (!report.edited_files.empty())
+            emit_text(stderr, text_cli_force_pictures_hint);
+        return gmtool_failed;
+    }
+    print_placeholders(report);
+    print_text(stdout, text_cli_screen_written, report.picture.c_str());
+    return gmtool_ok;
+}
+
 }  // namespace
 
 int run_png(const parsed_command& args)
 {
+    if (args.given("--tiles"))
+        return run_screen_png(args);
+    for (const char* option : {"--map-width", "--tile-base", "--row-colours", "--base-colour", "--layout",
+                               "--map-file", "--map-rom"})
+        if (args.given(option))
+            return usage(format_text(text_cli_screen_needs_tiles, option));
+
     picture_export_options options;
-    options.bpp = static_cast<int>(args.number("--bpp", 4));
-    options.tiles_per_row = static_cast<int>(args.number("--width", 16));
-    options.palette = palette_choice(args);
+    options.form = form_choice(args);
     options.graphics.assign(args.operands.begin(), args.operands.end());
     options.keep_edited_pictures = !args.given("--force");
     pictures_report report;
-    if (export_pictures(options, &report) != 0) {
+    int result = export_pictures(options, &report);
+    warn_unlisted_settings(report);
+    if (result != 0) {
         picture_job_failed(report);
         if (!report.edited_files.empty())
-            emit_text(stderr, text_cli_force_pictures_hint);
+            emit_text(stderr, force_pictures_hint_line(report.edited_files.size()).c_str());
         return gmtool_failed;
     }
     emit_text(stdout, pictures_written_line(report.written, report.place).c_str());
@@ -61,12 +174,42 @@ int run_png(const parsed_command& args)
 
 int run_bin(const parsed_command& args)
 {
+    if (args.given("--tile-room") && !args.given("--retile"))
+        return usage(format_text(text_cli_screen_needs_retile, "--tile-room"));
+    screen_import_options screen;
+    if (map_option(args, screen.map)) {
+        if (!args.operands.empty())
+            return usage(text_cli_screen_one_map);
+        if (args.given("--bpp"))
+            return usage(format_text(text_cli_screen_no_option, "--bpp"));
+        screen.retile = args.given("--retile");
+        screen.room = static_cast<size_t>(args.number("--tile-room", 0));
+        screen_report report;
+        if (import_screen(screen, &report) != 0) {
+            failed();
+            if (report.written > 0)
+                print_text(stderr, takes_singular(report.written) ? text_cli_written_before_failure_one
+                                                                  : text_cli_written_before_failure,
+                           report.written);
+            return gmtool_failed;
+        }
+        if (report.tiles_after > report.tiles_before)
+            print_grown(report.tiles_path, report.tiles_before, report.tiles_after);
+        emit_text(stdout, graphics_written_line(report.written, report.place).c_str());
+        return gmtool_ok;
+    }
     picture_import_options options;
     options.bpp = static_cast<int>(args.number("--bpp", 0));
     options.graphics.assign(args.operands.begin(), args.operands.end());
+    options.retile = args.given("--retile");
+    options.room = static_cast<size_t>(args.number("--tile-room", 0));
     pictures_report report;
-    if (import_pictures(options, &report) != 0)
+    int result = import_pictures(options, &report);
+    warn_unlisted_settings(report);
+    if (result != 0)
         return picture_job_failed(report);
+    for (const pictures_report::grown_tiles& grown : report.grown)
+        print_grown(grown.path, grown.before, grown.after);
     for (const std::string& path : report.unchecked_colours)
         print_text(stderr, text_cli_colour_order_unchecked, path.c_str());
     emit_text(stdout, graphics_written_line(report.written, report.place).c_str());
@@ -76,10 +219,47 @@ int run_bin(const parsed_command& args)
 int run_catalog(const parsed_command& args)
 {
     pictures_report report;
-    if (write_catalogue(palette_choice(args), &report) != 0)
+    int result = write_catalogue(palette_choice(args), &report);
+    warn_unlisted_settings(report);
+    if (result != 0)
         return failed();
     for (const std::string& path : report.without_preview)
         print_text(stderr, text_cli_without_preview, path.c_str());
     emit_text(stdout, catalog_written_line(report.written, report.place).c_str());
+    return gmtool_ok;
+}
+
+int run_settings(const parsed_command& args)
+{
+    std::vector<std::string> graphics(args.operands.begin(), args.operands.end());
+    pictures_report report;
+    if (args.given("--reset")) {
+        if (graphics.empty())
+            return usage(text_cli_reset_needs_graphics);
+        int result = reset_picture_settings(graphics, &report);
+        warn_unlisted_settings(report);
+        if (result != 0)
+            return failed();
+        print_text(stdout, takes_singular(report.settings_kept) ? text_cli_settings_dropped_one
+                                                                : text_cli_settings_dropped,
+                   report.settings_kept, report.place.c_str());
+        return gmtool_ok;
+    }
+    std::vector<listed_settings> list;
+    int result = list_picture_settings(graphics, list, &report);
+    warn_unlisted_settings(report);
+    if (result != 0)
+        return failed();
+    if (list.empty())
+        emit_text(stdout, text_cli_no_settings);
+    for (const listed_settings& item : list) {
+        std::string form = picture_form_text(item.form);
+        if (!item.has_settings)
+            print_text(stdout, text_cli_settings_default_line, item.record.c_str(), form.c_str());
+        else if (!item.listed)
+            print_text(stdout, text_cli_settings_unlisted_line, item.record.c_str(), form.c_str());
+        else
+            print_text(stdout, text_cli_settings_line, item.record.c_str(), form.c_str());
+    }
     return gmtool_ok;
 }

@@ -12,6 +12,7 @@ int run_pack(const parsed_command& args);
 int run_png(const parsed_command& args);
 int run_bin(const parsed_command& args);
 int run_catalog(const parsed_command& args);
+int run_settings(const parsed_command& args);
 int run_patch(const parsed_command& args);
 int run_apply(const parsed_command& args);
 int run_info(const parsed_command& args);

@@ -108,16 +108,21 @@ std::string lower(std::string text)
     return text;
 }
 
-int append_preview(std::string& page, const catalogue_graphic& graphic, int bpp, const palette& colours,
-                   indexed_picture& picture, std::vector<uint8_t>& png, std::string& fault)
+// A preview of per_row tiles a row, or 0 for as many as the graphic has up to
+// catalogue_tiles_per_row (a small graphic gets no empty cells beside it).
+int append_preview(std::string& page, const catalogue_graphic& graphic, int bpp, int per_row,
+                   const palette& colours, const char* kind, indexed_picture& picture, std::vector<uint8_t>& png,
+                   std::string& fault)
 {
     tile_layout layout;
     layout.bpp = bpp;
     layout.tiles = graphic.size / tile_bytes(bpp);
-    // A small graphic gets no empty cells beside it.
-    layout.tiles_per_row = static_cast<int>(
-        std::max<size_t>(1, std::min<size_t>(layout.tiles, catalogue_tiles_per_row)));
-    if (!catalogue_preview_fits(graphic.size)) {
+    layout.tiles_per_row = per_row > 0 ? per_row
+                                       : static_cast<int>(std::max<size_t>(
+                                             1, std::min<size_t>(layout.tiles, catalogue_tiles_per_row)));
+    bool fits = per_row > 0 ? catalogue_own_preview_fits(graphic.size, bpp, per_row)
+                            : catalogue_preview_fits(graphic.size);
+    if (!fits) {
         page += "<td class=\"sem-previa\">";
         page += text_catalog_no_preview;
         page += "</td>";
@@ -128,8 +133,11 @@ int append_preview(std::string& page, const catalogue_graphic& graphic, int bpp,
         return 1;
     page += "<td><img class=\"previa\" data-bpp=\"";
     page += std::to_string(bpp);
+    page += "\" data-forma=\"";
+    page += kind;
     page += "\" style=\"width:";
-    page += std::to_string(picture.width * 2);
+    // Twice the size, but no wider than a column of the table can be.
+    page += std::to_string(std::min<uint32_t>(picture.width * 2, 512));
     page += "px\" alt=\"";
     page += std::to_string(bpp);
     page += "bpp\" src=\"data:image/png;base64,";
@@ -144,6 +152,7 @@ const char page_style[] =
     "th,td{border:1px solid #ccc;padding:2px 6px;text-align:left;vertical-align:top;font-size:13px}"
     "th{background:#e4e4e4;position:sticky;top:0}"
     "td.numero{font-family:monospace;white-space:nowrap}"
+    "td.forma{font-size:12px;max-width:16em}"
     "img.previa{max-height:128px;object-fit:cover;object-position:top;"
     "image-rendering:pixelated;cursor:zoom-in;background:#888;display:block}"
     "#filtro{font-size:15px;width:20em}"
@@ -179,7 +188,7 @@ const char page_script[] =
     "apply();"
     "var wanted=params.get('ver');"
     "if(wanted){rows.forEach(function(r){if(r.getAttribute('data-registro')===wanted.toLowerCase()){"
-    "var img=r.querySelector('img[data-bpp=\"4\"]');"
+    "var img=r.querySelector('img[data-forma=\"propria\"]')||r.querySelector('img[data-bpp=\"4\"]');"
     "if(!img)return;if(img.complete)open(img);else img.addEventListener('load',function(){open(img);});}});}"
     "})();";
 
@@ -190,6 +199,14 @@ bool catalogue_preview_fits(size_t size)
     // The 2bpp preview is the larger one.
     uint64_t tiles = size / tile_bytes(2);
     uint64_t per_row = std::max<uint64_t>(1, std::min<uint64_t>(tiles, catalogue_tiles_per_row));
+    uint64_t rows = std::max<uint64_t>(1, (tiles + per_row - 1) / per_row);
+    return per_row * tile_side * rows * tile_side <= largest_picture_pixels;
+}
+
+bool catalogue_own_preview_fits(size_t size, int bpp, int tiles_per_row)
+{
+    uint64_t tiles = size / tile_bytes(bpp);
+    uint64_t per_row = static_cast<uint64_t>(std::max(tiles_per_row, 1));
     uint64_t rows = std::max<uint64_t>(1, (tiles + per_row - 1) / per_row);
     return per_row * tile_side * rows * tile_side <= largest_picture_pixels;
 }
@@ -216,7 +233,8 @@ int catalogue_page(const std::vector<catalogue_graphic>& graphics, const palette
     page += agreeing(graphics.size(), text_catalog_count_template_one, text_catalog_count_template);
     page += "\"></span></p>\n<table id=\"graficos\"><thead><tr>";
     for (const char* head : {text_catalog_file_column, text_catalog_record_column, text_catalog_rom_address_column,
-                             text_catalog_unpacked_column, text_catalog_packed_column, "2bpp", "4bpp"}) {
+                             text_catalog_unpacked_column, text_catalog_packed_column, text_catalog_settings_column,
+                             text_catalog_own_form_column, "2bpp", "4bpp"}) {
         page += "<th>";
         page += head;
         page += "</th>";
@@ -233,7 +251,8 @@ int catalogue_page(const std::vector<catalogue_graphic>& graphics, const palette
         page += "\" data-registro=\"";
         page += record;
         page += "\" data-chave=\"";
-        append_escaped(page, lower(graphic.file_name + ' ' + graphic.record_text + ' ' + record + ' ' + rom));
+        append_escaped(page, lower(graphic.file_name + ' ' + graphic.record_text + ' ' + record + ' ' + rom + ' ' +
+                                   graphic.settings_text));
         page += "\"><td>";
         append_escaped(page, graphic.file_name);
         page += "</td><td class=\"numero\">";
@@ -244,9 +263,23 @@ int catalogue_page(const std::vector<catalogue_graphic>& graphics, const palette
         page += size_text(graphic.size);
         page += "</td><td class=\"numero\">";
         page += graphic.has_packed_size ? size_text(graphic.packed_size) : std::string(text_catalog_unknown);
+        page += "</td><td class=\"forma\">";
+        append_escaped(page, graphic.settings_text.empty() ? std::string(text_catalog_no_settings)
+                                                           : graphic.settings_text);
         page += "</td>";
-        if (append_preview(page, graphic, 2, two_bpp, picture, png, fault) != 0 ||
-            append_preview(page, graphic, 4, four_bpp, picture, png, fault) != 0)
+        if (graphic.own_bpp != 0 && graphic.own_colours) {
+            if (append_preview(page, graphic, graphic.own_bpp, graphic.own_tiles_per_row, *graphic.own_colours,
+                               "propria", picture, png, fault) != 0)
+                return 1;
+        } else {
+            page += "<td class=\"sem-previa\">";
+            page += text_catalog_no_own_form;
+            page += "</td>";
+        }
+        if (append_preview(page, graphic, 2, 0, graphic.two_bpp ? *graphic.two_bpp : two_bpp, "2bpp", picture, png,
+                           fault) != 0 ||
+            append_preview(page, graphic, 4, 0, graphic.four_bpp ? *graphic.four_bpp : four_bpp, "4bpp", picture,
+                           png, fault) != 0)
             return 1;
         page += "</tr>\n";
     }

@@ -10,6 +10,8 @@
 
 #include "gfx/tiles.h"
 
+constexpr int catalogue_tiles_per_row_default = 16;
+
 struct catalogue_graphic {
     std::string file_name;       // "grafico_c1e391.bin"
     std::string record_text;     // the graphic's pointer text in data.xml
@@ -20,17 +22,30 @@ struct catalogue_graphic {
     uint32_t packed_size = 0;
     const uint8_t* bytes = nullptr;  // the graphic file's bytes, owned by the caller
     size_t size = 0;
+    // The graphic's own colours for the 2bpp and 4bpp previews (2^bpp each),
+    // owned by the caller; null: the page's.
+    const palette* two_bpp = nullptr;
+    const palette* four_bpp = nullptr;
+    // The form the graphic has settings for, shown beside it as settings_text
+    // and previewed in it (own_bpp 0: none, the cell says so).
+    std::string settings_text;
+    int own_bpp = 0;
+    int own_tiles_per_row = catalogue_tiles_per_row_default;
+    const palette* own_colours = nullptr;  // 2^own_bpp colours
 };
 
-// Tiles a row in the previews (fewer for a graphic of fewer tiles).
-constexpr int catalogue_tiles_per_row = 16;
+// Tiles a row in the 2bpp and 4bpp previews (fewer for a graphic of fewer tiles).
+constexpr int catalogue_tiles_per_row = catalogue_tiles_per_row_default;
 
 // True when both previews of a graphic of size bytes stay within
 // largest_picture_pixels; a larger graphic is listed without them.
 bool catalogue_preview_fits(size_t size);
+// The same for the preview in a graphic's own form.
+bool catalogue_own_preview_fits(size_t size, int bpp, int tiles_per_row);
 
 // Builds the page into page: previews are PNGs in data: URIs, drawn with
-// two_bpp (4 colours) and four_bpp (16 colours). The page fetches nothing:
+// each graphic's own colours or else two_bpp (4 colours) and four_bpp (16
+// colours), and in the graphic's own form when it has one. The page fetches nothing:
 // its style and script are inline. Reads a filter from the address's fragment
 // ("#filtro=TEXT") and opens the large view of "#ver=RECORD". Returns 0, or 1
 // with fault set (libpng's message) when a preview could not be encoded.

@@ -21,12 +21,21 @@ struct catalogue_stream {
     bool damaged = false;
 };
 
+// A record of the table as the ROM holds it now.
+struct catalogue_record {
+    uint32_t record = 0;       // SNES address of the record
+    uint32_t pointer = 0;      // its pointer field
+    uint32_t packed_size = 0;  // the bytes its stream takes
+    bool decodes = false;
+};
+
 struct catalogue_space {
     bool known = false;          // false: no map (unavailable says why)
     std::string unavailable;
     uint64_t image_size = 0;
     catalogue_extent area;
     std::vector<catalogue_stream> streams;  // by address
+    std::vector<catalogue_record> records;  // every record of the table, in table order
     std::vector<catalogue_extent> free;     // inside the area, by address
     uint64_t area_stream_bytes = 0;
     uint64_t area_free_bytes = 0;

@@ -12,6 +12,10 @@ constexpr const char text_catalog_rom_address_column[] = "Endereço na ROM";
 constexpr const char text_catalog_unpacked_column[] = "Descomprimido";
 constexpr const char text_catalog_packed_column[] = "Comprimido";
 constexpr const char text_catalog_unknown[] = "?";
+constexpr const char text_catalog_settings_column[] = "Configuração";
+constexpr const char text_catalog_own_form_column[] = "Na sua forma";
+constexpr const char text_catalog_no_settings[] = "padrão (sem configuração)";
+constexpr const char text_catalog_no_own_form[] = "—";
 constexpr const char text_catalog_no_preview[] = "grande demais para a prévia";
 
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/hex.h"
+#include "gfx/screen.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ graphic_import_status fail_at(graphic_import_problem& problem, graphic_import_st
 
 graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
                                        std::vector<uint8_t>& bytes, graphic_import_problem& problem,
-                                       const std::vector<uint8_t>* existing)
+                                       const std::vector<uint8_t>* existing, const palette* colours_without_record)
 {
     problem = graphic_import_problem();
     problem.given_bpp = given_bpp;
@@ -219,6 +220,8 @@ graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const st
     tile_layout layout;
     size_t length = 0;
     if (image.has_record) {
+        if (is_screen_record(image.record_text))
+            return problem.status = import_screen_picture;
         if (!read_picture_record(image.record_text, record))
             return problem.status = import_bad_record;
         if (record.graphic != graphic) {
@@ -256,7 +259,8 @@ graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const st
             record.tail.assign(existing->begin() + static_cast<long>(layout.tiles * tile_bytes(given_bpp)),
                                existing->end());
         }
-        record.colours = grey_ramp(given_bpp);
+        bool own = colours_without_record && colours_without_record->size() == (size_t{1} << given_bpp);
+        record.colours = own ? *colours_without_record : grey_ramp(given_bpp);
         problem.without_record = true;
     }
     uint32_t width = layout_width(layout);

@@ -58,6 +58,7 @@ enum graphic_import_status {
     import_colour_not_in_palette,  // x, y, value (0xRRGGBB, or wide_colour_flag | 48 bits)
     import_colour_ambiguous,       // x, y, value
     import_past_last_tile,         // x, y, value: a cell after the last tile that is not colour 0
+    import_screen_picture,         // the record is a screen's (screen.h): it goes back through its map
 };
 
 struct graphic_import_problem {
@@ -81,13 +82,16 @@ struct graphic_import_problem {
 // that of existing (the graphic file as it is, when there is one: the picture
 // must have the size its whole tiles give, its bytes past the last whole tile
 // are kept, and the cells past its last tile must be colour 0), else all the
-// picture's tiles. With a record, each pixel is read by its index while the image's
+// picture's tiles; pixels of a picture that is not indexed are matched to
+// colours_without_record (2^given_bpp colours) when given, else to the grey
+// ramp. With a record, each pixel is read by its index while the image's
 // palette holds the exported colour there, otherwise by its colour, matched
 // to the exported palette. Returns import_ok with bytes set, or another
 // graphic_import_status with problem filled (bytes untouched).
 graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
                                        std::vector<uint8_t>& bytes, graphic_import_problem& problem,
-                                       const std::vector<uint8_t>* existing = nullptr);
+                                       const std::vector<uint8_t>* existing = nullptr,
+                                       const palette* colours_without_record = nullptr);
 
 // "RRGGBB", or "RRRRGGGGBBBB" for a wide colour: a pixel value of a problem.
 std::string colour_value_text(uint64_t value);

@@ -154,37 +154,49 @@ patch_apply_status apply_ips_patch(const uint8_t* patch, size_t size, const uint
     target.clear();
     if (source_size > largest_patch_result)
         return patch_result_too_large;
+    auto big_endian_at = [patch](size_t at, int bytes) {
+        size_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | patch[at + static_cast<size_t>(i)];
+        return value;
+    };
+    // IPS records no checksum, but a patch whose every record leaves the
+    // source as it was has been applied to it before (our maker never writes
+    // a record for bytes that are equal).
+    auto finished = [&]() {
+        if (size > 8 && target.size() == source_size &&
+            (source_size == 0 || std::memcmp(target.data(), source, source_size) == 0)) {
+            target.clear();
+            return patch_already_applied;
+        }
+        return patch_applied;
+    };
     try {
         target.assign(source, source + source_size);
         size_t position = 5;
-        auto be = [patch](size_t at, int bytes) {
-            size_t value = 0;
-            for (int i = 0; i < bytes; ++i)
-                value = value << 8 | patch[at + static_cast<size_t>(i)];
-            return value;
-        };
         for (;;) {
+            details.action_at = position;
             if (size - position < 3)
-                break;  // no "EOF": damaged
+                break;  // no "EOF"
             if (std::memcmp(patch + position, "EOF", 3) == 0) {
                 position += 3;
                 if (size - position == 3) {
-                    target.resize(be(position, 3), 0);
-                    return patch_applied;
+                    target.resize(big_endian_at(position, 3), 0);
+                    return finished();
                 }
                 if (size == position)
-                    return patch_applied;
+                    return finished();
                 break;
             }
             if (size - position < 5)
                 break;
-            size_t offset = be(position, 3);
-            size_t length = be(position + 3, 2);
+            size_t offset = big_endian_at(position, 3);
+            size_t length = big_endian_at(position + 3, 2);
             position += 5;
             if (length == 0) {
                 if (size - position < 3)
                     break;
-                size_t count = be(position, 2);
+                size_t count = big_endian_at(position, 2);
                 uint8_t value = patch[position + 2];
                 position += 3;
                 if (count == 0)
@@ -207,5 +219,5 @@ patch_apply_status apply_ips_patch(const uint8_t* patch, size_t size, const uint
     }
     target.clear();
     target.shrink_to_fit();
-    return patch_damaged;
+    return patch_bad_action;
 }

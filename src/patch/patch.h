@@ -1,20 +1,17 @@
 // Patches between two images, on buffers: BPS (copies from anywhere in the
 // source and from what the target already holds, three CRC32s) and IPS
 // (records at 24-bit offsets, no checksum). Applying checks everything before
-// the caller writes anything.
+// the caller writes anything. Each format is one row of patch_formats.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-enum patch_format : int {
+enum patch_format : uint8_t {
     patch_bps = 0,
     patch_ips = 1,
 };
-
-// The format a patch's first bytes announce ("BPS1" or "PATCH"); false when neither.
-bool detect_patch_format(const uint8_t* patch, size_t size, patch_format& format);
 
 // ---- making ----
 
@@ -34,12 +31,15 @@ patch_make_status make_ips_patch(const uint8_t* source, size_t source_size, cons
 
 enum patch_apply_status : int {
     patch_applied = 0,
-    patch_not_a_patch = 1,       // neither "BPS1" nor "PATCH" at the start
-    patch_damaged = 2,           // its own CRC32, a read outside source or patch, a copy out of place, its end
-    patch_other_source = 3,      // the source's size or CRC32 is not the patch's
-    patch_result_mismatch = 4,   // the result's CRC32 is not the one the patch records
-    patch_result_too_large = 5,  // a result bigger than the caller takes
-    patch_apply_no_memory = 6,
+    patch_not_a_patch = 1,        // no format's magic at the start
+    patch_checksum_wrong = 2,     // the patch's own CRC32 is not the one it ends with (cut or changed)
+    patch_bad_action = 3,         // an action reads or writes outside source, patch or result, or the actions
+                                  // do not end where they must (details.action_at)
+    patch_other_source = 4,       // the source's size or CRC32 is not the patch's
+    patch_already_applied = 5,    // the source is the patch's own result
+    patch_result_mismatch = 6,    // the result's CRC32 is not the one the patch records
+    patch_result_too_large = 7,   // a result bigger than the caller takes
+    patch_apply_no_memory = 8,
 };
 
 // What applying found, also on a refusal (the CRC32s for the message).
@@ -51,21 +51,21 @@ struct patch_apply_details {
     uint32_t found_source_crc = 0;      // BPS only
     uint32_t expected_target_crc = 0;   // BPS only
     uint32_t found_target_crc = 0;      // BPS only
+    uint64_t action_at = 0;             // patch_bad_action: the byte of the patch where the faulty action starts
 };
 
 // Results larger than this are refused before any memory is taken.
 constexpr uint64_t largest_patch_result = 64u << 20;
 
-// Applies a patch of either format to source into target (replaced). On any
-// refusal target is left empty.
+// Applies a patch of any format (told by its magic) to source into target
+// (replaced). On any refusal target is left empty.
 patch_apply_status apply_patch(const uint8_t* patch, size_t patch_size, const uint8_t* source, size_t source_size,
                                std::vector<uint8_t>& target, patch_apply_details& details);
-
-// ---- copier headers ----
-
-constexpr size_t copier_header_bytes = 0x200;
-// What the usual patchers take for a copier header: 512 bytes over whole 32 KB banks.
-constexpr bool has_copier_header(size_t file_size) { return file_size % 0x8000 == copier_header_bytes; }
+// The same for a patch whose format is known.
+patch_apply_status apply_bps_patch(const uint8_t* patch, size_t size, const uint8_t* source, size_t source_size,
+                                   std::vector<uint8_t>& target, patch_apply_details& details);
+patch_apply_status apply_ips_patch(const uint8_t* patch, size_t size, const uint8_t* source, size_t source_size,
+                                   std::vector<uint8_t>& target, patch_apply_details& details);
 
 // ---- the formats' own pieces, for tests and the benchmark ----
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "patch/checksums.h"
+#include "patch/patch_formats.h"
 
 namespace {
 
@@ -92,10 +93,17 @@ patch_describe_status describe_ips(const uint8_t* patch, size_t size, patch_desc
 patch_describe_status describe_patch(const uint8_t* patch, size_t size, patch_description& d)
 {
     d = patch_description{};
-    if (!detect_patch_format(patch, size, d.format))
+    const patch_format_row* row = patch_format_of_magic(patch, size);
+    if (row == nullptr)
         return patch_describe_not_a_patch;
-    if (d.format == patch_ips)
+    d.format = row->format;
+    // No default: a new format's enumerator must be handled here.
+    switch (d.format) {
+    case patch_ips:
         return describe_ips(patch, size, d);
+    case patch_bps:
+        break;
+    }
     size_t metadata_at = 0;
     size_t actions_at = 0;
     if (!read_bps_header(patch, size, d, metadata_at, actions_at))
@@ -114,8 +122,8 @@ bps_metadata_status set_bps_metadata(const std::vector<uint8_t>& patch, const st
     patch_description d;
     size_t metadata_at = 0;
     size_t actions_at = 0;
-    patch_format format = patch_bps;
-    if (!detect_patch_format(patch.data(), patch.size(), format) || format != patch_bps ||
+    const patch_format_row* row = patch_format_of_magic(patch.data(), patch.size());
+    if (row == nullptr || row->format != patch_bps ||
         !read_bps_header(patch.data(), patch.size(), d, metadata_at, actions_at))
         return bps_metadata_not_bps;
     try {

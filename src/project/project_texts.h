@@ -20,4 +20,29 @@ constexpr const char text_project_no_attribute[] = "Arquivo data.xml: atributo %
 constexpr const char text_project_entry_without_pointer[] = "Arquivo data.xml: a entrada %d não tem o atributo pointer.";
 constexpr const char text_project_write_failed[] = "Erro ao gravar data.xml.";
 constexpr const char text_project_unreadable[] = "Erro de leitura de data.xml.";
+
+// graficos.ini, the settings of each graphic: every message names the line.
+constexpr const char text_settings_not_utf8[] = "Arquivo graficos.ini, linha %lu: o texto não é UTF-8.";
+constexpr const char text_settings_outside_section[] =
+    "Arquivo graficos.ini, linha %lu: a chave %s vem antes de qualquer seção [REGISTRO].";
+constexpr const char text_settings_bad_section[] =
+    "Arquivo graficos.ini, linha %lu: seção inválida %s (o registro do gráfico entre colchetes: de 1 a 6 dígitos "
+    "hexadecimais).";
+constexpr const char text_settings_section_twice[] =
+    "Arquivo graficos.ini, linha %lu: o gráfico %s já tem uma seção na linha %lu.";
+constexpr const char text_settings_not_a_setting[] =
+    "Arquivo graficos.ini, linha %lu: [%s] não é uma seção [REGISTRO] nem CHAVE = VALOR.";
+constexpr const char text_settings_unknown_key[] =
+    "Arquivo graficos.ini, linha %lu: chave desconhecida [%s] (são bpp, width, palette e palette_row).";
+constexpr const char text_settings_key_twice[] =
+    "Arquivo graficos.ini, linha %lu: a chave %s já foi dada na linha %lu.";
+constexpr const char text_settings_bad_bpp[] = "Arquivo graficos.ini, linha %lu: bpp inválido [%s] (2, 4 ou 8).";
+constexpr const char text_settings_bad_width[] =
+    "Arquivo graficos.ini, linha %lu: width inválido [%s] (de 1 a 256 tiles).";
+constexpr const char text_settings_bad_palette[] =
+    "Arquivo graficos.ini, linha %lu: palette inválida [%s] (grey, file CAMINHO ou rom ENDERECO).";
+constexpr const char text_settings_bad_palette_address[] =
+    "Arquivo graficos.ini, linha %lu: endereço da paleta inválido [%s] (hexadecimal, até FFFFFF).";
+constexpr const char text_settings_bad_palette_row[] =
+    "Arquivo graficos.ini, linha %lu: palette_row inválida [%s] (de 0 a 255).";
 constexpr const char text_project_too_deep[] = "Arquivo data.xml inválido na linha %ld, coluna %ld: elementos aninhados demais.";

@@ -8,10 +8,26 @@
 // Bytes of a copier header in front of the image.
 constexpr int32_t copier_header_size = 0x200;
 
-// Images come in whole 32 KB banks; a file has a copier header when its size
-// is not a whole number of them.
+// Images come in whole 32 KB banks. A file of whole banks has no copier
+// header, one of whole banks and 512 bytes has one; any other size is an odd
+// size, which every place that tells of the header names as such. Loading
+// reads an odd size as if it had a header (a cut headered dump stays
+// readable, as it always was); patches take it as it is (as the usual
+// patchers do).
 constexpr uint32_t rom_bank_size = 0x8000;
-constexpr bool size_has_copier_header(uint64_t file_size) { return file_size % rom_bank_size != 0; }
+enum copier_header_kind { copier_header_none, copier_header_present, copier_header_odd_size };
+constexpr copier_header_kind copier_header_of(uint64_t file_size)
+{
+    const uint64_t over = file_size % rom_bank_size;
+    return over == 0 ? copier_header_none : over == copier_header_size ? copier_header_present : copier_header_odd_size;
+}
+// Whether loading skips 0x200 bytes of a file of this size.
+constexpr bool loading_skips_copier_header(uint64_t file_size)
+{
+    return copier_header_of(file_size) != copier_header_none;
+}
+// The bytes of an odd size past its whole banks.
+constexpr uint64_t bytes_past_banks(uint64_t file_size) { return file_size % rom_bank_size; }
 
 // Image offsets of the two internal headers (LoROM probed first) and their layout.
 constexpr int32_t lorom_header_offset = 0x7FC0;

@@ -23,7 +23,7 @@ rom_read_status read_rom_file_quietly(const std::string& path, rom_file& rom)
     if (read != file_ok)
         return rom_unreadable;
     rom.bytes.swap(bytes);
-    rom.header_shift = size_has_copier_header(rom.bytes.size()) ? copier_header_size : 0;
+    rom.header_shift = loading_skips_copier_header(rom.bytes.size()) ? copier_header_size : 0;
     return rom_read_ok;
 }
 
@@ -44,11 +44,19 @@ int report_rom_read(rom_read_status status, const std::string& path)
     return report_failure(text_rom_unreadable, path.c_str());
 }
 
+void print_odd_size_line(uint64_t file_size)
+{
+    print_diagnostic(text_rom_odd_size_line, static_cast<unsigned long long>(file_size),
+                     static_cast<unsigned long long>(bytes_past_banks(file_size)));
+}
+
 int read_rom_file(const std::string& path, rom_file& rom)
 {
     rom_read_status status = read_rom_file_quietly(path, rom);
     if (status == rom_read_ok && rom.header_shift != 0)
         print_diagnostic("%s\n", text_rom_has_header_line);
+    if (status == rom_read_ok && copier_header_of(rom.bytes.size()) == copier_header_odd_size)
+        print_odd_size_line(rom.bytes.size());
     return report_rom_read(status, path);
 }
 

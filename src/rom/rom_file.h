@@ -32,6 +32,10 @@ rom_read_status read_rom_file_quietly(const std::string& path, rom_file& rom);
 // The failure of a read reported for path (the text of each status); 0 for rom_read_ok.
 int report_rom_read(rom_read_status status, const std::string& path);
 
+// Says on standard output that a file of file_size bytes, an odd size, is read
+// as if it had a copier header.
+void print_odd_size_line(uint64_t file_size);
+
 // read_rom_file_quietly with the messages: "Rom com Header" on standard output for a
 // file with a copier header, and the failure reported. Returns 0 or 1.
 int read_rom_file(const std::string& path, rom_file& rom);

@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "rom/internal_header.h"
+#include "rom/rom_file.h"
 #include "rom/rom_texts.h"
 
 namespace {
@@ -44,8 +45,10 @@ file_status take_image(rom_image& rom, const uint8_t* bytes, size_t count)
     rom.size = static_cast<int32_t>(count);
     rom.cursor = 0;
     rom.read_fault = false;
-    if (size_has_copier_header(static_cast<uint64_t>(rom.size)))
+    if (loading_skips_copier_header(static_cast<uint64_t>(rom.size)))
         rom.has_copier_header = true;
+    if (copier_header_of(static_cast<uint64_t>(rom.size)) == copier_header_odd_size)
+        print_odd_size_line(static_cast<uint64_t>(rom.size));
     if (rom.has_copier_header)
         rom.cursor = copier_header_size;
     check_header(rom);

@@ -87,11 +87,19 @@ std::string with_crlf(const char* text)
     return out;
 }
 
+// The fields take input only when they are every graphic's form, and a
+// palette's field only for its own source.
 void show_palette_fields(HWND dialog)
 {
-    EnableWindow(GetDlgItem(dialog, IDC_PIC_FILE), IsDlgButtonChecked(dialog, IDC_PIC_FROM_FILE) == BST_CHECKED);
-    EnableWindow(GetDlgItem(dialog, IDC_PIC_BROWSE), IsDlgButtonChecked(dialog, IDC_PIC_FROM_FILE) == BST_CHECKED);
-    EnableWindow(GetDlgItem(dialog, IDC_PIC_ADDRESS), IsDlgButtonChecked(dialog, IDC_PIC_FROM_ROM) == BST_CHECKED);
+    const bool fields = IsDlgButtonChecked(dialog, IDC_PIC_OWN) != BST_CHECKED;
+    for (int id : {IDC_PIC_DEPTH_LABEL, IDC_PIC_DEPTH, IDC_PIC_WIDTH_LABEL, IDC_PIC_WIDTH, IDC_PIC_PALETTE_GROUP,
+                   IDC_PIC_GREY, IDC_PIC_FROM_FILE, IDC_PIC_FROM_ROM, IDC_PIC_ROW_LABEL, IDC_PIC_ROW})
+        EnableWindow(GetDlgItem(dialog, id), fields);
+    const bool from_file = fields && IsDlgButtonChecked(dialog, IDC_PIC_FROM_FILE) == BST_CHECKED;
+    EnableWindow(GetDlgItem(dialog, IDC_PIC_FILE), from_file);
+    EnableWindow(GetDlgItem(dialog, IDC_PIC_BROWSE), from_file);
+    EnableWindow(GetDlgItem(dialog, IDC_PIC_ADDRESS),
+                 fields && IsDlgButtonChecked(dialog, IDC_PIC_FROM_ROM) == BST_CHECKED);
 }
 
 bool choose_existing_file(HWND owner, const char* title, const char* filter_name, const char* filter_patterns,
@@ -355,6 +363,7 @@ INT_PTR CALLBACK picture_options_procedure(HWND dialog, UINT message, WPARAM wpa
             int id;
             const char* text;
         } labels[] = {
+            {IDC_PIC_OWN, text_pictures_own_settings},
             {IDC_PIC_DEPTH_LABEL, text_pictures_depth},     {IDC_PIC_WIDTH_LABEL, text_pictures_width},
             {IDC_PIC_PALETTE_GROUP, text_pictures_palette}, {IDC_PIC_GREY, text_pictures_grey},
             {IDC_PIC_FROM_FILE, text_pictures_palette_file}, {IDC_PIC_BROWSE, text_pictures_browse},
@@ -375,11 +384,13 @@ INT_PTR CALLBACK picture_options_procedure(HWND dialog, UINT message, WPARAM wpa
                       : values->palette == palette_from_rom ? IDC_PIC_FROM_ROM
                                                             : IDC_PIC_GREY;
         CheckRadioButton(dialog, IDC_PIC_GREY, IDC_PIC_FROM_ROM, checked);
+        CheckDlgButton(dialog, IDC_PIC_OWN, values->own_settings ? BST_CHECKED : BST_UNCHECKED);
         show_palette_fields(dialog);
         return TRUE;
     }
     case WM_COMMAND:
         switch (LOWORD(wparam)) {
+        case IDC_PIC_OWN:
         case IDC_PIC_GREY:
         case IDC_PIC_FROM_FILE:
         case IDC_PIC_FROM_ROM:
@@ -391,6 +402,7 @@ INT_PTR CALLBACK picture_options_procedure(HWND dialog, UINT message, WPARAM wpa
         case IDOK: {
             static const int depths[] = {2, 4, 8};
             LRESULT choice = SendDlgItemMessageA(dialog, IDC_PIC_DEPTH, CB_GETCURSEL, 0, 0);
+            values->own_settings = IsDlgButtonChecked(dialog, IDC_PIC_OWN) == BST_CHECKED;
             values->bpp = choice >= 0 && choice < 3 ? depths[choice] : 4;
             values->width = window_text(dialog, IDC_PIC_WIDTH);
             values->palette_file = window_text(dialog, IDC_PIC_FILE);

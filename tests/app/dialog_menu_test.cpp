@@ -16,6 +16,7 @@
 #include "app/globals.h"
 #include "base/messages.h"
 #include "base/version.h"
+#include "gfx/png_image.h"
 #include "support/synthetic_rom.h"
 #include "workflows/pictures/pictures.h"
 #include "workflows/releases/patch_files.h"
@@ -422,6 +423,14 @@ TEST(DialogMenuStatus, RomHeaderAndWhatTheLastJobDid)
     } rows[] = {
         {make_image(0x20000), "plain.sfc", "ROM: plain.sfc (sem cabeçalho de copiadora)"},
         {with_copier_header(make_image(0x20000)), "copier.smc", "ROM: copier.smc (com cabeçalho de copiadora)"},
+        {[] {
+             bytes odd = with_copier_header(make_image(0x20000));
+             odd.resize(0x20100);
+             return odd;
+         }(),
+         "odd.smc",
+         "ROM: odd.smc (tamanho fora do padrão: sobram 256 bytes além de bancos inteiros de 32 KiB; lida com "
+         "cabeçalho de copiadora)"},
     };
     for (const row& r : rows) {
         run.ui.open_answers.push_back(run.rom(r.image, r.name));
@@ -697,6 +706,7 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
 
     // A refused value: the error box, then the options again with what was typed.
     picture_dialog_values typed;
+    typed.own_settings = false;
     typed.bpp = 2;
     typed.width = "0";
     typed.palette = palette_from_rom;
@@ -731,6 +741,8 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e3a0.bin")), before);
 
     // A damaged picture stops the import with its own message; nothing is replaced.
+    fs::copy_file(run.in_work("imagens/grafico_c1e3a0.png"), run.in_work("kept.png"));
+    const bytes before_first = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
     write_text(run.in_work("imagens/grafico_c1e3a0.png"), "not a picture");
     write_file(run.in_work("arquivos/grafico_c1e391.bin"), bytes{1, 2, 3});
     run.command(menu_import_png);
@@ -738,6 +750,16 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_EQ(box.text, "[" + picture_file_path("c1e3a0") + "] não é um arquivo PNG.");
     EXPECT_EQ(box.icon, box_icon_error);
     EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), (bytes{1, 2, 3}));
+
+    // One picture left to import: the status line agrees with the count.
+    fs::remove_all(run.in_work("imagens"));
+    fs::create_directory(run.in_work("imagens"));
+    fs::copy_file(run.in_work("kept.png"), run.in_work("imagens/grafico_c1e3a0.png"));
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), before_first);
+    run.command(menu_import_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "1 arquivo gravado em " + run.in_work("arquivos") + ".");
 }
 
 TEST(DialogMenuPictures, RefusedPictureOptions)
@@ -763,6 +785,7 @@ TEST(DialogMenuPictures, RefusedPictureOptions)
     for (const row& r : rows) {
         SCOPED_TRACE(r.message);
         picture_dialog_values values;
+        values.own_settings = false;
         values.width = r.width;
         values.palette = r.palette;
         values.palette_file = r.file;
@@ -774,6 +797,7 @@ TEST(DialogMenuPictures, RefusedPictureOptions)
         EXPECT_STREQ(take_pending_message(), r.message);
     }
     picture_dialog_values good;
+    good.own_settings = false;
     good.bpp = 8;
     good.width = "256";
     good.palette = palette_from_rom;
@@ -781,12 +805,19 @@ TEST(DialogMenuPictures, RefusedPictureOptions)
     good.palette_row = "255";
     picture_export_options options;
     ASSERT_EQ(picture_options_from_values(good, options), 0);
-    EXPECT_EQ(options.bpp, 8);
-    EXPECT_EQ(options.tiles_per_row, 256);
-    EXPECT_EQ(options.palette.source, palette_from_rom);
-    EXPECT_EQ(options.palette.rom_address, 0xC0FF00u);
-    EXPECT_EQ(options.palette.row, 255);
+    EXPECT_EQ(options.form.bpp, 8);
+    EXPECT_EQ(options.form.tiles_per_row, 256);
+    ASSERT_TRUE(options.form.palette.has_value());
+    EXPECT_EQ(options.form.palette->source, palette_from_rom);
+    EXPECT_EQ(options.form.palette->rom_address, 0xC0FF00u);
+    EXPECT_EQ(options.form.palette_row, 255);
     EXPECT_TRUE(options.graphics.empty());  // every graphic
+
+    // Each graphic in its own settings: nothing given, whatever the fields hold.
+    good.own_settings = true;
+    good.width = "x";
+    ASSERT_EQ(picture_options_from_values(good, options), 0);
+    EXPECT_TRUE(options.form.empty());
 }
 
 TEST(DialogMenuPictures, CatalogueIsWrittenAndOpened)
@@ -806,11 +837,8 @@ TEST(DialogMenuPictures, CatalogueIsWrittenAndOpened)
     EXPECT_EQ(box.text, "O catálogo foi gravado em [" + page + "], mas o navegador não pôde ser aberto.");
     EXPECT_EQ(box.icon, box_icon_error);
 
-    // A palette the catalogue cannot have: its message, no page opened.
-    picture_dialog_values values;
-    values.palette = palette_from_file;
-    values.palette_file = run.in_work("missing.pal");
-    session.pictures = values;
+    // A palette the catalogue cannot have (a graphic's own): its message, no page opened.
+    write_text(run.in_work("graficos.ini"), "[c1e391]\npalette = file missing.pal\n");
     run.ui.opened.clear();
     run.command(menu_open_catalogue);
     box = run.only_box();
@@ -867,3 +895,66 @@ TEST(DialogMenuCommands, NothingStartsWhileAJobRuns)
 }
 
 }  // namespace
+
+// "Exportar PNG" with its box checked exports each graphic in its own
+// settings and keeps none; unchecked, the fields are every graphic's form
+// and are kept. "Importar PNG" brings them back by their records, and the
+// status line names settings that data.xml does not list.
+TEST(DialogMenuPictures, ExportAndImportUseEachGraphicsSettings)
+{
+    menu_run run;
+    run.extracted_game();
+    write_text(run.in_work("graficos.ini"), "[c1e391]\nbpp = 2\nwidth = 8\n\n[123456]\nbpp = 8\n");
+    const std::string settings = read_text(run.in_work("graficos.ini"));
+    run.ui.picture_answers.push_back(picture_dialog_values());
+    run.command(menu_export_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_TRUE(run.ui.picture_shown.back().own_settings);
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "356 imagens gravadas em " + run.in_work("imagens") +
+                  ". Aviso: graficos.ini guarda a configuração de 1 gráfico que data.xml não lista (mantida): 123456.");
+    EXPECT_EQ(read_text(run.in_work("graficos.ini")), settings);
+    auto depth_and_width = [&](const char* record) {
+        bytes png = read_file(run.in_work((std::string("imagens/grafico_") + record + ".png").c_str()));
+        decoded_png image;
+        std::string fault;
+        EXPECT_EQ(decode_png(png.data(), png.size(), image, fault), png_read_ok);
+        return std::make_pair(image.bit_depth, image.width);
+    };
+    EXPECT_EQ(depth_and_width("c1e391"), std::make_pair(2, 64u));
+    EXPECT_EQ(depth_and_width("c1e396"), std::make_pair(4, 128u));
+
+    picture_dialog_values all;
+    all.own_settings = false;
+    all.bpp = 8;
+    all.width = "4";
+    run.ui.picture_answers.push_back(all);
+    run.command(menu_export_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(depth_and_width("c1e391"), std::make_pair(8, 32u));
+    const std::string kept = read_text(run.in_work("graficos.ini"));
+    EXPECT_NE(kept.find("[c1ea80]\r\nbpp = 8\r\nwidth = 4\r\npalette = grey\r\npalette_row = 0\r\n"), std::string::npos);
+    EXPECT_NE(kept.find("[123456]"), std::string::npos);
+    // The next export starts with the box as it was left.
+    run.ui.picture_answers.push_back(std::nullopt);
+    run.command(menu_export_png);
+    EXPECT_FALSE(run.ui.picture_shown.back().own_settings);
+
+    // Settings changed after the export: each picture comes back by its own record.
+    write_text(run.in_work("graficos.ini"), "[c1e391]\nbpp = 2\n");
+    bytes before = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), bytes{1, 2, 3});
+    run.command(menu_import_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "356 arquivos gravados em " + run.in_work("arquivos") + ".");
+    EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), before);
+
+    // A damaged file stops both with its line named.
+    write_text(run.in_work("graficos.ini"), "[c1e391]\nbpp = 2\nbpp = 4\n");
+    run.ui.picture_answers.push_back(picture_dialog_values());
+    run.command(menu_export_png);
+    EXPECT_EQ(run.only_box().text, "Arquivo graficos.ini, linha 3: a chave bpp já foi dada na linha 2.");
+    run.command(menu_import_png);
+    EXPECT_EQ(run.only_box().text, "Arquivo graficos.ini, linha 3: a chave bpp já foi dada na linha 2.");
+}

@@ -31,6 +31,21 @@ TEST(CliCountedLines, AgreeWithTheirCountsAtZeroOneAndTwo)
         {catalog_written_line(2, "catalogo.html"), "Catálogo de 2 gráficos gravado em catalogo.html.\n"},
         {force_hint_line(1), "Use --force para sobrescrevê-lo.\n"},
         {force_hint_line(2), "Use --force para sobrescrevê-los.\n"},
+        {force_pictures_hint_line(1), "Use --force para sobrescrevê-la.\n"},
+        {force_pictures_hint_line(2), "Use --force para sobrescrevê-las.\n"},
+        // --only-changed's totals: bytes written, pointers and free bytes each at 0, 1 and 2.
+        {changed_totals_line(0, 356, 0, 0, 0),
+         "Gráficos gravados: 0; sem mudança: 356. Gravados 0 (0) bytes: 0 (0) de dados e 0 ponteiros de 3 bytes. "
+         "Livres na área de dados: 0 (0) bytes.\n"},
+        {changed_totals_line(1, 355, 1, 0, 1),
+         "Gráficos gravados: 1; sem mudança: 355. Gravado 1 (1) byte: 1 (1) de dados e 0 ponteiros de 3 bytes. "
+         "Livres na área de dados: 1 (1) byte.\n"},
+        {changed_totals_line(1, 355, 16, 1, 2),
+         "Gráficos gravados: 1; sem mudança: 355. Gravados 13 (19) bytes: 10 (16) de dados e 1 ponteiro de 3 bytes. "
+         "Livres na área de dados: 2 (2) bytes.\n"},
+        {changed_totals_line(2, 354, 32, 2, 0x10620f),
+         "Gráficos gravados: 2; sem mudança: 354. Gravados 26 (38) bytes: 20 (32) de dados e 2 ponteiros de 3 bytes. "
+         "Livres na área de dados: 10620f (1073679) bytes.\n"},
         // Used, then room left, each at 0, 1 and 2.
         {insert_done_line("r.sfc", "", 0, 16), "ROM gravada: [r.sfc]; usados 0 (0) de 10 (16) bytes, sobram 10 (16) bytes.\n"},
         {insert_done_line("r.sfc", "", 1, 16), "ROM gravada: [r.sfc]; usado 1 (1) de 10 (16) bytes, sobram f (15) bytes.\n"},

@@ -130,8 +130,11 @@ TEST(CliInsertFiles, GraphicLengthsAgainstTheirRecords)
                    "Nada foi gravado.\n",
                    file.c_str(), record)},
     };
+    // A full insertion and --only-changed check the same way and say the same.
+    for (const bool only_changed : {false, true})
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        SCOPED_TRACE(only_changed ? "--only-changed" : "full");
         write_file("rom.sfc", t.original);
         fs::remove("rom.sfc.bak");
         bytes edited(r.length);
@@ -139,7 +142,9 @@ TEST(CliInsertFiles, GraphicLengthsAgainstTheirRecords)
             edited[i] = i < graphic.unpacked.size() ? graphic.unpacked[i] : static_cast<uint8_t>(i * 7 + 1);
         write_file(file, edited);
         const auto before = snapshot();
-        const std::vector<std::string> extra = r.resize ? std::vector<std::string>{"--resize"} : std::vector<std::string>{};
+        std::vector<std::string> extra = r.resize ? std::vector<std::string>{"--resize"} : std::vector<std::string>{};
+        if (only_changed)
+            extra.push_back("--only-changed");
 
         process_result dry = gmtool(with({"insert", "--dry-run"}, extra));
         EXPECT_EQ(dry.status, r.record_size ? 0 : 1) << dry.err;

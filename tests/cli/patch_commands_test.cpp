@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "patch/checksums.h"
+#include "patch/patch_formats.h"
 #include "rom/internal_header.h"
 #include "support/child_process.h"
 #include "support/game_rom.h"
@@ -96,11 +97,50 @@ TEST(CliPatch, MakeApplyAndTheFormatChosen)
               "está correto.\n");
     EXPECT_EQ(read_file("out.smc"), read_file("b.smc"));
 
+    // An odd size (neither whole banks nor banks and a header) is named, and taken as it is.
+    bytes odd = original;
+    odd.resize(odd.size() + 0x100, 0xAA);
+    write_file("odd.sfc", odd);
+    process_result odd_made = gmtool({"patch", "odd.sfc", "b.sfc", "o.bps"});
+    ASSERT_EQ(odd_made.status, 0) << odd_made.err;
+    EXPECT_EQ(odd_made.err, "Aviso: [odd.sfc] tem tamanho fora do padrão (nem bancos inteiros de 32 KiB nem 512 bytes "
+                            "a mais): o patch o toma como está, sem cabeçalho de copiadora.\n");
+    process_result odd_applied = gmtool({"apply", "o.bps", "odd.sfc", "odd-out.sfc"});
+    ASSERT_EQ(odd_applied.status, 0) << odd_applied.err;
+    EXPECT_EQ(odd_applied.err, "Aviso: [odd.sfc] tem tamanho fora do padrão (nem bancos inteiros de 32 KiB nem 512 "
+                               "bytes a mais): o patch o toma como está, sem cabeçalho de copiadora.\n");
+    EXPECT_EQ(read_file("odd-out.sfc"), read_file("b.sfc"));
+
+    // The patch's own result is told apart from another ROM.
     process_result refused = gmtool({"apply", "p.bps", "b.sfc", "out.sfc"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X.\n",
-                                     crc32_of(original.data(), original.size()),
-                                     crc32_of(modified.data(), modified.size())));
+    EXPECT_EQ(refused.err,
+              "A ROM [b.sfc] já é o resultado do patch [p.bps]: ele já foi aplicado. Aplique-o à ROM original.\n");
+    EXPECT_EQ(read_file("out.sfc"), modified);
+}
+
+// A format added to the patch layer's table is asked for by its option and
+// chosen by its extension, with nothing else to change in the command.
+TEST(CliPatch, EveryFormatOfTheTableHasItsOptionAndExtension)
+{
+    scratch_folder folder;
+    write_file("a.sfc", make_image(0x8000));
+    bytes modified = make_image(0x8000);
+    modified[0x100] ^= 0xFF;
+    write_file("b.sfc", modified);
+    process_result help = gmtool({"help", "patch"});
+    for (const patch_format_row& row : patch_formats) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(help.out.find(row.option), std::string::npos) << help.out;
+        const std::string name = std::string("p.") + row.extension;
+        process_result by_option = gmtool({"patch", row.option, "a.sfc", "b.sfc", "p"});
+        ASSERT_EQ(by_option.status, 0) << by_option.err;
+        process_result by_name = gmtool({"patch", "a.sfc", "b.sfc", name});
+        ASSERT_EQ(by_name.status, 0) << by_name.err;
+        EXPECT_EQ(read_file("p"), read_file(name));
+        bytes patch = read_file(name);
+        EXPECT_EQ(patch_format_of_magic(patch.data(), patch.size()), &row);
+    }
 }
 
 TEST(CliPatch, InfoOfAHeaderedDump)

@@ -105,11 +105,15 @@ TEST(CliPictures, UsageErrorsRunNothing)
     }
     EXPECT_EQ(folder_listing(), before);
     process_result help = gmtool({"--help"});
-    EXPECT_NE(help.out.find("  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO] "
-                            "[--palette-row N] [GRAFICO...]\n"),
+    EXPECT_NE(help.out.find("  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] "
+                            "[--palette-row N] [--tiles T] [--map-width W] [--tile-base N] [--row-colours N] "
+                            "[--base-colour N] [--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO TAMANHO] "
+                            "[GRAFICO...]\n"),
               std::string::npos);
-    EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [GRAFICO...]\n"), std::string::npos);
-    EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO] [--palette-row N]\n"),
+    EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [--retile] [--tile-room N] [--layout ARQUIVO | --map-file ARQUIVO | "
+                            "--map-rom ENDERECO TAMANHO] [GRAFICO...]\n"),
+              std::string::npos);
+    EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N]\n"),
               std::string::npos);
 }
 
@@ -179,7 +183,7 @@ TEST(CliPictures, EditedPicturesWarningsAndWholeMessages)
     EXPECT_EQ(kept.status, 1);
     EXPECT_EQ(kept.err,
               "Nada foi gravado: 1 imagem difere do que a exportação gravaria (editada e ainda não importada?): "
-              "grafico_c1e3a0.png.\nUse --force para sobrescrevê-las.\n");
+              "grafico_c1e3a0.png.\nUse --force para sobrescrevê-la.\n");
     EXPECT_EQ(kept.out, "");
     EXPECT_EQ(read_file("imagens/grafico_c1e3a0.png"), bytes{'x'});
     process_result forced = gmtool({"png", "--force", "c1e3a0"});
@@ -314,5 +318,72 @@ TEST(CliPictures, ExtractKilledAtItsWritesLeavesWholeFiles)
         process_result again = gmtool({"extract", "rom.sfc"});
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(read_text("data.xml"), project);
+    }
+}
+
+// gmtool png keeps the options given for the graphics it exports; gmtool
+// settings lists them, --reset drops them; the settings of a graphic that
+// data.xml no longer lists are named on standard error by every command.
+TEST(CliPictures, SettingsRememberedListedAndReset)
+{
+    scratch_folder folder;
+    extracted_project();
+    process_result png = gmtool({"png", "--bpp", "2", "--palette-rom", "df0000", "--palette-row", "3",
+                                 "c1e391-c1e396", "c1e3a0"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(png.out, "3 imagens gravadas em imagens.\n");
+    process_result grey = gmtool({"png", "--palette-grey", "--width", "1", "c1e3a0"});
+    ASSERT_EQ(grey.status, 0) << grey.err;
+
+    process_result list = gmtool({"settings"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "c1e391: 2 bpp, 16 tiles por linha, paleta da ROM em df0000, linha 3\n"
+                        "c1e396: 2 bpp, 16 tiles por linha, paleta da ROM em df0000, linha 3\n"
+                        "c1e3a0: 2 bpp, 1 tile por linha, paleta cinza\n");
+    EXPECT_EQ(list.err, "");
+    process_result named = gmtool({"settings", "c1e3a0", "c1e3a5"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, "c1e3a0: 2 bpp, 1 tile por linha, paleta cinza\n"
+                         "c1e3a5: sem configuração (padrão: 4 bpp, 16 tiles por linha, paleta cinza)\n");
+
+    // A graphic that data.xml no longer lists keeps its settings, named in a warning.
+    std::string project = read_text("data.xml");
+    size_t at = project.find("<file pointer=\"c1e396\"");
+    ASSERT_NE(at, std::string::npos);
+    project.erase(at, project.find('\n', at) + 1 - at);
+    write_text("data.xml", project);
+    const char* warning =
+        "Aviso: graficos.ini guarda a configuração de 1 gráfico que data.xml não lista (mantida): c1e396.\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"png", "c1e391"}, {"bin", "c1e391"}, {"catalog"}, {"settings"}}) {
+        process_result run = gmtool(args);
+        EXPECT_EQ(run.status, 0) << args[0] << run.err;
+        EXPECT_EQ(run.err, warning) << args[0];
+    }
+    EXPECT_NE(gmtool({"settings"}).out.find("c1e396: 2 bpp, 16 tiles por linha, paleta da ROM em df0000, linha 3 "
+                                            "(não está em data.xml)\n"),
+              std::string::npos);
+
+    process_result reset = gmtool({"settings", "--reset", "c1e391-c1e396", "c1e3a5"});
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    EXPECT_EQ(reset.out, "Configuração de 2 gráficos apagada de graficos.ini.\n");
+    EXPECT_EQ(gmtool({"settings"}).out, "c1e3a0: 2 bpp, 1 tile por linha, paleta cinza\n");
+    reset = gmtool({"settings", "--reset", "c1e3a0"});
+    EXPECT_EQ(reset.out, "Configuração de 1 gráfico apagada de graficos.ini.\n");
+    EXPECT_EQ(gmtool({"settings"}).out, "Nenhum gráfico tem configuração em graficos.ini.\n");
+
+    process_result bare = gmtool({"settings", "--reset"});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err.rfind("--reset precisa dos gráficos cuja configuração apagar.\nUso:\n", 0), 0u) << bare.err;
+
+    // A damaged file: its line named, exit 1, nothing written.
+    write_text("graficos.ini", "[c1e391]\nwidth = 300\n");
+    const std::string before = read_text("graficos.ini");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"png", "--bpp", "2"}, {"settings", "--reset", "c1e391"}, {"settings"}}) {
+        process_result run = gmtool(args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_EQ(run.err, "Arquivo graficos.ini, linha 2: width inválido [300] (de 1 a 256 tiles).\n") << args[0];
+        EXPECT_EQ(read_text("graficos.ini"), before);
     }
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/messages.h"
+#include "gfx/export_options.h"
 #include "gfx/external_program.h"
 #include "gfx/graphic_picture.h"
 #include "support/extraction.h"
@@ -75,8 +76,8 @@ TEST(GfxEditor, IdentifyReadsWhatExportWrote)
                                  expectation{4, 16, "128 8 4 3"}, expectation{4, 2, "16 24 4 3"},
                                  expectation{8, 1, "8 24 8 3"}}) {
         picture_export_options out;
-        out.bpp = e.bpp;
-        out.tiles_per_row = e.width;
+        out.form.bpp = e.bpp;
+        out.form.tiles_per_row = e.width;
         out.graphics = {"c1e3af"};
         ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
         program_run run = magick({"identify", "-format",
@@ -130,7 +131,7 @@ TEST(GfxEditor, ImageMagickEditsComeBackExactly)
             write_file("arquivos/grafico_c1e3af.bin", original);
             picture_export_options out;
             out.graphics = {"c1e3af"};
-            out.palette = p.choice;
+            set_palette(out, p.choice);
             ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
             std::vector<std::string> args = {"convert", "imagens/grafico_c1e3af.png"};
             for (const edit& e : edits) {

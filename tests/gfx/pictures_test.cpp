@@ -15,6 +15,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "gfx/graphic_picture.h"
+#include "gfx/export_options.h"
 #include "gfx/png_fixtures.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
@@ -85,8 +86,8 @@ TEST(PicturesWorkflow, WholeProjectOutAndBackAtEveryDepth)
         for (int width : {1, 16, 7}) {
             SCOPED_TRACE("bpp " + std::to_string(bpp) + " width " + std::to_string(width));
             picture_export_options out;
-            out.bpp = bpp;
-            out.tiles_per_row = width;
+            out.form.bpp = bpp;
+            out.form.tiles_per_row = width;
             pictures_report report;
             clear_failure();
             ASSERT_EQ(export_pictures(out, &report), 0) << error_text;
@@ -291,16 +292,16 @@ TEST(PicturesWorkflow, PalettesFromFileAndRom)
         make_project(header);
         picture_export_options out;
         out.graphics = {"c1e391"};
-        out.palette.source = palette_from_rom;
-        out.palette.rom_address = palette_address;
-        out.palette.row = 1;
+        palette_of(out).source = palette_from_rom;
+        palette_of(out).rom_address = palette_address;
+        out.form.palette_row = 1;
         ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
         EXPECT_EQ(decoded(png_name(0xC1E391)).image_palette, expected_row1);
 
         write_file("pal.bin", words);
-        out.palette.source = palette_from_file;
-        out.palette.file = "pal.bin";
-        out.palette.row = 3;
+        palette_of(out).source = palette_from_file;
+        palette_of(out).file = "pal.bin";
+        out.form.palette_row = 3;
         ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
         palette expected_row3;
         palette_from_snes(words.data(), words.size(), 4, 3, expected_row3);
@@ -327,9 +328,9 @@ TEST(PicturesWorkflow, PalettesFromFileAndRom)
         for (const palette_failure& f : failures) {
             if (f.source == palette_from_file)
                 write_file("pal.bin", f.file);
-            out.palette.source = f.source;
-            out.palette.rom_address = f.address;
-            out.palette.row = f.row;
+            palette_of(out).source = f.source;
+            palette_of(out).rom_address = f.address;
+            out.form.palette_row = f.row;
             clear_failure();
             if (!f.message) {
                 EXPECT_EQ(export_pictures(out, nullptr), 0) << error_text;
@@ -341,7 +342,7 @@ TEST(PicturesWorkflow, PalettesFromFileAndRom)
             EXPECT_EQ(read_file(png_name(0xC1E391)), before);
         }
         fs::remove("pal.bin");
-        out.palette.source = palette_from_file;
+        palette_of(out).source = palette_from_file;
         EXPECT_EQ(export_pictures(out, nullptr), 1);
         EXPECT_EQ(std::string(error_text), "Erro de leitura de [pal.bin].");
     }
@@ -377,6 +378,20 @@ TEST(PicturesWorkflow, CataloguePageListsEveryGraphic)
          at = page.find("src=\"data:image/png;base64,", at + 1))
         ++previews;
     EXPECT_EQ(previews, 2u * 356u);
+
+    // After an insertion the row gives where the stream lies now, as the ROM's
+    // table says, not what data.xml recorded at extraction.
+    insert_report inserted;
+    ASSERT_EQ(insert_graphics({}, insert_options{}, &inserted), 0) << error_text;
+    const insert_placement& now = inserted.placements[3];
+    ASSERT_NE(now.new_pointer, g.pointer);
+    ASSERT_EQ(write_catalogue(picture_palette_choice(), &report), 0) << error_text;
+    page = read_text("catalogo.html");
+    std::snprintf(expected, sizeof expected,
+                  "<td>grafico_c1e3a0.bin</td><td class=\"numero\">c1e3a0</td><td class=\"numero\">%06x</td>"
+                  "<td class=\"numero\">64 (0x40)</td><td class=\"numero\">%u (0x%x)</td>",
+                  now.new_pointer, now.packed_size, now.packed_size);
+    EXPECT_NE(page.find(expected), std::string::npos) << expected;
 
     // A missing graphic file fails it, and the old page stays.
     fs::remove("arquivos/grafico_c1e3a5.bin");
@@ -414,7 +429,7 @@ int run_job(picture_job job, const picture_palette_choice& choice = {}, pictures
     clear_failure();
     if (job == job_png) {
         picture_export_options out;
-        out.palette = choice;
+        set_palette(out, choice);
         return export_pictures(out, report);
     }
     if (job == job_bin)
@@ -615,9 +630,9 @@ TEST(PicturesWorkflow, ExportKeepsEditedPictures)
     ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
     out.keep_edited_pictures = true;
     // Unchanged pictures: written over at another depth and palette.
-    out.bpp = 2;
-    out.palette.source = palette_from_rom;
-    out.palette.rom_address = palette_address;
+    out.form.bpp = 2;
+    palette_of(out).source = palette_from_rom;
+    palette_of(out).rom_address = palette_address;
     ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
 
     auto edit_pixel = [](const std::string& path) {
@@ -656,7 +671,7 @@ TEST(PicturesWorkflow, ExportKeepsEditedPictures)
         }
         const std::map<std::string, std::string> before = folder_state();
         for (int bpp : {2, 4}) {
-            out.bpp = bpp;
+            out.form.bpp = bpp;
             pictures_report report;
             clear_failure();
             EXPECT_EQ(export_pictures(out, &report), 1);
@@ -669,7 +684,7 @@ TEST(PicturesWorkflow, ExportKeepsEditedPictures)
         for (size_t k = 1; k < c.edited.size(); k += 2)
             fs::remove(png_name(c.edited[k]));
         ASSERT_EQ(import_pictures(picture_import_options(), nullptr), 0) << error_text;
-        out.bpp = 2;
+        out.form.bpp = 2;
         ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
     }
     // Without keeping them, edits are written over.
@@ -873,13 +888,13 @@ TEST(PicturesWorkflow, DamagedOversizedAndUnreadablePictures)
     // 1 MiB and a tile at 2bpp: 65537 tiles, 4097 rows of 16.
     write_file("arquivos/grafico_c1e391.bin", bytes((1u << 20) + 16, 0x33));
     out.graphics = {"c1e391"};
-    out.bpp = 2;
+    out.form.bpp = 2;
     clear_failure();
     EXPECT_EQ(export_pictures(out, nullptr), 1);
     EXPECT_EQ(std::string(error_text), "[arquivos/grafico_c1e391.bin]: grande demais para uma imagem: 1048592 bytes a 2 "
                                        "bpp, 16 tiles por linha, dariam 128x32776 pixels (no máximo 4194304).");
     EXPECT_FALSE(fs::exists(png_name(0xC1E391)));
-    out.bpp = 4;  // half as many pixels: within what import takes, and back whole
+    out.form.bpp = 4;  // half as many pixels: within what import takes, and back whole
     ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
     picture_import_options in;
     in.graphics = {"c1e391"};
@@ -897,7 +912,8 @@ TEST(PicturesWorkflow, DamagedOversizedAndUnreadablePictures)
     for (size_t at = page.find("src=\"data:image/png;base64,"); at != std::string::npos;
          at = page.find("src=\"data:image/png;base64,", at + 1))
         ++previews;
-    EXPECT_EQ(previews, 2u * 355u);
+    // c1e391 was last exported at 4bpp: that preview, in its own form, fits.
+    EXPECT_EQ(previews, 2u * 355u + 1u);
 
     // The palette's ROM is no file to read: insertion's messages.
     const std::string rom = fs::absolute("rom.sfc").string();

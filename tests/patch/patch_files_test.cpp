@@ -128,7 +128,10 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
         make_patch_report made;
         ASSERT_EQ(make_patch_file("original.sfc", "modified.sfc", "good.bps", patch_bps, &made), 0);
         good = read_file("good.bps");
+        ASSERT_EQ(make_patch_file("original.sfc", "modified.sfc", "good.ips", patch_ips, &made), 0);
     }
+    bytes good_ips = read_file("good.ips");
+    write_file("modified.smc", with_copier_header(modified));
     bytes flipped = good;
     flipped[20] ^= 1;
     bytes other = original;
@@ -148,6 +151,16 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
     bytes copy_first = {0x83, 0x80};  // a target copy before anything is written
     bytes past_target = {0x85, 1, 2};  // a literal of 2 for a target of 1
     bytes literal_past_end = {0x85, 1};  // a literal running into the footer
+    bytes ends_early = crafted_bps(original, n + 5, whole_read, modified_crc);
+    // The byte of the patch where the faulty action starts.
+    auto bad_action = [](size_t at) {
+        return formatted("O patch [bad] está danificado: a ação no byte %llu do patch sai da ROM, do patch ou do "
+                         "resultado. Baixe-o de novo; se o erro continuar, peça ao autor que refaça o patch.",
+                         static_cast<unsigned long long>(at));
+    };
+    const std::string checksum_wrong =
+        "O patch [bad] está danificado: o CRC32 do próprio patch não confere (o arquivo foi cortado ou alterado). "
+        "Baixe-o de novo.";
 
     struct refusal {
         const char* name;
@@ -157,44 +170,44 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
     } cases[] = {
         {"no format", {'B', 'P', 'S', '2', 0, 0, 0}, "original.sfc", "O arquivo [bad] não é um patch BPS nem IPS."},
         {"empty file", {}, "original.sfc", "O arquivo [bad] não é um patch BPS nem IPS."},
-        {"cut short", bytes(good.begin(), good.begin() + 18), "original.sfc", "O patch [bad] está danificado."},
-        {"footer cut", bytes(good.begin(), good.end() - 1), "original.sfc", "O patch [bad] está danificado."},
-        {"a byte changed", flipped, "original.sfc", "O patch [bad] está danificado."},
+        {"cut short", bytes(good.begin(), good.begin() + 18), "original.sfc", checksum_wrong},
+        {"footer cut", bytes(good.begin(), good.end() - 1), "original.sfc", checksum_wrong},
+        {"a byte changed", flipped, "original.sfc", checksum_wrong},
+        {"applied to its own result", good, "modified.sfc",
+         "A ROM [modified.sfc] já é o resultado do patch [bad]: ele já foi aplicado. Aplique-o à ROM original."},
+        {"applied to its own result with a copier header", good, "modified.smc",
+         "A ROM [modified.smc] já é o resultado do patch [bad]: ele já foi aplicado. Aplique-o à ROM original."},
+        {"IPS applied to its own result", good_ips, "modified.sfc",
+         "A ROM [modified.sfc] já é o resultado do patch [bad]: ele já foi aplicado. Aplique-o à ROM original."},
         {"another ROM", good, "other.sfc",
          formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X.", source_crc, other_crc)},
         {"a ROM of another size", good, "short.sfc",
          formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X (tamanho esperado %llu bytes, "
                    "encontrado 98304).",
                    source_crc, crc32_of(original.data(), 0x18000), static_cast<unsigned long long>(n))},
-        {"reads past the source", crafted_bps(original, n + 1, read_past, 0), "original.sfc",
-         "O patch [bad] está danificado."},
+        {"reads past the source", crafted_bps(original, n + 1, read_past, 0), "original.sfc", bad_action(11)},
         {"copies from before the start", crafted_bps(original, 1, copy_before_start, 0), "original.sfc",
-         "O patch [bad] está danificado."},
+         bad_action(9)},
         {"copies what is not written yet", crafted_bps(original, 2, copy_not_written, 0), "original.sfc",
-         "O patch [bad] está danificado."},
-        {"copies from an empty target", crafted_bps(original, 1, copy_first, 0), "original.sfc",
-         "O patch [bad] está danificado."},
+         bad_action(11)},
+        {"copies from an empty target", crafted_bps(original, 1, copy_first, 0), "original.sfc", bad_action(9)},
         {"writes past the target's size", crafted_bps(original, 1, past_target, 0), "original.sfc",
-         "O patch [bad] está danificado."},
+         bad_action(9)},
         {"a literal into the footer", crafted_bps(original, 2, literal_past_end, 0), "original.sfc",
-         "O patch [bad] está danificado."},
-        {"ends early", crafted_bps(original, n + 5, whole_read, modified_crc), "original.sfc",
-         "O patch [bad] está danificado."},
+         bad_action(9)},
+        {"ends early", ends_early, "original.sfc", bad_action(ends_early.size() - 12)},
         {"result not the recorded one", crafted_bps(original, n, whole_read, modified_crc), "original.sfc",
          formatted("O resultado do patch [bad] não confere: CRC32 esperado %08X, obtido %08X.", modified_crc,
                    source_crc)},
         {"result too large", crafted_bps(original, largest_patch_result + 1, whole_read, 0), "original.sfc",
          "O patch [bad] gera um arquivo grande demais."},
-        {"IPS without EOF", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0, 1, 7}, "original.sfc",
-         "O patch [bad] está danificado."},
+        {"IPS without EOF", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0, 1, 7}, "original.sfc", bad_action(11)},
         {"IPS record past its end", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0, 9, 7, 'E', 'O', 'F'}, "original.sfc",
-         "O patch [bad] está danificado."},
+         bad_action(5)},
         {"IPS run of none", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0, 0, 0, 0, 7, 'E', 'O', 'F'}, "original.sfc",
-         "O patch [bad] está danificado."},
-        {"IPS cut inside a header", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0}, "original.sfc",
-         "O patch [bad] está danificado."},
-        {"IPS bytes after EOF", {'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F', 0, 1}, "original.sfc",
-         "O patch [bad] está danificado."},
+         bad_action(5)},
+        {"IPS cut inside a header", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0}, "original.sfc", bad_action(5)},
+        {"IPS bytes after EOF", {'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F', 0, 1}, "original.sfc", bad_action(5)},
     };
     write_file("kept.sfc", {1, 2, 3});
     for (const refusal& c : cases) {

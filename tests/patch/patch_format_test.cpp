@@ -2,11 +2,14 @@
 // out by hand for the formats' corners, and the digests against known values.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "patch/checksums.h"
 #include "patch/patch.h"
+#include "patch/patch_formats.h"
+#include "patch/patch_texts.h"
 #include "support/synthetic_rom.h"
 #include "support/test_files.h"
 
@@ -72,30 +75,57 @@ std::vector<patch_pair> pair_table()
     return pairs;
 }
 
-TEST(PatchFormats, RoundTripsOfEveryPairInBothFormats)
+TEST(PatchFormats, RoundTripsOfEveryPairInEveryFormat)
 {
     for (const patch_pair& pair : pair_table()) {
         SCOPED_TRACE(pair.name);
-        for (patch_format format : {patch_bps, patch_ips}) {
+        for (const patch_format_row& row : patch_formats) {
+            SCOPED_TRACE(row.name);
             bytes patch;
-            patch_make_status made =
-                format == patch_bps
-                    ? make_bps_patch(pair.source.data(), pair.source.size(), pair.target.data(), pair.target.size(), patch)
-                    : make_ips_patch(pair.source.data(), pair.source.size(), pair.target.data(), pair.target.size(), patch);
-            ASSERT_EQ(made, patch_made);
-            patch_format told = format == patch_bps ? patch_ips : patch_bps;
-            ASSERT_TRUE(detect_patch_format(patch.data(), patch.size(), told));
-            EXPECT_EQ(told, format);
+            ASSERT_EQ(row.make(pair.source.data(), pair.source.size(), pair.target.data(), pair.target.size(), patch),
+                      patch_made);
+            EXPECT_EQ(patch_format_of_magic(patch.data(), patch.size()), &row);
             bytes result;
             patch_apply_details details;
             ASSERT_EQ(apply_patch(patch.data(), patch.size(), pair.source.data(), pair.source.size(), result, details),
                       patch_applied);
-            EXPECT_TRUE(result == pair.target) << "format " << format;
-            if (format == patch_bps) {
+            EXPECT_TRUE(result == pair.target);
+            EXPECT_EQ(details.format, row.format);
+            if (row.format == patch_bps) {
                 EXPECT_LE(patch.size(), pair.bps_most);
             }
         }
     }
+}
+
+// Every format has its row, and the table's magics and extensions tell each
+// one apart, so a patch never goes to another format's applier.
+TEST(PatchFormats, TableTellsEveryFormatByMagicAndExtension)
+{
+    for (patch_format format : {patch_bps, patch_ips})
+        EXPECT_EQ(patch_format_info(format).format, format);
+    ASSERT_EQ(patch_format_count, 2u);
+    EXPECT_STREQ(patch_formats[0].name, "BPS");  // the default: the format to publish
+    for (const patch_format_row& row : patch_formats) {
+        SCOPED_TRACE(row.name);
+        std::string upper = std::string("ROM.") + row.extension;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(patch_format_of_path((std::string("dir/x.") + row.extension).c_str()), &row);
+        EXPECT_EQ(patch_format_of_path(upper.c_str()), &row);
+        EXPECT_EQ(patch_format_of_path((std::string("x") + row.extension).c_str()), nullptr);
+        EXPECT_EQ(patch_format_of_path((std::string("x.") + row.extension + ".sfc").c_str()), nullptr);
+        bytes magic(row.magic, row.magic + row.magic_size);
+        EXPECT_EQ(patch_format_of_magic(magic.data(), magic.size()), &row);
+        EXPECT_EQ(patch_format_of_magic(magic.data(), magic.size() - 1), nullptr);
+        for (const patch_format_row& other : patch_formats)
+            if (&other != &row) {
+                EXPECT_STRNE(other.extension, row.extension);
+                EXPECT_STRNE(other.option, row.option);
+            }
+    }
+    EXPECT_EQ(patch_extension_list("*.", ";"), "*.bps;*.ips");
+    EXPECT_EQ(patch_format_names(), "BPS nem IPS");
 }
 
 TEST(PatchFormats, BpsNumbersOfOneTwoThreeAndFourBytes)
@@ -204,7 +234,7 @@ TEST(PatchFormats, BpsSourceCopyEndsAtTheSourceEnd)
             EXPECT_EQ(made, r.result);
         } else {
             // Refused as a bad action, not later by the result's CRC32.
-            EXPECT_EQ(status, patch_damaged);
+            EXPECT_EQ(status, patch_bad_action);
         }
     }
 }

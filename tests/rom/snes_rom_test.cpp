@@ -6,9 +6,18 @@
 #include "base/messages.h"
 #include "rom/snes_rom.h"
 #include "support/synthetic_rom.h"
+#include "rom/internal_header.h"
+#include "rom/rom_file.h"
+#include "workflows/releases/patch_files.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 
 namespace {
+
+std::string& diagnostic_sink()
+{
+    static std::string text;
+    return text;
+}
 
 struct loaded {
     scratch_folder folder;
@@ -30,7 +39,7 @@ TEST(RomLoad, CopierHeaderRuleAndProbes)
     } rows[] = {
         {0x100000, false, 0},
         {0x100200, true, 0x200},
-        {0x100100, true, 0x200},
+        {0x100100, true, 0x200},  // an odd size: read as if it had one
     };
     for (const row& r : rows) {
         loaded t;
@@ -55,6 +64,89 @@ TEST(RomLoad, CopierHeaderRuleAndProbes)
         EXPECT_STREQ(from_memory.title, "GRENDIX&MOLTA        ");
         EXPECT_EQ(from_memory.checksum, 0xEDCB);
         EXPECT_FALSE(from_memory.identity.known);
+    }
+}
+
+// Every place that tells of a copier header takes it from the file's size
+// through one rule: loading, a ROM file read whole, gmtool info's facts, a
+// patch's application and the dialog (tests/app) name an odd size alike.
+TEST(CopierHeader, EverySizeIsNamedAlikeEverywhere)
+{
+    struct row {
+        uint64_t size;
+        copier_header_kind kind;
+    } rows[] = {
+        {0, copier_header_none},
+        {0x200, copier_header_present},
+        {0x100, copier_header_odd_size},
+        {0x8000, copier_header_none},
+        {0x8001, copier_header_odd_size},
+        {0x81FF, copier_header_odd_size},
+        {0x8200, copier_header_present},
+        {0x8201, copier_header_odd_size},
+        {0x8400, copier_header_odd_size},
+        {0xFE00, copier_header_odd_size},
+        {0x100000, copier_header_none},
+        {0x100100, copier_header_odd_size},
+        {0x100200, copier_header_present},
+        {0x400200, copier_header_present},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.size);
+        EXPECT_EQ(copier_header_of(r.size), r.kind);
+        const bool header = r.kind == copier_header_present;
+        const bool skipped = r.kind != copier_header_none;
+        EXPECT_EQ(loading_skips_copier_header(r.size), skipped);
+        if (r.size == 0)
+            continue;
+        scratch_folder folder;
+        bytes file(static_cast<size_t>(r.size), 0);
+        write_file("rom.sfc", file);
+
+        std::string printed;
+        set_diagnostic_writer([](const char* text) { diagnostic_sink() += text; });
+        diagnostic_sink().clear();
+        rom_file read;
+        ASSERT_EQ(read_rom_file("rom.sfc", read), 0);
+        EXPECT_EQ(read.header_shift, skipped ? 0x200u : 0u);
+        rom_image loaded;
+        ASSERT_EQ(load_bytes(loaded, file.data(), file.size()), 0);
+        EXPECT_EQ(loaded.has_copier_header, skipped);
+        printed = diagnostic_sink();
+        set_diagnostic_writer(nullptr);
+        const std::string odd_line = "Tamanho fora do padrão: " + std::to_string(r.size) +
+                                     " bytes, nem bancos inteiros de 32 KiB nem 512 bytes a mais (sobram " +
+                                     std::to_string(r.size % 0x8000) + "); lida como se tivesse cabeçalho de copiadora\n";
+        if (r.kind == copier_header_odd_size)
+            EXPECT_EQ(printed, "Rom com Header\n" + odd_line + odd_line + "Rom inválida!\n") << printed;
+        else
+            EXPECT_EQ(printed.find("Tamanho fora do padrão"), std::string::npos) << printed;
+
+        rom_info_report info;
+        ASSERT_EQ(describe_rom_bytes(file, info), 0);
+        EXPECT_EQ(info.copier_header, header);
+        EXPECT_EQ(info.odd_size, r.kind == copier_header_odd_size);
+        EXPECT_EQ(info.image_size, r.size - (header ? 0x200 : 0));
+        const std::string copier_line = rom_info_text(info).substr(rom_info_text(info).find('\n') + 1);
+        const char* want = r.kind == copier_header_none      ? "Cabeçalho de copiadora: não\n"
+                           : r.kind == copier_header_present ? "Cabeçalho de copiadora: sim (512 bytes)\n"
+                                                             : nullptr;
+        if (want)
+            EXPECT_EQ(copier_line.substr(0, copier_line.find('\n') + 1), want);
+        else
+            EXPECT_EQ(copier_line.substr(0, copier_line.find('\n') + 1),
+                      "Cabeçalho de copiadora: tamanho fora do padrão (sobram " + std::to_string(r.size % 0x8000) +
+                          " bytes além de bancos inteiros de 32 KiB): a carga pula 512 bytes como cabeçalho; os patches "
+                          "e os resumos abaixo tomam o arquivo como está\n");
+
+        // A patch that changes nothing is applied to the image of a headered file only.
+        std::vector<uint8_t> patch;
+        ASSERT_EQ(make_patch_bytes(file, file, patch_bps, patch, nullptr), 0);
+        write_file("same.bps", bytes(patch.begin(), patch.end()));
+        apply_patch_report applied;
+        ASSERT_EQ(apply_patch_file("same.bps", "rom.sfc", "out.sfc", &applied), 0) << take_pending_message();
+        EXPECT_EQ(applied.rom_headered, header);
+        EXPECT_EQ(applied.rom_odd_size, r.kind == copier_header_odd_size);
     }
 }
 

@@ -276,6 +276,8 @@ struct options_script {
     std::string caption;
     std::vector<std::string> depth_choices;
     std::string width_shown;
+    bool own_checked = false;   // "Cada gráfico na sua configuração", as the dialog opened
+    bool width_enabled = true;  // the width's field then
     std::vector<UINT> sources_checked;  // grey, file, ROM after choosing the file, then the ROM
     int ticks = 0;
 };
@@ -311,7 +313,10 @@ void CALLBACK fill_options(HWND, UINT, UINT_PTR timer, DWORD)
     }
     GetDlgItemTextA(options, IDC_PIC_WIDTH, text, sizeof text);
     script.width_shown = text;
-    // 2 bpp, 8 tiles a row, the palette from the ROM: as a user sets them.
+    script.own_checked = IsDlgButtonChecked(options, IDC_PIC_OWN) == BST_CHECKED;
+    script.width_enabled = IsWindowEnabled(GetDlgItem(options, IDC_PIC_WIDTH)) != FALSE;
+    // One form for all: 2 bpp, 8 tiles a row, the palette from the ROM, as a user sets them.
+    SendDlgItemMessageA(options, IDC_PIC_OWN, BM_CLICK, 0, 0);
     SendMessageA(depth, CB_SETCURSEL, 0, 0);
     SetDlgItemTextA(options, IDC_PIC_WIDTH, "8");
     SendDlgItemMessageA(options, IDC_PIC_FROM_FILE, BM_CLICK, 0, 0);
@@ -334,20 +339,29 @@ TEST(DialogMenuWindow, ExportThroughThePictureOptionsThenTheCatalogue)
     EXPECT_EQ(script.caption, "Exportar PNG");
     EXPECT_EQ(script.depth_choices, (std::vector<std::string>{"2 bpp", "4 bpp", "8 bpp"}));
     EXPECT_EQ(script.width_shown, "16");
+    EXPECT_TRUE(script.own_checked);
+    EXPECT_FALSE(script.width_enabled);
     // The palette's sources exclude each other: the ROM chosen, the file is not.
     EXPECT_EQ(script.sources_checked, (std::vector<UINT>{BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}));
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_FALSE(session.pictures.own_settings);
     EXPECT_EQ(session.pictures.bpp, 2);
     EXPECT_EQ(session.pictures.width, "8");
     EXPECT_EQ(session.pictures.palette, palette_from_rom);
     EXPECT_TRUE(file_exists(run.work + "\\imagens\\grafico_c1e391.png"));
     EXPECT_NE(status_text_shown().find("\n356 imagens gravadas em " + run.work + "\\imagens."), std::string::npos)
         << status_text_shown();
+    // The form is kept as every graphic's settings, CR LF as everywhere.
+    const std::string settings = read_text(run.work + "\\graficos.ini");
+    EXPECT_NE(settings.find("[c1ea80]\r\nbpp = 2\r\nwidth = 8\r\npalette = rom c00000\r\npalette_row = 0\r\n"),
+              std::string::npos);
 
+    // The catalogue shows each graphic in it.
     run.choose(menu_open_catalogue);
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_EQ(executed, std::vector<std::string>{"open " + run.work + "\\catalogo.html"});
-    EXPECT_TRUE(file_exists(run.work + "\\catalogo.html"));
+    EXPECT_NE(read_text(run.work + "\\catalogo.html").find("2 bpp, 8 tiles por linha, paleta da ROM em c00000, linha 0"),
+              std::string::npos);
 }
 
 // ---- the real release dialog, filled in by a timer ----

@@ -33,6 +33,11 @@ out="$(gmtool png --bpp 2 --width 8)" || fail "png: $(error_text)"
 [ "$(ls imagens | wc -l)" = 356 ] || fail "not 356 PNGs: $(ls imagens | head)"
 seen="$(identify -format '%w %h %[png:IHDR.bit-depth-orig] %[png:IHDR.color-type-orig]' imagens/grafico_c1e3af.png)"
 [ "$seen" = "64 16 2 3" ] || fail "identify: [$seen]"
+# The form given is kept per graphic in graficos.ini, CR LF as on every platform.
+[ "$(tr -d '\r' <graficos.ini | grep -c '^\[')" = 356 ] || fail "graficos.ini sections"
+[ "$(grep -c $'\r$' graficos.ini)" = "$(wc -l <graficos.ini)" ] || fail "graficos.ini is not CR LF"
+out="$(gmtool settings c1e3af)" || fail "settings: $(error_text)"
+[ "$out" = "c1e3af: 2 bpp, 8 tiles por linha, paleta cinza" ] || fail "settings printed [$out]"
 
 # Garbage in one PNG: refused with its name, nothing in arquivos changes.
 cp imagens/grafico_c1e3af.png "$scratch/kept.png"
@@ -48,7 +53,7 @@ diff -r arquivos "$scratch/original" >/dev/null || fail "the round trip changed 
 [ -z "$(find . -name '*.tmp')" ] || fail "temporary files left"
 
 # An edit in ImageMagick (to another grey of the ramp), 4bpp this time.
-gmtool png c1e3af >/dev/null || fail "png c1e3af: $(error_text)"
+gmtool png --bpp 4 --width 16 c1e3af >/dev/null || fail "png c1e3af: $(error_text)"
 convert imagens/grafico_c1e3af.png -fill 'rgb(255,255,255)' -draw 'point 0,0' imagens/edited.png
 mv imagens/edited.png imagens/grafico_c1e3af.png
 gmtool bin grafico_c1e3af.png >/dev/null || fail "bin after the edit: $(error_text)"
@@ -65,6 +70,8 @@ cmp -s <(tail -c +33 arquivos/grafico_c1e3af.bin) <(tail -c +33 "$scratch/origin
 
 # A palette from the ROM that data.xml names (a Windows path).
 gmtool png --palette-rom C00000 --palette-row 1 c1e391 >/dev/null || fail "png --palette-rom: $(error_text)"
+out="$(gmtool settings --reset c1e391-c1e3ff)" || fail "settings --reset: $(error_text)"
+[ "$out" = "Configuração de 23 gráficos apagada de graficos.ini." ] || fail "settings --reset printed [$out]"
 
 out="$(gmtool catalog)" || fail "catalog: $(error_text)"
 [ "$out" = "Catálogo de 356 gráficos gravado em catalogo.html." ] || fail "catalog printed [$out]"

@@ -363,6 +363,15 @@ TEST(InsertChanged, LengthsAreCheckedAndResizeRewritesTheRecord)
                         t.path(k).c_str(), static_cast<unsigned>(longer.size()), t.game.graphics[k].record, declared,
                         declared, declared + 62));
     EXPECT_EQ(t.rom(), before);
+    // One byte agrees as a full insertion says it.
+    t.edit(k, bytes{7});
+    ASSERT_EQ(insert(changed_only(), &report), 1);
+    EXPECT_EQ(std::string(error_text),
+              formatted("O arquivo [%s] tem 1 byte, mas o registro %06x declara %u (aceitos de %u a %u bytes): o jogo "
+                        "não veria o gráfico como está no arquivo. Nada foi gravado.",
+                        t.path(k).c_str(), t.game.graphics[k].record, declared, declared, declared + 62));
+    EXPECT_EQ(t.rom(), before);
+    t.edit(k, longer);
 
     insert_options resize = changed_only();
     resize.resize = true;

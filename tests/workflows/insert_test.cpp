@@ -250,16 +250,20 @@ TEST(InsertGraphics, FailuresFoundBeforeWritingLeaveTheRomUntouched)
          "", ""},
         {"ROM emptied", [&] { write_file("rom.sfc", {}); },
          "A ROM [rom.sfc] não aparenta ser do jogo esperado. ROM ID encontrado: []", ""},
-        // Its size makes it a file with a copier header, whose image holds records 0 to 196.
+        // An odd size, read as a file with a copier header, whose image holds records 0 to 196.
         {"ROM cut inside the table",
          [&] { write_file("rom.sfc", bytes(t.original.begin(), t.original.begin() + 0x01E391 + 5 * 300)); },
-         "A ROM [rom.sfc] não aparenta ser do jogo esperado. ROM ID encontrado: []", "Rom com Header\n"},
+         "A ROM [rom.sfc] não aparenta ser do jogo esperado. ROM ID encontrado: []",
+         "Rom com Header\nTamanho fora do padrão: 125293 bytes, nem bancos inteiros de 32 KiB nem 512 bytes a mais "
+         "(sobram 26989); lida como se tivesse cabeçalho de copiadora\n"},
         {"ROM with a copier header cut inside the table",
          [&] {
              bytes cut(t.original.begin(), t.original.begin() + 0x01E391 + 5 * 300);
              write_file("rom.sfc", with_copier_header(cut));
          },
-         "A tabela de gráficos está fora da ROM (entrada c1e96d).", "Rom com Header\n"},
+         "A tabela de gráficos está fora da ROM (entrada c1e96d).",
+         "Rom com Header\nTamanho fora do padrão: 125805 bytes, nem bancos inteiros de 32 KiB nem 512 bytes a mais "
+         "(sobram 27501); lida como se tivesse cabeçalho de copiadora\n"},
         {"entry outside the ROM",
          [&] {
              write_text("data.xml", first_pointer("ffffff"));

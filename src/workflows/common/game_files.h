@@ -1,5 +1,4 @@
-// What the families of jobs share: the game's table and the working folder's
-// names (data.xml, arquivos, imagens, one file per graphic), and opening the
+// What the families of jobs share: the working folder's names (data.xml, arquivos, imagens, one file per graphic), and opening the
 // game's ROM with the messages of a failed load.
 #pragma once
 
@@ -8,12 +7,8 @@
 #include <vector>
 
 #include "base/files.h"
+#include "rom/graphics_table.h"
 #include "rom/snes_rom.h"
-
-constexpr uint32_t graphics_table_address = 0xC1E391;  // SNES (HiROM) address of the first record
-constexpr int graphics_table_records = 356;
-constexpr int graphics_record_size = 5;                 // 24-bit pointer, 16-bit unpacked size
-constexpr uint32_t hirom_space_end = 0x400000;          // a 24-bit HiROM pointer reaches no further
 
 #if defined(_WIN32)
 constexpr char path_separator = '\\';

@@ -1,6 +1,9 @@
 #include "workflows/pictures/pictures.h"
 
 #include <algorithm>
+#include <map>
+#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <new>
 
@@ -15,13 +18,13 @@
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/pictures/picture_files.h"
 #include "workflows/pictures/pictures_texts.h"
+#include "workflows/pictures/screens.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 #include "workflows/rom_jobs/rom_space.h"
 
 namespace fs = std::filesystem;
-
-namespace {
 
 // "c1e391", "grafico_c1e391.bin", "imagens/grafico_c1e391.png": the address.
 bool address_of_name(const std::string& name, uint32_t& address)
@@ -39,8 +42,45 @@ bool address_of_name(const std::string& name, uint32_t& address)
     return is_graphic_key(text) && read_hex(text.c_str(), address) == hex_read;
 }
 
-// The entries of data.xml a job works on, in the file's order.
-int select_entries(const std::vector<std::string>& names, project_reading& reading, std::vector<size_t>& chosen)
+// "c1e391-c1e3ff": the records from the first to the last, both included.
+bool range_of_name(const std::string& name, uint32_t& first, uint32_t& last)
+{
+    size_t dash = name.find('-');
+    if (dash == std::string::npos)
+        return false;
+    std::string low = name.substr(0, dash), high = name.substr(dash + 1);
+    return is_graphic_key(low) && is_graphic_key(high) && read_hex(low.c_str(), first) == hex_read &&
+           read_hex(high.c_str(), last) == hex_read;
+}
+
+// Which of addresses (a job's candidates, in their order) the names pick.
+// Returns 0 with wanted set, or 1 with the failure reported: a name that
+// picks none, a range whose ends are swapped.
+int pick_addresses(const std::vector<std::string>& names, const std::vector<uint32_t>& addresses,
+                   std::vector<bool>& wanted)
+{
+    wanted.assign(addresses.size(), names.empty());
+    for (const std::string& name : names) {
+        uint32_t first = 0, last = 0;
+        bool range = range_of_name(name, first, last);
+        if (range && first > last)
+            return report_failure(text_picture_range_reversed, name.c_str());
+        if (!range && address_of_name(name, first))
+            last = first;
+        else if (!range)
+            return report_failure(text_picture_not_listed, name.c_str());
+        bool found = false;
+        for (size_t i = 0; i < addresses.size(); ++i)
+            if (addresses[i] >= first && addresses[i] <= last)
+                wanted[i] = found = true;
+        if (!found)
+            return report_failure(range ? text_picture_range_empty : text_picture_not_listed, name.c_str());
+    }
+    return 0;
+}
+
+// data.xml read and checked for the picture jobs.
+int read_picture_project(project_reading& reading)
 {
     if (read_insertion_project(project_file_name, reading) != 0)
         return 1;
@@ -57,33 +97,74 @@ int select_entries(const std::vector<std::string>& names, project_reading& readi
     auto twice = std::adjacent_find(addresses.begin(), addresses.end());
     if (twice != addresses.end())
         return report_failure(text_record_twice, *twice);
-    std::vector<bool> wanted(reading.entries.size(), names.empty());
-    for (const std::string& name : names) {
-        uint32_t address = 0;
-        bool found = false;
-        if (address_of_name(name, address))
-            for (size_t i = 0; i < reading.entries.size(); ++i)
-                if (reading.entries[i].address == address) {
-                    wanted[i] = true;
-                    found = true;
-                }
-        if (!found)
-            return report_failure(text_picture_not_listed, name.c_str());
-    }
+    return 0;
+}
+
+// The entries of data.xml a job works on, in the file's order.
+int select_entries(const std::vector<std::string>& names, project_reading& reading, std::vector<size_t>& chosen)
+{
+    if (read_picture_project(reading) != 0)
+        return 1;
+    std::vector<uint32_t> addresses;
+    addresses.reserve(reading.entries.size());
+    for (const project_entry& entry : reading.entries)
+        addresses.push_back(entry.address);
+    std::vector<bool> wanted;
+    if (pick_addresses(names, addresses, wanted) != 0)
+        return 1;
     for (size_t i = 0; i < wanted.size(); ++i)
         if (wanted[i])
             chosen.push_back(i);
     return 0;
 }
 
-// Largest file a picture job reads: more than any graphic or picture of a project.
-constexpr uint64_t largest_picture_input = uint64_t{1} << 28;
+namespace {
+
+std::string record_text(uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06x", address);
+    return text;
+}
+
+// graficos.ini as it is: the settings, and its bytes (empty when absent).
+struct settings_file {
+    graphic_settings_list list;
+    bool exists = false;
+    std::vector<uint8_t> bytes;
+};
+
+// Reads graficos.ini (a missing one holds no settings); names in
+// report->unlisted_settings the records it has that data.xml does not list.
+// Returns 0, or 1 with the failure reported (a damaged file names its line).
+int read_settings_file(const project_reading& reading, settings_file& file, pictures_report* report)
+{
+    if (kind_of_path(graphic_settings_file_name) == path_absent)
+        return 0;
+    file_status read = read_regular_file(graphic_settings_file_name, largest_graphic_settings_file, file.bytes);
+    if (read != file_ok)
+        return report_file_failure(read, graphic_settings_file_name);
+    file.exists = true;
+    settings_problem problem;
+    if (read_graphic_settings(std::string(file.bytes.begin(), file.bytes.end()), file.list, problem) != settings_ok)
+        return report_settings_problem(problem);
+    if (report)
+        for (const graphic_settings& settings : file.list) {
+            bool listed = std::any_of(reading.entries.begin(), reading.entries.end(),
+                                      [&](const project_entry& e) { return e.address == settings.address; });
+            if (!listed)
+                report->unlisted_settings.push_back(record_text(settings.address));
+        }
+    return 0;
+}
+
+}  // namespace
 
 // Reads a whole input of a picture job (it may be empty). Returns 0, or 1 with
 // the failure reported.
 // Its identity joins inputs, so that no output of the job replaces it.
 int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector<file_identity>& inputs,
-               uint64_t limit = largest_picture_input)
+               uint64_t limit)
 {
     file_identity identity;
     file_status read = read_regular_file(path.c_str(), limit, bytes, &identity);
@@ -93,7 +174,7 @@ int read_input(const std::string& path, std::vector<uint8_t>& bytes, std::vector
     return 0;
 }
 
-int make_folder(const char* folder)
+static int make_folder(const char* folder)
 {
     std::error_code ec;
     fs::create_directory(folder, ec);
@@ -126,7 +207,7 @@ int check_folder(const char* folder)
 // An output may be missing, or a regular file that may be replaced and is
 // neither the project's ROM nor a file the job reads (links and hard links
 // resolved: the identity is the file's). Returns 0, or 1 with the failure reported.
-int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
+static int check_output(const std::string& path, const std::string& rom_path, const std::vector<file_identity>& inputs)
 {
     path_kind kind = kind_of_path(path.c_str());
     if (kind == path_absent)
@@ -146,11 +227,6 @@ int check_output(const std::string& path, const std::string& rom_path, const std
         return report_failure(text_output_read_only, path.c_str());
     return 0;
 }
-
-struct planned_output {
-    std::string path;
-    std::vector<uint8_t> bytes;
-};
 
 // Checks every output (folder, when given: where they go, created once all pass).
 int check_outputs(const std::vector<planned_output>& outputs, const std::string& rom_path,
@@ -207,6 +283,8 @@ int write_outputs(const std::vector<planned_output>& outputs, const char* folder
     }
     return report_failure(text_replace_failed, path.c_str());
 }
+
+namespace {
 
 // True when the PNG at path holds what the graphic's bytes are, so that
 // writing over it loses nothing: it comes back to those very bytes, or, made
@@ -265,13 +343,20 @@ int report_import_problem(const std::string& path, const graphic_import_problem&
     case import_colour_ambiguous:
         return report_failure(text_picture_colour_ambiguous, file, p.x, p.y, colour.c_str());
     case import_past_last_tile: return report_failure(text_picture_past_last_tile, file, p.x, p.y);
+    case import_screen_picture:  // taken by the screen's import before this
     case import_ok: break;
     }
     return report_failure(text_picture_damaged, file, "?");
 }
 
+// The project's ROM, read once for every palette a job takes from it.
+struct loaded_rom {
+    rom_file rom;
+    bool read = false;
+};
+
 int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const std::string& rom_path, palette& out,
-                            std::vector<file_identity>& inputs)
+                            std::vector<file_identity>& inputs, loaded_rom* loaded = nullptr)
 {
     if (choice.source == palette_grey) {
         out = grey_ramp(bpp);
@@ -295,15 +380,56 @@ int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const
                               static_cast<long>(snes_palette_bytes_needed(bpp, choice.row)),
                               static_cast<long>(bytes.size()));
     }
-    rom_file rom;
+    loaded_rom own;
+    if (!loaded)
+        loaded = &own;
     // Insertion's messages, without its line about a copier header.
-    if (report_rom_read(read_rom_file_quietly(rom_path, rom), rom_path) != 0)
+    if (!loaded->read && report_rom_read(read_rom_file_quietly(rom_path, loaded->rom), rom_path) != 0)
         return 1;
+    loaded->read = true;
+    const rom_file& rom = loaded->rom;
     size_t offset = hirom_to_offset(choice.rom_address);
     size_t needed = snes_palette_bytes_needed(bpp, choice.row);
     if (offset > rom.image_size() || rom.image_size() - offset < needed)
         return report_failure(text_palette_outside_rom, choice.rom_address, choice.row, 1 << bpp);
     palette_from_snes(rom.image() + offset, needed, bpp, choice.row, out);
+    return 0;
+}
+
+// The palettes of a job, each resolved once (a file read, the ROM read once);
+// the colours stay where they are while the job runs.
+struct palette_cache {
+    struct entry {
+        picture_palette_choice choice;
+        int bpp = 0;
+        palette colours;
+    };
+    std::deque<entry> entries;
+    loaded_rom rom;
+    const std::string* rom_path = nullptr;
+    std::vector<file_identity>* inputs = nullptr;
+
+    // Returns the colours, or null with the failure reported.
+    const palette* find(const picture_palette_choice& choice, int bpp)
+    {
+        for (const entry& e : entries)
+            if (e.bpp == bpp && e.choice == choice)
+                return &e.colours;
+        entry added;
+        added.choice = choice;
+        added.bpp = bpp;
+        if (resolve_palette_reading(choice, bpp, *rom_path, added.colours, *inputs, &rom) != 0)
+            return nullptr;
+        entries.push_back(std::move(added));
+        return &entries.back().colours;
+    }
+};
+
+// The form given is kept: a palette file's path must fit in a line of graficos.ini.
+int check_storable(const picture_form_choice& form)
+{
+    if (form.palette && form.palette->source == palette_from_file && !storable_palette_path(form.palette->file))
+        return report_failure(text_settings_path_not_storable, form.palette->file.c_str());
     return 0;
 }
 
@@ -313,10 +439,16 @@ int export_checked(const picture_export_options& options, pictures_report* repor
     std::vector<size_t> chosen;
     if (select_entries(options.graphics, reading, chosen) != 0)
         return 1;
-    std::vector<file_identity> inputs = project_files(reading);
-    palette colours;
-    if (resolve_palette_reading(options.palette, options.bpp, reading.rom_path, colours, inputs) != 0)
+    settings_file settings;
+    if (read_settings_file(reading, settings, report) != 0)
         return 1;
+    const bool keep_form = !options.form.empty();
+    if (keep_form && check_storable(options.form) != 0)
+        return 1;
+    std::vector<file_identity> inputs = project_files(reading);
+    palette_cache palettes;
+    palettes.rom_path = &reading.rom_path;
+    palettes.inputs = &inputs;
     if (report)
         report->place = pictures_folder;
     if (check_folder(pictures_folder) != 0)
@@ -324,30 +456,37 @@ int export_checked(const picture_export_options& options, pictures_report* repor
     // Every picture is made, and every output checked, before the first is written.
     std::vector<planned_output> outputs;
     std::vector<std::vector<uint8_t>> sources;
-    outputs.reserve(chosen.size());
+    std::vector<graphic_settings> forms;
+    outputs.reserve(chosen.size() + 1);
     sources.reserve(chosen.size());
+    forms.reserve(chosen.size());
     for (size_t index : chosen) {
-        const std::string& name = reading.entries[index].pointer_text;
+        const project_entry& entry = reading.entries[index];
+        const std::string& name = entry.pointer_text;
+        graphic_settings form = picture_form(entry.address, find_graphic_settings(settings.list, entry.address),
+                                             options.form);
+        const palette* colours = palettes.find(form.palette, form.bpp);
+        if (!colours)
+            return 1;
         std::string source = graphic_file_path(name);
         std::vector<uint8_t> bytes;
         if (read_input(source, bytes, inputs) != 0)
             return 1;
         uint32_t width = 0, height = 0;
-        if (!picture_fits(bytes.size(), options.bpp, options.tiles_per_row, width, height))
+        if (!picture_fits(bytes.size(), form.bpp, form.tiles_per_row, width, height))
             return report_failure(text_picture_too_many_pixels, source.c_str(), static_cast<unsigned long>(bytes.size()),
-                                  options.bpp, options.tiles_per_row, width, height,
+                                  form.bpp, form.tiles_per_row, width, height,
                                   static_cast<unsigned long>(largest_picture_pixels));
         planned_output output;
         output.path = picture_file_path(name);
         std::string fault;
-        if (png_from_graphic(bytes.data(), bytes.size(), name, options.bpp, options.tiles_per_row, colours,
-                             output.bytes, fault) != 0)
+        if (png_from_graphic(bytes.data(), bytes.size(), name, form.bpp, form.tiles_per_row, *colours, output.bytes,
+                             fault) != 0)
             return report_failure(text_picture_encode_failed, source.c_str(), fault.c_str());
         outputs.push_back(std::move(output));
         sources.push_back(std::move(bytes));
+        forms.push_back(form);
     }
-    if (check_outputs(outputs, reading.rom_path, inputs) != 0)
-        return 1;
     if (options.keep_edited_pictures) {
         std::vector<std::string> edited;
         for (size_t k = 0; k < outputs.size(); ++k)
@@ -355,6 +494,8 @@ int export_checked(const picture_export_options& options, pictures_report* repor
                 !picture_holds(outputs[k].path, reading.entries[chosen[k]].pointer_text, sources[k], outputs[k].bytes))
                 edited.push_back(outputs[k].path);
         if (!edited.empty()) {
+            if (check_outputs(outputs, reading.rom_path, inputs) != 0)
+                return 1;
             std::string names = first_file_names(edited);
             if (report)
                 report->edited_files = edited;
@@ -363,7 +504,29 @@ int export_checked(const picture_export_options& options, pictures_report* repor
             return report_failure(text_edited_pictures, static_cast<int>(edited.size()), names.c_str());
         }
     }
-    return write_outputs(outputs, pictures_folder, report);
+    // The form given is kept for the graphics exported, after their pictures:
+    // a picture carries its own form, so a failure between the renames loses nothing.
+    const size_t pictures = outputs.size();
+    if (keep_form) {
+        for (const graphic_settings& form : forms)
+            put_graphic_settings(settings.list, form);
+        std::string text = graphic_settings_text(settings.list);
+        if (!settings.exists || text != std::string(settings.bytes.begin(), settings.bytes.end())) {
+            planned_output file;
+            file.path = graphic_settings_file_name;
+            file.bytes.assign(text.begin(), text.end());
+            outputs.push_back(std::move(file));
+        }
+    }
+    if (check_outputs(outputs, reading.rom_path, inputs) != 0)
+        return 1;
+    int result = write_outputs(outputs, pictures_folder, report);
+    if (report) {
+        report->written = std::min(report->written, static_cast<int>(pictures));
+        if (result == 0 && keep_form)
+            report->settings_kept = static_cast<int>(forms.size());
+    }
+    return result;
 }
 
 int import_checked(const picture_import_options& options, pictures_report* report)
@@ -372,7 +535,13 @@ int import_checked(const picture_import_options& options, pictures_report* repor
     std::vector<size_t> chosen;
     if (select_entries(options.graphics, reading, chosen) != 0)
         return 1;
+    settings_file settings;
+    if (read_settings_file(reading, settings, report) != 0)
+        return 1;
     std::vector<file_identity> inputs = project_files(reading);
+    palette_cache palettes;
+    palettes.rom_path = &reading.rom_path;
+    palettes.inputs = &inputs;
     if (report)
         report->place = graphics_folder;
     if (check_folder(graphics_folder) != 0)
@@ -394,32 +563,99 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         output.path = graphic_file_path(name);
         // A picture without the export's record keeps the file's length and tail.
         std::vector<uint8_t> existing;
-        bool has_existing = options.bpp != 0 && kind_of_path(output.path.c_str()) == path_regular &&
-                            read_regular_file(output.path.c_str(), largest_picture_input, existing) == file_ok;
+        bool existing_read = false, has_existing = false;
+        auto existing_file = [&]() -> const std::vector<uint8_t>* {
+            if (!existing_read)
+                has_existing = kind_of_path(output.path.c_str()) == path_regular &&
+                               read_regular_file(output.path.c_str(), largest_picture_input, existing) == file_ok;
+            existing_read = true;
+            return has_existing ? &existing : nullptr;
+        };
         graphic_import_problem problem;
-        if (graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes, problem,
-                             has_existing ? &existing : nullptr) != import_ok)
+        graphic_import_status status = graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes,
+                                                        problem, options.bpp != 0 ? existing_file() : nullptr);
+        if (status == import_screen_picture) {
+            // A screen writes its tiles (and with retile its map) instead.
+            screen_report screen;
+            if (plan_screen_import(source, png, options.retile, options.room, reading, inputs, outputs, &screen) != 0)
+                return 1;
+            if (report && screen.tiles_after > screen.tiles_before)
+                report->grown.push_back({screen.tiles_path, screen.tiles_before, screen.tiles_after});
+            continue;
+        }
+        // Without the export's record, the graphic's settings give the depth
+        // and the colours (an editor may have kept them but dropped the record).
+        const graphic_settings* own = find_graphic_settings(settings.list, reading.entries[index].address);
+        if (own && (status == import_needs_depth || (problem.without_record && status == import_colour_not_in_palette))) {
+            int depth = options.bpp != 0 ? options.bpp : own->bpp;
+            const palette* colours = nullptr;
+            if (depth == own->bpp && own->palette.source != palette_grey &&
+                !(colours = palettes.find(own->palette, own->bpp)))
+                return 1;
+            graphic_import_problem own_problem;
+            status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, own_problem, existing_file(),
+                                      colours);
+            // An editor's grey version of the graphic is read by the grey ramp.
+            if (status == import_colour_not_in_palette && colours) {
+                graphic_import_problem grey_problem;
+                status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, grey_problem,
+                                          existing_file());
+                if (status != import_ok)
+                    status = own_problem.status;
+                else
+                    own_problem = grey_problem;
+            }
+            problem = own_problem;
+        }
+        if (status != import_ok)
             return report_import_problem(source, problem);
         if (report && problem.without_record)
             report->unchecked_colours.push_back(source);
-        outputs.push_back(std::move(output));
+        // A screen's tiles may be this graphic too: the changes of both are kept.
+        std::vector<uint8_t> base;
+        if (std::any_of(outputs.begin(), outputs.end(),
+                        [&](const planned_output& other) { return other.path == output.path; }))
+            read_regular_file(output.path.c_str(), largest_picture_input, base);
+        if (add_picture_output(outputs, std::move(output), base) != 0)
+            return 1;
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
     return write_outputs(outputs, graphics_folder, report);
 }
 
-int catalogue_checked(const picture_palette_choice& palette_choice, pictures_report* report)
+int catalogue_checked(const picture_form_choice& given, pictures_report* report)
 {
     project_reading reading;
     std::vector<size_t> chosen;
     if (select_entries({}, reading, chosen) != 0)
         return 1;
-    std::vector<file_identity> inputs = project_files(reading);
-    palette two_bpp, four_bpp;
-    if (resolve_palette_reading(palette_choice, 2, reading.rom_path, two_bpp, inputs) != 0 ||
-        resolve_palette_reading(palette_choice, 4, reading.rom_path, four_bpp, inputs) != 0)
+    settings_file settings;
+    if (read_settings_file(reading, settings, report) != 0)
         return 1;
+    std::vector<file_identity> inputs = project_files(reading);
+    palette_cache palettes;
+    palettes.rom_path = &reading.rom_path;
+    palettes.inputs = &inputs;
+    // A palette given is every graphic's in the 2bpp and 4bpp columns, as it
+    // always was; otherwise each graphic's own, and grey for the rest.
+    const bool palette_given = given.palette || given.palette_row;
+    picture_palette_choice page_choice;
+    if (given.palette)
+        page_choice = *given.palette;
+    if (given.palette_row)
+        page_choice.row = *given.palette_row;
+    const palette* two_bpp = palettes.find(page_choice, 2);
+    const palette* four_bpp = two_bpp ? palettes.find(page_choice, 4) : nullptr;
+    if (!four_bpp)
+        return 1;
+    // The map of the ROM at the top; without the ROM the page says why.
+    const catalogue_space space = catalogue_space_of_project();
+    // Where each record's stream lies now: after an insertion the ROM, not
+    // what data.xml recorded at extraction, tells it.
+    std::map<uint32_t, const catalogue_record*> record_now;
+    for (const catalogue_record& record : space.records)
+        record_now[record.record] = &record;
     std::vector<std::vector<uint8_t>> contents(chosen.size());
     std::vector<catalogue_graphic> graphics(chosen.size());
     for (size_t k = 0; k < chosen.size(); ++k) {
@@ -435,18 +671,46 @@ int catalogue_checked(const picture_palette_choice& palette_choice, pictures_rep
         graphic.rom_address = entry.pos_data;
         graphic.has_packed_size = entry.has_size_data;
         graphic.packed_size = entry.size_data;
+        auto now = record_now.find(entry.address);
+        if (now != record_now.end() && now->second->decodes) {
+            graphic.has_rom_address = true;
+            graphic.rom_address = now->second->pointer;
+            graphic.has_packed_size = true;
+            graphic.packed_size = now->second->packed_size;
+        }
         graphic.bytes = contents[k].data();
         graphic.size = contents[k].size();
-        if (report && !catalogue_preview_fits(graphic.size))
+        bool fits = catalogue_preview_fits(graphic.size);
+        if (const graphic_settings* own = find_graphic_settings(settings.list, entry.address)) {
+            graphic.settings_text = picture_form_text(*own);
+            graphic.own_bpp = own->bpp;
+            graphic.own_tiles_per_row = own->tiles_per_row;
+            if (!(graphic.own_colours = palettes.find(own->palette, own->bpp)))
+                return 1;
+            fits = fits && catalogue_own_preview_fits(graphic.size, own->bpp, own->tiles_per_row);
+            // The graphic's own colours at the depths up to its own: the
+            // start of its row (at a greater depth they would be a guess).
+            if (!palette_given && own->palette.source != palette_grey) {
+                const palette** columns[] = {&graphic.two_bpp, &graphic.four_bpp};
+                for (int c = 0; c < 2; ++c) {
+                    int depth = 2 * (c + 1);
+                    if (depth > own->bpp)
+                        continue;
+                    picture_palette_choice part = own->palette;
+                    part.row = (own->palette.row << own->bpp) >> depth;
+                    if (!(*columns[c] = palettes.find(part, depth)))
+                        return 1;
+                }
+            }
+        }
+        if (report && !fits)
             report->without_preview.push_back(path);
     }
     std::vector<planned_output> outputs(1);
     outputs[0].path = catalogue_file_name;
     std::string page;
     std::string fault;
-    // The map of the ROM at the top; without the ROM the page says why.
-    const catalogue_space space = catalogue_space_of_project();
-    if (catalogue_page(graphics, two_bpp, four_bpp, space, page, fault) != 0)
+    if (catalogue_page(graphics, *two_bpp, *four_bpp, space, page, fault) != 0)
         return report_failure(text_picture_encode_failed, catalogue_file_name, fault.c_str());
     outputs[0].bytes.assign(page.begin(), page.end());
     if (report)
@@ -455,6 +719,77 @@ int catalogue_checked(const picture_palette_choice& palette_choice, pictures_rep
         return 1;
     if (report)
         report->written = static_cast<int>(graphics.size());
+    return 0;
+}
+
+// The records a settings job works on: those data.xml lists and those only
+// graficos.ini has, ascending.
+int select_settings(const std::vector<std::string>& names, const project_reading& reading,
+                    const settings_file& settings, std::vector<uint32_t>& chosen)
+{
+    std::vector<uint32_t> addresses;
+    for (const project_entry& entry : reading.entries)
+        addresses.push_back(entry.address);
+    for (const graphic_settings& own : settings.list)
+        addresses.push_back(own.address);
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    std::vector<bool> wanted;
+    if (pick_addresses(names, addresses, wanted) != 0)
+        return 1;
+    for (size_t i = 0; i < addresses.size(); ++i)
+        if (wanted[i] && (!names.empty() || find_graphic_settings(settings.list, addresses[i])))
+            chosen.push_back(addresses[i]);
+    return 0;
+}
+
+int list_checked(const std::vector<std::string>& names, std::vector<listed_settings>& list, pictures_report* report)
+{
+    project_reading reading;
+    settings_file settings;
+    std::vector<uint32_t> chosen;
+    if (read_picture_project(reading) != 0 || read_settings_file(reading, settings, report) != 0 ||
+        select_settings(names, reading, settings, chosen) != 0)
+        return 1;
+    list.clear();
+    for (uint32_t address : chosen) {
+        listed_settings item;
+        item.record = record_text(address);
+        const graphic_settings* own = find_graphic_settings(settings.list, address);
+        item.has_settings = own != nullptr;
+        item.form = picture_form(address, own, picture_form_choice());
+        item.listed = std::any_of(reading.entries.begin(), reading.entries.end(),
+                                  [&](const project_entry& e) { return e.address == address; });
+        list.push_back(item);
+    }
+    return 0;
+}
+
+int reset_checked(const std::vector<std::string>& names, pictures_report* report)
+{
+    project_reading reading;
+    settings_file settings;
+    std::vector<uint32_t> chosen;
+    if (read_picture_project(reading) != 0 || read_settings_file(reading, settings, report) != 0 ||
+        select_settings(names, reading, settings, chosen) != 0)
+        return 1;
+    int dropped = 0;
+    for (uint32_t address : chosen)
+        if (drop_graphic_settings(settings.list, address))
+            ++dropped;
+    if (report)
+        report->place = graphic_settings_file_name;
+    if (dropped == 0)
+        return 0;
+    std::vector<planned_output> outputs(1);
+    outputs[0].path = graphic_settings_file_name;
+    std::string text = graphic_settings_text(settings.list);
+    outputs[0].bytes.assign(text.begin(), text.end());
+    if (check_outputs(outputs, reading.rom_path, project_files(reading)) != 0 ||
+        write_outputs(outputs, nullptr, nullptr) != 0)
+        return 1;
+    if (report)
+        report->settings_kept = dropped;
     return 0;
 }
 
@@ -491,9 +826,67 @@ int import_pictures(const picture_import_options& options, pictures_report* repo
     return without_exceptions([&] { return import_checked(options, report); });
 }
 
-int write_catalogue(const picture_palette_choice& palette_choice, pictures_report* report)
+int write_catalogue(const picture_form_choice& palette_choice, pictures_report* report)
 {
     if (report)
         *report = pictures_report{};
     return without_exceptions([&] { return catalogue_checked(palette_choice, report); });
+}
+
+int write_catalogue(const picture_palette_choice& palette_for_all, pictures_report* report)
+{
+    picture_form_choice given;
+    given.palette = palette_for_all;
+    given.palette_row = palette_for_all.row;
+    return write_catalogue(given, report);
+}
+
+int list_picture_settings(const std::vector<std::string>& graphics, std::vector<listed_settings>& list,
+                          pictures_report* report)
+{
+    if (report)
+        *report = pictures_report{};
+    return without_exceptions([&] { return list_checked(graphics, list, report); });
+}
+
+int reset_picture_settings(const std::vector<std::string>& graphics, pictures_report* report)
+{
+    if (report)
+        *report = pictures_report{};
+    return without_exceptions([&] { return reset_checked(graphics, report); });
+}
+
+graphic_settings picture_form(uint32_t address, const graphic_settings* own, const picture_form_choice& choice)
+{
+    graphic_settings form;
+    if (own)
+        form = *own;
+    form.address = address;
+    if (choice.bpp)
+        form.bpp = *choice.bpp;
+    if (choice.tiles_per_row)
+        form.tiles_per_row = *choice.tiles_per_row;
+    if (choice.palette) {
+        int row = form.palette.row;
+        form.palette = *choice.palette;
+        form.palette.row = row;
+    }
+    if (choice.palette_row)
+        form.palette.row = *choice.palette_row;
+    return form;
+}
+
+std::string picture_form_text(const graphic_settings& form)
+{
+    std::string text = form.tiles_per_row == 1 ? format_text(text_form_shape_one, form.bpp)
+                                               : format_text(text_form_shape, form.bpp, form.tiles_per_row);
+    switch (form.palette.source) {
+    case palette_from_file:
+        return text + format_text(text_form_palette_file, form.palette.file.c_str(), form.palette.row);
+    case palette_from_rom:
+        return text + format_text(text_form_palette_rom, form.palette.rom_address, form.palette.row);
+    case palette_grey:
+        break;
+    }
+    return text + text_form_palette_grey;
 }

@@ -19,6 +19,18 @@ constexpr const char text_picture_colour_not_in_palette[] = "[%s]: pixel (%u, %u
 constexpr const char text_picture_colour_ambiguous[] = "[%s]: pixel (%u, %u) com a cor #%s, que a paleta exportada tem mais de uma vez.";
 constexpr const char text_picture_past_last_tile[] = "[%s]: pixel (%u, %u) fica além do último tile e deve ter a cor 0.";
 constexpr const char text_picture_not_listed[] = "Gráfico [%s] não está em data.xml.";
+constexpr const char text_picture_range_empty[] = "Nenhum gráfico de data.xml no intervalo [%s].";
+constexpr const char text_picture_range_reversed[] =
+    "Intervalo [%s] invertido: o primeiro registro deve vir antes do último.";
+constexpr const char text_settings_path_not_storable[] =
+    "O caminho da paleta [%s] não cabe em graficos.ini: vazio, com espaços nas pontas, com quebra de linha ou fora "
+    "do UTF-8.";
+// A picture's form: "4 bpp, 16 tiles por linha" then its palette.
+constexpr const char text_form_shape[] = "%d bpp, %d tiles por linha";
+constexpr const char text_form_shape_one[] = "%d bpp, 1 tile por linha";
+constexpr const char text_form_palette_grey[] = ", paleta cinza";
+constexpr const char text_form_palette_file[] = ", paleta do arquivo [%s], linha %d";
+constexpr const char text_form_palette_rom[] = ", paleta da ROM em %06x, linha %d";
 constexpr const char text_picture_folder_failed[] = "Erro ao criar a pasta %s.";
 constexpr const char text_palette_odd_length_one[] = "Paleta [%s] com %ld byte: cada cor tem 2 bytes.";
 constexpr const char text_palette_odd_length[] = "Paleta [%s] com %ld bytes: cada cor tem 2 bytes.";

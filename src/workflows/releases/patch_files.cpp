@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "patch/checksums.h"
+#include "patch/patch_formats.h"
 #include "patch/patch_texts.h"
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
@@ -64,7 +65,13 @@ int digests_of(const uint8_t* bytes, size_t count, digest_set& digests, bool all
 }
 
 // The part of a file a BPS patch works on: the image without a copier header.
-size_t image_start(size_t size) { return has_copier_header(size) ? copier_header_bytes : 0; }
+size_t image_start(size_t size) { return copier_header_present == copier_header_of(size) ? static_cast<size_t>(copier_header_size) : 0; }
+
+// Where a format's patch starts in a file: past the copier header or at the first byte.
+size_t patch_start(const patch_format_row& row, size_t size)
+{
+    return row.header_rule == patch_header_rule::image ? image_start(size) : 0;
+}
 
 }  // namespace
 
@@ -73,17 +80,19 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
 {
     make_patch_report local;
     make_patch_report& r = report ? *report : local;
+    const patch_format_row& row = patch_format_info(format);
     r.format = format;
-    r.original_headered = has_copier_header(original.size());
-    r.modified_headered = has_copier_header(modified.size());
-    size_t source_start = format == patch_bps ? image_start(original.size()) : 0;
-    size_t target_start = format == patch_bps ? image_start(modified.size()) : 0;
+    r.original_headered = copier_header_present == copier_header_of(original.size());
+    r.modified_headered = copier_header_present == copier_header_of(modified.size());
+    r.original_odd_size = copier_header_of(original.size()) == copier_header_odd_size;
+    r.modified_odd_size = copier_header_of(modified.size()) == copier_header_odd_size;
+    size_t source_start = patch_start(row, original.size());
+    size_t target_start = patch_start(row, modified.size());
     const uint8_t* source = original.data() + source_start;
     size_t source_size = original.size() - source_start;
     const uint8_t* target = modified.data() + target_start;
     size_t target_size = modified.size() - target_start;
-    patch_make_status made = format == patch_bps ? make_bps_patch(source, source_size, target, target_size, patch)
-                                                 : make_ips_patch(source, source_size, target, target_size, patch);
+    patch_make_status made = row.make(source, source_size, target, target_size, patch);
     if (made != patch_made)
         return report_patch_failure(made);
     if (digests_of(source, source_size, r.source, false) != 0 || digests_of(target, target_size, r.result, false) != 0)
@@ -125,28 +134,31 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
         if (read_input(patch_path, patch, &inputs[0]) != 0 || read_input(rom_path, rom, &inputs[1]) != 0 ||
             check_output(output_path, inputs, 2) != 0)
             return 1;
-        patch_format format = patch_bps;
-        if (!detect_patch_format(patch.data(), patch.size(), format))
-            return report_failure(text_patch_not_a_patch, patch_path);
-        r.format = format;
-        r.rom_headered = has_copier_header(rom.size());
-        // BPS works on the image; the header goes back in front of the result.
-        size_t start = format == patch_bps ? image_start(rom.size()) : 0;
+        const patch_format_row* row = patch_format_of_magic(patch.data(), patch.size());
+        if (row == nullptr)
+            return report_failure(text_patch_not_a_patch, patch_path, patch_format_names().c_str());
+        r.format = row->format;
+        r.rom_headered = copier_header_present == copier_header_of(rom.size());
+        r.rom_odd_size = copier_header_of(rom.size()) == copier_header_odd_size;
+        // A format that works on the image: the header goes back in front of the result.
+        size_t start = patch_start(*row, rom.size());
         std::vector<uint8_t> result;
         patch_apply_details details;
         patch_apply_status applied =
-            apply_patch(patch.data(), patch.size(), rom.data() + start, rom.size() - start, result, details);
-        if (applied == patch_other_source && start > 0) {
+            row->apply(patch.data(), patch.size(), rom.data() + start, rom.size() - start, result, details);
+        if ((applied == patch_other_source || applied == patch_already_applied) && start > 0) {
             // A patch made on the whole headered file by a tool that keeps
             // headers: it fits the file as it is, and its result is whole.
             patch_apply_details whole;
-            if (apply_patch(patch.data(), patch.size(), rom.data(), rom.size(), result, whole) == patch_applied) {
-                applied = patch_applied;
+            patch_apply_status as_file = row->apply(patch.data(), patch.size(), rom.data(), rom.size(), result, whole);
+            if (as_file == patch_applied || as_file == patch_already_applied) {
+                applied = as_file;
+                details = whole;
                 start = 0;
             }
         }
         if (applied != patch_applied)
-            return report_patch_failure(applied, details, patch_path);
+            return report_patch_failure(applied, details, patch_path, rom_path);
         r.header_kept = start > 0;
         if (start > 0)
             result.insert(result.begin(), rom.begin(), rom.begin() + static_cast<std::ptrdiff_t>(start));
@@ -165,7 +177,8 @@ int describe_rom_bytes(const std::vector<uint8_t>& file, rom_info_report& r)
 {
     r = rom_info_report{};
     r.file_size = file.size();
-    r.copier_header = has_copier_header(file.size());
+    r.copier_header = copier_header_present == copier_header_of(file.size());
+    r.odd_size = copier_header_of(file.size()) == copier_header_odd_size;
     size_t start = image_start(file.size());
     const uint8_t* image = file.data() + start;
     size_t size = file.size() - start;
@@ -214,8 +227,7 @@ int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>
     file_identity none;
     if (check_output(path, &none, 0) != 0)
         return 1;
-    patch_format format = options.patch_format == patch_ips ? patch_ips : patch_bps;
-    return make_patch_bytes(before, after, format, patch, nullptr);
+    return make_patch_bytes(before, after, options.patch_type, patch, nullptr);
 }
 
 int write_insertion_patch(const std::string& path, const std::vector<uint8_t>& patch, insert_report& report)
@@ -239,7 +251,10 @@ std::string digest_lines(const digest_set& d)
 std::string rom_info_text(const rom_info_report& info)
 {
     std::string text = info.has_header ? format_text(text_info_title, info.title.c_str()) : std::string(text_info_no_title);
-    text += info.copier_header ? text_info_copier_yes : text_info_copier_no;
+    if (info.odd_size)
+        text += format_text(text_info_copier_odd_size, static_cast<unsigned long long>(bytes_past_banks(info.file_size)));
+    else
+        text += info.copier_header ? text_info_copier_yes : text_info_copier_no;
     text += format_text(text_info_sizes, static_cast<unsigned long long>(info.file_size),
                         static_cast<unsigned long long>(info.image_size),
                         static_cast<unsigned long long>(info.image_size * 8 / (1024 * 1024)));

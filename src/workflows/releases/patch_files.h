@@ -15,6 +15,8 @@ struct make_patch_report {
     patch_format format = patch_bps;
     bool original_headered = false;  // a copier header (taken off for BPS, kept for IPS)
     bool modified_headered = false;
+    bool original_odd_size = false;  // neither whole banks nor banks and a copier header: taken as it is
+    bool modified_odd_size = false;
     digest_set source;               // CRC32 and SHA-1 of what the patch starts from (BPS: the image without header)
     digest_set result;               // the same of what it makes
     uint64_t source_size = 0;
@@ -36,6 +38,7 @@ int make_patch_file(const char* original_path, const char* modified_path, const 
 struct apply_patch_report {
     patch_format format = patch_bps;
     bool rom_headered = false;     // the ROM had a copier header
+    bool rom_odd_size = false;     // neither whole banks nor banks and a copier header: taken as it is
     bool header_kept = false;      // BPS applied to the image and the header put back on the output
                                    // (a BPS made on the whole headered file is applied to it as it is)
     uint64_t output_size = 0;
@@ -53,6 +56,8 @@ struct rom_info_report {
     std::string title;          // the internal header's 21 bytes (others than printable ASCII as \xNN), trailing blanks removed; empty without one
     bool has_header = false;    // an internal header was found
     bool copier_header = false;
+    bool odd_size = false;      // neither whole banks nor banks and a copier header (copier_header false: the
+                                // digests take the file as it is, loading skips 512 bytes)
     uint64_t file_size = 0;
     uint64_t image_size = 0;
     digest_set image;           // without the copier header
@@ -77,7 +82,7 @@ struct insert_report;
 // Whether insertion writes only a patch and leaves every ROM file alone.
 bool patch_only(const insert_options& options);
 
-// The patch (options.patch_format) from the ROM file's bytes before insertion
+// The patch (options.patch_type) from the ROM file's bytes before insertion
 // to after, once the patch's path is checked: neither the ROM nor the output,
 // and replaceable. Returns 0, or 1 with error_text set; writes nothing.
 int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>& before,

@@ -13,6 +13,9 @@ constexpr const char text_info_title[] = "Título interno: %s\n";
 constexpr const char text_info_no_title[] = "Título interno: nenhum cabeçalho interno encontrado\n";
 constexpr const char text_info_copier_yes[] = "Cabeçalho de copiadora: sim (512 bytes)\n";
 constexpr const char text_info_copier_no[] = "Cabeçalho de copiadora: não\n";
+constexpr const char text_info_copier_odd_size[] =
+    "Cabeçalho de copiadora: tamanho fora do padrão (sobram %llu bytes além de bancos inteiros de 32 KiB): a carga "
+    "pula 512 bytes como cabeçalho; os patches e os resumos abaixo tomam o arquivo como está\n";
 constexpr const char text_info_sizes[] = "Tamanho: arquivo %llu bytes, imagem %llu bytes (%llu Mbit)\n";
 constexpr const char text_info_image[] = "Imagem (sem cabeçalho de copiadora):\n";
 constexpr const char text_info_file[] = "Arquivo inteiro:\n";

@@ -39,7 +39,7 @@ int unpack_table(rom_image& rom, std::vector<unpacked_graphic>& graphics)
     graphics.resize(graphics_table_records);
     for (int k = 0; k < graphics_table_records; ++k) {
         unpacked_graphic& graphic = graphics[static_cast<size_t>(k)];
-        graphic.record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
+        graphic.record = graphics_record_address(static_cast<uint64_t>(k));
         seek(rom, graphic.record, addr_hirom);
         if (!cursor_in_image(rom, graphics_record_size))
             return report_failure(text_table_outside, graphic.record);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t new_pointer_banks = 0x400000;  // insertion points into banks 40-7F
 
 // A graphic file larger than this cannot pack into the HiROM space at all
 // (a back-reference covers at most 63 bytes for 2 bytes plus its flag bit).
@@ -46,21 +45,14 @@ int read_graphic_to_pack(const std::string& path, std::vector<uint8_t>& input)
 
 namespace {
 
-// The game decodes a graphic until its record's declared size D is reached,
-// and a last back-reference may run up to this many bytes past it (extraction
-// keeps them in the file).
-constexpr uint32_t decoder_overshoot = 62;
-constexpr uint32_t largest_declared_size = 0xFFFF;  // the record's 16-bit field
-
 // The record's declared size as the image holds it; false when the record
 // lies outside the image (the layout check refuses it later).
 bool read_declared_size(const rom_file& rom, uint32_t record_address, uint32_t& declared)
 {
-    uint64_t offset = hirom_to_offset(record_address);
-    if (offset + graphics_record_size > rom.image_size())
+    graphics_record record;
+    if (!read_graphics_record(rom.image(), rom.image_size(), hirom_to_offset(record_address), record))
         return false;
-    const uint8_t* record = rom.image() + offset;
-    declared = static_cast<uint32_t>(record[3] | record[4] << 8);
+    declared = record.declared;
     return true;
 }
 
@@ -72,21 +64,9 @@ int check_lengths(insert_report& out, const std::vector<bool>& decodes_right, bo
     for (size_t i = 0; i < out.placements.size(); ++i) {
         insert_placement& placement = out.placements[i];
         const std::string path = graphics_folder + std::string(1, path_separator) + placement.file_name;
-        const uint32_t n = placement.unpacked_size;
-        const uint32_t declared = placement.declared_size;
-        if (n < declared || n - declared > decoder_overshoot) {
-            if (!resize) {
-                out.failure = insert_length_refused;
-                if (takes_singular(n))
-                    return report_failure(text_graphic_length_refused_one, path.c_str(), n, placement.entry_address,
-                                          declared, declared, declared + decoder_overshoot);
-                return report_failure(text_graphic_length_refused, path.c_str(), n, placement.entry_address,
-                                      declared, declared, declared + decoder_overshoot);
-            }
-            if (n > largest_declared_size)
-                return report_failure(text_graphic_too_long_for_record, path.c_str(), n, placement.entry_address);
-            placement.resized = true;
-        }
+        if (check_graphic_length(path, placement.unpacked_size, placement.entry_address, placement.declared_size,
+                                 resize, placement.resized, out) != 0)
+            return 1;
         if (!decodes_right[i])
             return report_failure(text_stream_check_failed, path.c_str());
     }
@@ -97,10 +77,8 @@ int check_lengths(insert_report& out, const std::vector<bool>& decodes_right, bo
 // resize, for a file of another length, the file's own.
 uint32_t size_game_reads(const insert_placement& placement, bool resize)
 {
-    const uint32_t n = placement.unpacked_size;
     const uint32_t declared = placement.declared_size;
-    bool fits = n >= declared && n - declared <= decoder_overshoot;
-    return fits || !resize ? declared : n;
+    return graphic_length_fits(placement.unpacked_size, declared) || !resize ? declared : placement.unpacked_size;
 }
 
 // The new stream read as the game reads it: decoded up to the size the record
@@ -144,7 +122,7 @@ int pack_listed_graphics(const project_reading& reading, const rom_file& rom, co
         decodes_right.push_back(record_inside &&
                                 decodes_as_file(encoder, size_game_reads(placement, options.resize), input, unpacked));
         uint64_t packed = static_cast<uint64_t>(encoder.packed_size);
-        placement.new_pointer = new_pointer_banks + static_cast<uint32_t>((position + out.used) & 0x3FFFFF);
+        placement.new_pointer = new_stream_pointer(position + out.used);
         placement.packed_size = static_cast<uint32_t>(packed);
         out.placements.push_back(placement);
 

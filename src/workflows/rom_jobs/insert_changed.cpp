@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr uint32_t new_pointer_banks = 0x400000;  // new pointers go into banks 40-7F, as in a full insertion
-constexpr uint64_t table_start = hirom_to_offset(graphics_table_address);
-constexpr uint64_t table_end = table_start + graphics_table_records * graphics_record_size;
 constexpr size_t none = static_cast<size_t>(-1);
 
 struct listed_graphic {
@@ -27,8 +24,9 @@ struct listed_graphic {
     std::vector<uint8_t> file;
     uint64_t record_offset = 0;
     uint32_t pointer = 0;
-    uint16_t declared = 0;
-    space_extent old_extent;   // what the decoder reads from its pointer now
+    uint16_t declared = 0;          // the size the game reads (with resize, the file's length)
+    uint16_t record_declared = 0;   // the record's size field as the ROM holds it, for the report
+    byte_range old_extent;   // what the decoder reads from its pointer now
     bool old_decodes = false;
     bool unchanged = false;
     bool resized = false;      // the record's size field becomes the file's length (declared holds it)
@@ -39,7 +37,7 @@ struct listed_graphic {
 // whole when room must be made), or a new one.
 struct stream_block {
     bool existing = false;
-    space_extent old_extent;       // existing: where it lies now
+    byte_range old_extent;       // existing: where it lies now
     std::vector<uint8_t> bytes;    // new: the packed stream; existing: its bytes, once it moves
     uint64_t size = 0;
     bool pinned = false;           // existing: never moves (a record the plan does not rewrite uses it,
@@ -48,14 +46,9 @@ struct stream_block {
     bool in_place = false;         // new: over the old stream of one of its graphics
     uint64_t begin = 0;            // its place in the new image, once placed
     std::vector<size_t> graphics;  // listed graphics that point to it afterwards, data.xml's order
-    space_extent place() const { return {begin, begin + size}; }
+    byte_range place() const { return {begin, begin + size}; }
     bool written() const { return placed && (!existing || begin != old_extent.begin); }
 };
-
-uint32_t read_pointer(const uint8_t* record)
-{
-    return static_cast<uint32_t>(record[0] | record[1] << 8) | static_cast<uint32_t>(record[2]) << 16;
-}
 
 // Decodes the stream at offset of an image; false when outside or damaged.
 bool decode_at(const std::vector<uint8_t>& image, size_t shift, uint64_t offset, uint16_t declared,
@@ -70,10 +63,10 @@ bool decode_at(const std::vector<uint8_t>& image, size_t shift, uint64_t offset,
     return lz_decode(image.data() + shift + offset, static_cast<size_t>(size - offset), declared, out) == 0;
 }
 
-bool overlaps_any(const space_extent& e, const std::vector<space_extent>& taken)
+bool overlaps_any(const byte_range& e, const std::vector<byte_range>& taken)
 {
-    for (const space_extent& t : taken)
-        if (extents_overlap(e, t))
+    for (const byte_range& t : taken)
+        if (ranges_overlap(e, t))
             return true;
     return false;
 }
@@ -81,7 +74,7 @@ bool overlaps_any(const space_extent& e, const std::vector<space_extent>& taken)
 // Puts each block of order into free (taken from it), best fit or first fit.
 // Returns the first block that finds no room, or none.
 size_t place_blocks(std::vector<stream_block>& blocks, const std::vector<size_t>& order,
-                    std::vector<space_extent>& free, bool best_fit)
+                    std::vector<byte_range>& free, bool best_fit)
 {
     for (size_t b : order) {
         stream_block& block = blocks[b];
@@ -105,10 +98,10 @@ size_t place_blocks(std::vector<stream_block>& blocks, const std::vector<size_t>
     return none;
 }
 
-uint64_t total_size(const std::vector<space_extent>& extents)
+uint64_t total_size(const std::vector<byte_range>& extents)
 {
     uint64_t total = 0;
-    for (const space_extent& e : extents)
+    for (const byte_range& e : extents)
         total += e.size();
     return total;
 }
@@ -116,7 +109,7 @@ uint64_t total_size(const std::vector<space_extent>& extents)
 struct changed_plan {
     std::vector<listed_graphic> graphics;
     std::vector<stream_block> blocks;
-    std::vector<space_extent> fixed;  // never written: table, header and vectors, the listed records
+    std::vector<byte_range> fixed;  // never written: table, header and vectors, the listed records
 };
 
 // Reads every listed graphic's file and what its record's stream decodes to.
@@ -130,9 +123,11 @@ int read_listed(const project_reading& reading, const rom_file& rom, changed_pla
         if (read_graphic_to_pack(graphic_file_path(g.entry->pointer_text), g.file) != 0)
             return 1;
         g.record_offset = hirom_to_offset(g.entry->address);
-        const uint8_t* record = rom.image() + g.record_offset;
-        g.pointer = read_pointer(record);
-        g.declared = static_cast<uint16_t>(record[3] | record[4] << 8);
+        graphics_record record;  // inside the image: the layout check came first
+        read_graphics_record(rom.image(), rom.image_size(), g.record_offset, record);
+        g.pointer = record.pointer;
+        g.declared = record.declared;
+        g.record_declared = record.declared;
         const uint64_t start = hirom_to_offset(g.pointer);
         g.old_decodes = decode_at(rom.bytes, rom.header_shift, start, g.declared, unpacked);
         g.old_extent = {start, start + std::max<uint64_t>(1, static_cast<uint64_t>(unpacked.consumed))};
@@ -145,16 +140,16 @@ int read_listed(const project_reading& reading, const rom_file& rom, changed_pla
 // Every stream that stays in use: those of the records that are not listed,
 // and of the unchanged graphics. Streams are blocks by their extent, so
 // records that share one share its block.
-void keep_used_streams(const rom_file& rom, const space_extent& area, changed_plan& plan)
+void keep_used_streams(const rom_file& rom, const byte_range& area, changed_plan& plan)
 {
     std::vector<int> listed_at(graphics_table_records, -1);
     for (size_t i = 0; i < plan.graphics.size(); ++i) {
         uint64_t at = plan.graphics[i].record_offset;
-        if (at >= table_start && at < table_end)
-            listed_at[(at - table_start) / graphics_record_size] = static_cast<int>(i);
+        if (at >= graphics_table_range.begin && at < graphics_table_range.end)
+            listed_at[(at - graphics_table_range.begin) / graphics_record_size] = static_cast<int>(i);
     }
     std::map<std::pair<uint64_t, uint64_t>, size_t> block_at;
-    auto keep = [&](const space_extent& e, bool pinned, size_t graphic) {
+    auto keep = [&](const byte_range& e, bool pinned, size_t graphic) {
         auto found = block_at.find({e.begin, e.end});
         size_t b = found != block_at.end() ? found->second : plan.blocks.size();
         if (b == plan.blocks.size()) {
@@ -205,11 +200,6 @@ void keep_used_streams(const rom_file& rom, const space_extent& area, changed_pl
     }
 }
 
-// The game decodes a graphic up to its record's size, and a last copy may run
-// this many bytes past it (extraction keeps them in the file).
-constexpr uint32_t decoder_overshoot = 62;
-constexpr uint32_t largest_declared_size = 0xFFFF;
-
 // A changed graphic's length against its record, as a full insertion checks
 // it: the game must see the whole file. With resize the record takes the
 // file's length. Returns 0, or 1 with the failure reported.
@@ -219,19 +209,11 @@ int check_changed_lengths(bool resize, changed_plan& plan, insert_report& out)
         if (g.unchanged)
             continue;
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(g.file.size(), UINT32_MAX));
-        const uint32_t declared = g.declared;
-        if (n >= declared && n - declared <= decoder_overshoot)
-            continue;
-        const std::string path = graphic_file_path(g.entry->pointer_text);
-        if (!resize) {
-            out.failure = insert_length_refused;
-            return report_failure(text_graphic_length_refused, path.c_str(), n, g.entry->address, declared, declared,
-                                  declared + decoder_overshoot);
-        }
-        if (n > largest_declared_size)
-            return report_failure(text_graphic_too_long_for_record, path.c_str(), n, g.entry->address);
-        g.resized = true;
-        g.declared = static_cast<uint16_t>(n);
+        if (check_graphic_length(graphic_file_path(g.entry->pointer_text), n, g.entry->address, g.declared, resize,
+                                 g.resized, out) != 0)
+            return 1;
+        if (g.resized)
+            g.declared = static_cast<uint16_t>(n);
     }
     return 0;
 }
@@ -287,9 +269,9 @@ int pack_changed(const rom_file& rom, const insert_options& options, changed_pla
 }
 
 // Everything placed now, with the parts never written.
-std::vector<space_extent> taken_extents(const changed_plan& plan)
+std::vector<byte_range> taken_extents(const changed_plan& plan)
 {
-    std::vector<space_extent> taken = plan.fixed;
+    std::vector<byte_range> taken = plan.fixed;
     for (const stream_block& block : plan.blocks)
         if (block.placed)
             taken.push_back(block.place());
@@ -307,7 +289,7 @@ void place_in_own_streams(changed_plan& plan)
             const listed_graphic& g = plan.graphics[gi];
             if (!g.old_decodes || block.size > g.old_extent.size())
                 continue;
-            space_extent place{g.old_extent.begin, g.old_extent.begin + block.size};
+            byte_range place{g.old_extent.begin, g.old_extent.begin + block.size};
             if (overlaps_any(place, taken_extents(plan)))
                 continue;
             block.placed = true;
@@ -340,9 +322,9 @@ std::vector<size_t> unplaced_new_blocks(const changed_plan& plan)
 // listed) are laid again from its start, first fit in order of address, then
 // the new ones: the room of the live streams is never lost to holes.
 // Returns 0, or 1 with the failure reported (out.missing set).
-int place_in_area(const space_extent& area, changed_plan& plan, insert_report& out)
+int place_in_area(const byte_range& area, changed_plan& plan, insert_report& out)
 {
-    std::vector<space_extent> free = free_extents(area, taken_extents(plan));
+    std::vector<byte_range> free = free_extents(area, taken_extents(plan));
     if (place_blocks(plan.blocks, unplaced_new_blocks(plan), free, true) == none)
         return 0;
 
@@ -383,15 +365,13 @@ int place_in_area(const space_extent& area, changed_plan& plan, insert_report& o
                           plan.graphics[block.graphics.front()].entry->address);
 }
 
-uint32_t pointer_to(uint64_t offset) { return new_pointer_banks + static_cast<uint32_t>(offset & 0x3FFFFF); }
-
 // Every stream is placed, and no stream written overlaps another one in use
 // afterwards or what is never written (the table, the header and vectors,
 // the listed records): so every stream that is not written keeps its bytes,
 // and decodes as before. (Old streams that overlap one another are left so.)
 int check_places(const changed_plan& plan)
 {
-    std::vector<space_extent> taken = plan.fixed;
+    std::vector<byte_range> taken = plan.fixed;
     for (const stream_block& block : plan.blocks) {
         if (!block.placed)
             return report_failure(text_changed_plan_fault, plan.graphics[block.graphics.front()].entry->address);
@@ -403,7 +383,7 @@ int check_places(const changed_plan& plan)
         if (!block.written())
             continue;
         for (size_t i = 0; i < taken.size(); ++i)
-            if (i != fixed + b && extents_overlap(block.place(), taken[i]))
+            if (i != fixed + b && ranges_overlap(block.place(), taken[i]))
                 return report_failure(text_changed_plan_fault, plan.graphics[block.graphics.front()].entry->address);
     }
     return 0;
@@ -437,17 +417,14 @@ int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, inse
         placement.file_name = graphic_file_name(g.entry->pointer_text);
         placement.entry_address = g.entry->address;
         placement.old_pointer = g.pointer;
-        placement.new_pointer = pointer_changes ? pointer_to(block.begin) : g.pointer;
+        placement.new_pointer = pointer_changes ? new_stream_pointer(block.begin) : g.pointer;
         placement.unpacked_size = static_cast<uint32_t>(g.file.size());
         placement.old_packed_size = g.old_decodes ? static_cast<uint32_t>(g.old_extent.size()) : 0;
         placement.packed_size = static_cast<uint32_t>(block.size);
-        placement.declared_size = g.declared;
+        placement.declared_size = g.record_declared;
         placement.resized = g.resized;
-        if (g.resized) {
-            uint8_t* record = rom.image() + g.record_offset;
-            record[3] = static_cast<uint8_t>(g.declared);
-            record[4] = static_cast<uint8_t>(g.declared >> 8);
-        }
+        if (g.resized)
+            write_record_size(rom.image() + g.record_offset, g.declared);
         if (g.unchanged)
             placement.kind = placement_moved;
         else if (block.existing || block.graphics.front() != i)
@@ -456,9 +433,7 @@ int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, inse
             placement.kind = block.in_place ? placement_in_place : placement_in_free;
         out.placements.push_back(placement);
         if (pointer_changes) {
-            uint8_t* record = rom.image() + g.record_offset;
-            for (int b = 0; b < 3; ++b)
-                record[b] = static_cast<uint8_t>(placement.new_pointer >> (8 * b));
+            write_record_pointer(rom.image() + g.record_offset, placement.new_pointer);
             ++out.pointers_written;
         }
     }
@@ -470,9 +445,12 @@ int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, inse
 // every stream written holds its bytes whole.
 int verify_changed_rom(const changed_plan& plan, const rom_file& rom)
 {
-    for (const listed_graphic& g : plan.graphics)
-        if (hirom_to_offset(read_pointer(rom.image() + g.record_offset)) != plan.blocks[g.block].begin)
+    for (const listed_graphic& g : plan.graphics) {
+        graphics_record record;
+        if (!read_graphics_record(rom.image(), rom.image_size(), g.record_offset, record) ||
+            hirom_to_offset(record.pointer) != plan.blocks[g.block].begin)
             return report_failure(text_changed_plan_fault, g.entry->address);
+    }
     for (const stream_block& block : plan.blocks)
         if (block.written() && std::memcmp(rom.image() + block.begin, block.bytes.data(), block.size) != 0)
             return report_failure(text_changed_plan_fault, plan.graphics[block.graphics.front()].entry->address);
@@ -481,9 +459,9 @@ int verify_changed_rom(const changed_plan& plan, const rom_file& rom)
 
 // The free room of the area afterwards, measured as for the space map: each
 // stream by what the decoder reads of it for its records' sizes.
-uint64_t free_room_after(const space_extent& area, const changed_plan& plan, const rom_file& after)
+uint64_t free_room_after(const byte_range& area, const changed_plan& plan, const rom_file& after)
 {
-    std::vector<space_extent> live = protected_extents();
+    std::vector<byte_range> live(std::begin(protected_ranges), std::end(protected_ranges));
     lz_unpacked unpacked;
     for (const stream_block& block : plan.blocks) {
         if (block.existing) {
@@ -519,10 +497,9 @@ int plan_changed_graphics(const project_reading& reading, const insert_options& 
     if (check_layout(rom, records) != 0)
         return 1;
 
-    const space_extent area = data_area(out.effective_position, out.effective_maximum);
+    const byte_range area = data_area(out.effective_position, out.effective_maximum);
     changed_plan plan;
-    const std::vector<space_extent> reserved = protected_extents();
-    plan.fixed.assign(reserved.begin(), reserved.end());
+    plan.fixed.assign(std::begin(protected_ranges), std::end(protected_ranges));
     if (read_listed(reading, rom, plan) != 0)
         return 1;
     keep_used_streams(rom, area, plan);

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "base/counts.h"
 #include "base/files.h"
 #include "base/messages.h"
+#include "codec/lz.h"
 #include "rom/internal_header.h"
 #include "workflows/common/common_texts.h"
 #include "workflows/rom_jobs/rom_jobs_texts.h"
@@ -17,20 +19,8 @@ namespace {
 // header exactly as before.
 constexpr uint64_t rom_growth_step = rom_bank_size;
 
-constexpr uint64_t table_start = hirom_to_offset(graphics_table_address);
-constexpr uint64_t table_end = table_start + graphics_table_records * graphics_record_size;
-
-// Image offsets [begin, end).
-struct byte_range {
-    uint64_t begin = 0;
-    uint64_t end = 0;
-};
-
-bool overlap(const byte_range& a, const byte_range& b) { return a.begin < b.end && b.begin < a.end; }
-
-// The internal header's 32 bytes and the vectors after it, up to the end of
-// the bank half, at both places an image may hold them (LoROM and HiROM).
-constexpr byte_range boot_areas[] = {{lorom_header_offset, 0x8000}, {hirom_header_offset, 0x10000}};
+constexpr uint64_t table_start = graphics_table_range.begin;
+constexpr uint64_t table_end = graphics_table_range.end;
 
 uint32_t last_byte(const byte_range& range) { return static_cast<uint32_t>(range.end - 1); }
 
@@ -143,7 +133,7 @@ int check_listed_records(const std::vector<insert_placement>& placements)
     for (const insert_placement& placement : placements) {
         uint64_t offset = hirom_to_offset(placement.entry_address);
         byte_range record{offset, offset + graphics_record_size};
-        if (overlap(record, {table_start, table_end}) && (offset < table_start || (offset - table_start) % graphics_record_size != 0))
+        if (ranges_overlap(record, graphics_table_range) && (offset < table_start || (offset - table_start) % graphics_record_size != 0))
             return report_failure(text_record_across_table, placement.entry_address);
         records.push_back({offset, placement.entry_address});
     }
@@ -169,22 +159,20 @@ int check_listed_records(const std::vector<insert_placement>& placements)
 int check_layout(const rom_file& rom, const insert_report& report)
 {
     const uint64_t image_size = rom.image_size();
-    if (table_end > image_size) {
-        uint64_t first_outside = image_size <= table_start ? 0 : (image_size - table_start) / graphics_record_size;
-        return report_failure(text_table_outside,
-                              graphics_table_address + static_cast<uint32_t>(first_outside * graphics_record_size));
-    }
+    uint32_t first_outside = 0;
+    if (!graphics_table_inside(image_size, first_outside))
+        return report_failure(text_table_outside, first_outside);
     if (check_listed_records(report.placements) != 0)
         return 1;
     const byte_range data{report.effective_position, report.effective_position + report.used};
     const bool has_data = report.used > 0;
-    if (has_data && overlap(data, {table_start, table_end})) {
+    if (has_data && ranges_overlap(data, graphics_table_range)) {
         uint64_t first = data.begin <= table_start ? 0 : (data.begin - table_start) / graphics_record_size;
         return report_failure(text_data_over_table, static_cast<uint32_t>(data.begin), last_byte(data),
-                              graphics_table_address + static_cast<uint32_t>(first * graphics_record_size));
+                              graphics_record_address(first));
     }
     for (const byte_range& boot : boot_areas)
-        if (has_data && overlap(data, boot))
+        if (has_data && ranges_overlap(data, boot))
             return report_failure(text_data_over_header, static_cast<uint32_t>(data.begin), last_byte(data),
                                   static_cast<uint32_t>(boot.begin), last_byte(boot));
 
@@ -194,14 +182,14 @@ int check_layout(const rom_file& rom, const insert_report& report)
         byte_range record{offset, offset + graphics_record_size};
         if (record.end > image_size)
             return report_failure(text_pointer_outside_rom, placement.entry_address);
-        if (has_data && overlap(record, data))
+        if (has_data && ranges_overlap(record, data))
             return report_failure(text_record_in_data, placement.entry_address, static_cast<uint32_t>(data.begin),
                                   last_byte(data));
         for (const byte_range& boot : boot_areas)
-            if (overlap(record, boot))
+            if (ranges_overlap(record, boot))
                 return report_failure(text_record_over_header, placement.entry_address,
                                       static_cast<uint32_t>(boot.begin), last_byte(boot));
-        if (overlap(record, {table_start, table_end}))
+        if (ranges_overlap(record, graphics_table_range))
             rewritten[(offset - table_start) / graphics_record_size] = true;
     }
     if (!has_data)
@@ -212,17 +200,16 @@ int check_layout(const rom_file& rom, const insert_report& report)
     for (int k = 0; k < graphics_table_records; ++k) {
         if (rewritten[static_cast<size_t>(k)])
             continue;
-        const uint8_t* record = rom.image() + table_start + static_cast<uint64_t>(graphics_record_size * k);
-        uint32_t pointer = record[0] | static_cast<uint32_t>(record[1]) << 8 | static_cast<uint32_t>(record[2]) << 16;
-        uint32_t declared = record[3] | static_cast<uint32_t>(record[4]) << 8;
+        graphics_record record;  // the table lies in the image: checked first
+        read_graphics_record(rom.image(), image_size, graphics_record_offset(static_cast<uint64_t>(k)), record);
+        const uint32_t pointer = record.pointer;
         uint64_t start = hirom_to_offset(pointer);
         uint64_t length = 1;
         if (start < image_size &&
-            lz_decode(rom.image() + start, static_cast<size_t>(image_size - start), declared, unpacked) == 0)
+            lz_decode(rom.image() + start, static_cast<size_t>(image_size - start), record.declared, unpacked) == 0)
             length = static_cast<uint64_t>(unpacked.consumed);
-        if (overlap({start, start + length}, data))
-            return report_failure(text_unlisted_record_in_data,
-                                  graphics_table_address + static_cast<uint32_t>(graphics_record_size * k), pointer,
+        if (ranges_overlap({start, start + length}, data))
+            return report_failure(text_unlisted_record_in_data, graphics_record_address(static_cast<uint64_t>(k)), pointer,
                                   static_cast<uint32_t>(data.begin), last_byte(data));
     }
     return 0;
@@ -246,15 +233,34 @@ int build_new_rom(rom_file& rom, const insert_report& report, const std::vector<
         std::memcpy(rom.image() + report.effective_position, area.data(), static_cast<size_t>(report.used));
     for (const insert_placement& placement : report.placements) {
         uint8_t* record = rom.image() + hirom_to_offset(placement.entry_address);
-        for (int i = 0; i < 3; ++i)
-            record[i] = static_cast<uint8_t>(placement.new_pointer >> (8 * i));
-        if (placement.resized) {
-            record[3] = static_cast<uint8_t>(placement.unpacked_size);
-            record[4] = static_cast<uint8_t>(placement.unpacked_size >> 8);
-        }
+        write_record_pointer(record, placement.new_pointer);
+        if (placement.resized)
+            write_record_size(record, static_cast<uint16_t>(placement.unpacked_size));
     }
     if (fix_checksum)
         return set_checksum(rom.image(), rom.image_size());
+    return 0;
+}
+
+// The game's allowance is what the decoder may write past the declared size.
+static_assert(graphic_length_allowance == lz_room, "the length check and the decoder disagree");
+
+int check_graphic_length(const std::string& path, uint32_t n, uint32_t record_address, uint32_t declared, bool resize,
+                         bool& resized, insert_report& out)
+{
+    if (graphic_length_fits(n, declared))
+        return 0;
+    if (!resize) {
+        out.failure = insert_length_refused;
+        const uint32_t most = declared + graphic_length_allowance;
+        if (takes_singular(n))
+            return report_failure(text_graphic_length_refused_one, path.c_str(), n, record_address, declared,
+                                  declared, most);
+        return report_failure(text_graphic_length_refused, path.c_str(), n, record_address, declared, declared, most);
+    }
+    if (n > largest_declared_size)
+        return report_failure(text_graphic_too_long_for_record, path.c_str(), n, record_address);
+    resized = true;
     return 0;
 }
 

@@ -26,6 +26,13 @@ std::string backup_file_path(const std::string& rom_path);
 // one of inputs (data.xml, the graphic files) unless it is the ROM patched.
 int check_target(const std::string& rom_path, const insert_options& options, const std::vector<std::string>& inputs);
 
+// A graphic file of n bytes against the size its record at record_address
+// declares: 0 when the game reads it whole; with resize, 0 and resized set
+// when n fits the record's 16-bit field instead; otherwise 1 with the failure
+// reported (out.failure insert_length_refused for a refused length).
+int check_graphic_length(const std::string& path, uint32_t n, uint32_t record_address, uint32_t declared, bool resize,
+                         bool& resized, insert_report& out);
+
 // Everything the new data and pointers could destroy, on the image as it is.
 int check_layout(const rom_file& rom, const insert_report& report);
 

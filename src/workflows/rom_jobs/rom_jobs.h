@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/lz.h"
+#include "patch/patch.h"
 #include "project/project_file.h"
 #include "rom/internal_header.h"
 #include "rom/snes_rom.h"
@@ -46,9 +47,9 @@ struct insert_options {
     bool fix_checksum = false;  // also set the internal header's checksum pair (not in a dry run)
     std::string output_path;    // write the patched ROM here and leave data.xml's ROM as it is (empty: patch it)
     // Write, instead of the ROM, a patch from data.xml's ROM to the result
-    // (with output_path, the result as well). patch_format is a patch_format.
+    // (with output_path, the result as well), in the format patch_type.
     std::string patch_path;
-    int patch_format = 0;
+    patch_format patch_type = patch_bps;
     // Only the graphics whose files differ from what their record's stream
     // decodes to are packed and placed; every other record and stream is left
     // as it is (gmtool insert --only-changed).

@@ -16,16 +16,15 @@ table_stream read_table_stream(const uint8_t* image, size_t image_size, int k)
 {
     lz_unpacked unpacked;
     table_stream s;
-    const uint64_t table_start = hirom_to_offset(graphics_table_address);
-    const uint64_t at = table_start + static_cast<uint64_t>(graphics_record_size * k);
-    s.record = graphics_table_address + static_cast<uint32_t>(graphics_record_size * k);
-    if (at + graphics_record_size > image_size) {
+    const uint64_t at = graphics_record_offset(static_cast<uint64_t>(k));
+    s.record = graphics_record_address(static_cast<uint64_t>(k));
+    graphics_record record;
+    if (!read_graphics_record(image, image_size, at, record)) {
         s.extent = {at, at + 1};
         return s;
     }
-    const uint8_t* record = image + at;
-    s.pointer = static_cast<uint32_t>(record[0] | record[1] << 8) | static_cast<uint32_t>(record[2]) << 16;
-    s.declared = static_cast<uint16_t>(record[3] | record[4] << 8);
+    s.pointer = record.pointer;
+    s.declared = record.declared;
     const uint64_t start = hirom_to_offset(s.pointer);
     s.extent = {start, start + 1};
     if (start >= image_size)
@@ -45,21 +44,13 @@ std::vector<table_stream> read_table_streams(const uint8_t* image, size_t image_
     return streams;
 }
 
-std::vector<space_extent> protected_extents()
-{
-    const uint64_t table_start = hirom_to_offset(graphics_table_address);
-    return {{table_start, table_start + graphics_table_records * graphics_record_size},
-            {lorom_header_offset, 0x8000},
-            {hirom_header_offset, 0x10000}};
-}
-
-std::vector<space_extent> free_extents(const space_extent& area, std::vector<space_extent> taken)
+std::vector<byte_range> free_extents(const byte_range& area, std::vector<byte_range> taken)
 {
     std::sort(taken.begin(), taken.end(),
-              [](const space_extent& a, const space_extent& b) { return a.begin < b.begin; });
-    std::vector<space_extent> free;
+              [](const byte_range& a, const byte_range& b) { return a.begin < b.begin; });
+    std::vector<byte_range> free;
     uint64_t at = area.begin;
-    for (const space_extent& t : taken) {
+    for (const byte_range& t : taken) {
         if (t.end <= at)
             continue;
         if (t.begin >= area.end)
@@ -73,7 +64,7 @@ std::vector<space_extent> free_extents(const space_extent& area, std::vector<spa
     return free;
 }
 
-space_extent data_area(uint64_t position, uint64_t maximum)
+byte_range data_area(uint64_t position, uint64_t maximum)
 {
     const uint64_t reach = hirom_space_end;
     uint64_t begin = std::min<uint64_t>(position, reach);
@@ -83,11 +74,11 @@ space_extent data_area(uint64_t position, uint64_t maximum)
 namespace {
 
 // Bytes of the union of extents (sorted by begin) inside limit.
-uint64_t covered_bytes(const std::vector<space_extent>& sorted, const space_extent& limit)
+uint64_t covered_bytes(const std::vector<byte_range>& sorted, const byte_range& limit)
 {
     uint64_t total = 0;
     uint64_t at = limit.begin;
-    for (const space_extent& e : sorted) {
+    for (const byte_range& e : sorted) {
         uint64_t begin = std::max(e.begin, at);
         uint64_t end = std::min(e.end, limit.end);
         if (end > begin) {
@@ -106,10 +97,11 @@ rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t po
     map.image_size = image_size;
     map.area = data_area(position, maximum);
     std::vector<table_stream> table = read_table_streams(image, image_size);
+    map.records = table;
     std::stable_sort(table.begin(), table.end(), [](const table_stream& a, const table_stream& b) {
         return a.extent.begin != b.extent.begin ? a.extent.begin < b.extent.begin : a.extent.end < b.extent.end;
     });
-    std::vector<space_extent> taken;
+    std::vector<byte_range> taken;
     for (const table_stream& s : table) {
         if (!map.streams.empty() && map.streams.back().extent.begin == s.extent.begin &&
             map.streams.back().extent.end == s.extent.end) {
@@ -124,16 +116,16 @@ rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t po
     map.image_stream_bytes = covered_bytes(taken, {0, UINT64_MAX});
     map.area_stream_bytes = covered_bytes(taken, map.area);
 
-    std::vector<space_extent> reserved = protected_extents();
-    std::vector<space_extent> reserved_free = free_extents(map.area, reserved);
+    const std::vector<byte_range> reserved(std::begin(protected_ranges), std::end(protected_ranges));
+    std::vector<byte_range> reserved_free = free_extents(map.area, reserved);
     uint64_t area_open = 0;
-    for (const space_extent& e : reserved_free)
+    for (const byte_range& e : reserved_free)
         area_open += e.size();
     map.area_reserved_bytes = map.area.size() - area_open;
 
     taken.insert(taken.end(), reserved.begin(), reserved.end());
     map.free = free_extents(map.area, taken);
-    for (const space_extent& e : map.free)
+    for (const byte_range& e : map.free)
         map.area_free_bytes += e.size();
     return map;
 }
@@ -155,13 +147,9 @@ int map_project_space_checked(const insert_settings_record& settings, project_sp
     rom_file rom;
     if (read_rom_file(reading.rom_path, rom) != 0 || check_rom_title(reading.rom_path, rom) != 0)
         return 1;
-    const uint64_t table_start = hirom_to_offset(graphics_table_address);
-    const uint64_t image_size = rom.image_size();
-    if (table_start + graphics_table_records * graphics_record_size > image_size) {
-        uint64_t inside = image_size <= table_start ? 0 : (image_size - table_start) / graphics_record_size;
-        return report_failure(text_table_outside,
-                              graphics_table_address + static_cast<uint32_t>(inside * graphics_record_size));
-    }
+    uint32_t first_outside = 0;
+    if (!graphics_table_inside(rom.image_size(), first_outside))
+        return report_failure(text_table_outside, first_outside);
     report.map = map_rom_space(rom.image(), rom.image_size(), report.position, report.maximum);
     return 0;
 }
@@ -192,8 +180,10 @@ catalogue_space catalogue_space_of_project()
     space.area = {map.area.begin, map.area.end};
     for (const space_stream& s : map.streams)
         space.streams.push_back({{s.extent.begin, s.extent.end}, s.records, !s.decodes});
-    for (const space_extent& e : map.free)
+    for (const byte_range& e : map.free)
         space.free.push_back({e.begin, e.end});
+    for (const table_stream& r : map.records)
+        space.records.push_back({r.record, r.pointer, static_cast<uint32_t>(r.extent.end - r.extent.begin), r.decodes});
     space.area_stream_bytes = map.area_stream_bytes;
     space.area_free_bytes = map.area_free_bytes;
     return space;

@@ -10,25 +10,14 @@
 
 #include "gfx/catalogue_space.h"
 #include "project/project_file.h"
-
-// Image offsets [begin, end).
-struct space_extent {
-    uint64_t begin = 0;
-    uint64_t end = 0;
-    uint64_t size() const { return end - begin; }
-};
-
-inline bool extents_overlap(const space_extent& a, const space_extent& b)
-{
-    return a.begin < b.end && b.begin < a.end;
-}
+#include "rom/graphics_table.h"
 
 // One record of the table and the stream its pointer names.
 struct table_stream {
     uint32_t record = 0;     // SNES address of the record
     uint32_t pointer = 0;    // its pointer field
     uint16_t declared = 0;   // its unpacked size field
-    space_extent extent;     // the bytes the decoder reads from the pointer
+    byte_range extent;     // the bytes the decoder reads from the pointer
     bool decodes = false;    // false: outside the image or damaged (extent: what was read, at least 1 byte)
 };
 
@@ -39,31 +28,28 @@ table_stream read_table_stream(const uint8_t* image, size_t image_size, int k);
 // The same for every record of the table.
 std::vector<table_stream> read_table_streams(const uint8_t* image, size_t image_size);
 
-// Parts of the image the data may never cover: the table, and the internal
-// header with the vectors at both places (LoROM and HiROM).
-std::vector<space_extent> protected_extents();
-
 // area minus every extent of taken, in order of address (taken in any order,
 // overlapping or not).
-std::vector<space_extent> free_extents(const space_extent& area, std::vector<space_extent> taken);
+std::vector<byte_range> free_extents(const byte_range& area, std::vector<byte_range> taken);
 
 // The data area of an insertion: [position, position + maximum), cut where a
 // 24-bit HiROM pointer no longer reaches (0x400000). May pass the image's end
 // (an image grows when data is placed there).
-space_extent data_area(uint64_t position, uint64_t maximum);
+byte_range data_area(uint64_t position, uint64_t maximum);
 
 // One stream and every record that points to it.
 struct space_stream {
-    space_extent extent;
+    byte_range extent;
     std::vector<uint32_t> records;  // SNES addresses of the records, table order
     bool decodes = true;
 };
 
 struct rom_space_map {
     uint64_t image_size = 0;
-    space_extent area;
+    std::vector<table_stream> records;       // every record of the table, in table order
+    byte_range area;
     std::vector<space_stream> streams;       // by address; records sharing one stream are one entry
-    std::vector<space_extent> free;          // inside the area, by address
+    std::vector<byte_range> free;          // inside the area, by address
     uint64_t image_stream_bytes = 0;         // bytes covered by streams in the whole image (shared ones once)
     uint64_t area_stream_bytes = 0;          // the same inside the area
     uint64_t area_reserved_bytes = 0;        // table, header and vectors inside the area (never free)

@@ -1,0 +1,128 @@
+// Exporting every graphic in its own settings against one setting for all,
+// whole process, side by side: gmtool png on a project of the corpus's 356
+// graphics (about 1.6 MB) extracted from a synthetic 4 MiB ROM. The goal:
+// each graphic's own form (graficos.ini: depths, widths, palettes from a
+// file and from the ROM at their rows) costs at most 1.2 times the export
+// in the defaults. cpu_ms is the process's own processor time.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "codec/lz.h"
+#include "support/corpus.h"
+#include "support/extraction.h"
+#include "support/synthetic_rom.h"
+#include "support/test_files.h"
+
+namespace {
+
+constexpr uint32_t image_size = 0x400000;
+constexpr uint32_t palette_offset = 0x3F0000;  // HiROM FF0000: 256 colours there
+
+struct corpus_project {
+    scratch_folder folder;
+
+    corpus_project()
+    {
+        std::vector<corpus_graphic> corpus = make_project_corpus();
+        bytes image = make_image(image_size);
+        size_t at = 0x200000;
+        lz_encoder encoder;
+        for (size_t k = 0; k < corpus.size(); ++k) {
+            lz_compress(encoder, corpus[k].bytes.data(), corpus[k].bytes.size());
+            put_bytes(image, at, bytes(encoder.output.begin(), encoder.output.begin() + encoder.packed_size));
+            put_record(image, static_cast<int>(k), 0xC00000u + static_cast<uint32_t>(at),
+                       static_cast<uint16_t>(corpus[k].bytes.size()));
+            at += static_cast<size_t>(encoder.packed_size);
+        }
+        bytes colours;
+        for (int i = 0; i < 256; ++i) {
+            colours.push_back(static_cast<uint8_t>(i * 37));
+            colours.push_back(static_cast<uint8_t>((i * 11) & 0x7F));
+        }
+        put_bytes(image, palette_offset, colours);
+        write_file("rom.sfc", image);
+        write_file("cgram.bin", colours);
+        if (extract_rom_file("rom.sfc") != 0)
+            throw std::runtime_error("extraction failed");
+    }
+};
+
+// graficos.ini giving each graphic a form of its own. With mixed depths, 2,
+// 4, 4 and 8 bpp in turn: as many pixels as 4bpp for all, within an eighth.
+std::string own_settings(bool mixed_depths)
+{
+    const int depths[] = {2, 4, 4, 8};
+    const int widths[] = {16, 8, 32, 4, 16, 1};
+    const char* palettes[] = {"grey", "file cgram.bin", "rom ff0000"};
+    std::string text;
+    for (int k = 0; k < 356; ++k) {
+        int bpp = mixed_depths ? depths[k % 4] : 4;
+        int rows = 256 >> bpp;  // rows of 2^bpp colours in 256
+        text += formatted("[%06x]\r\nbpp = %d\r\nwidth = %d\r\npalette = %s\r\npalette_row = %d\r\n\r\n",
+                          0xC1E391 + 5 * k, bpp, widths[k % 6], palettes[k % 3], rows > 1 ? k % rows : 0);
+    }
+    return text;
+}
+
+int run_gmtool(const std::vector<std::string>& args, double* cpu_seconds = nullptr)
+{
+    std::vector<std::string> words = {GMTOOL_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = -1;
+    struct rusage usage {};
+    if (posix_spawn(&pid, GMTOOL_PATH, &actions, nullptr, argv.data(), environ) == 0)
+        wait4(pid, &status, 0, &usage);
+    if (cpu_seconds)
+        *cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// settings: graficos.ini's text, or empty for none (every graphic in the defaults).
+void export_process(benchmark::State& state, const std::string& settings)
+{
+    corpus_project project;
+    if (!settings.empty())
+        write_text("graficos.ini", settings);
+    // The pictures are there from the start, as in a project at work.
+    if (run_gmtool({"png", "--force"}) != 0) {
+        state.SkipWithError("gmtool png failed");
+        return;
+    }
+    double cpu = 0;
+    for (auto _ : state)
+        if (run_gmtool({"png"}, &cpu) != 0) {
+            state.SkipWithError("gmtool png failed");
+            return;
+        }
+    state.counters["cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
+}
+
+void png_one_setting(benchmark::State& state) { export_process(state, std::string()); }
+void png_own_settings_4bpp(benchmark::State& state) { export_process(state, own_settings(false)); }
+void png_own_settings_mixed_depths(benchmark::State& state) { export_process(state, own_settings(true)); }
+
+}  // namespace
+
+BENCHMARK(png_one_setting)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(png_own_settings_4bpp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(png_own_settings_mixed_depths)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
