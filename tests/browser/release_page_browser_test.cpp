@@ -339,29 +339,18 @@ bytes noise(size_t size, uint32_t seed)
 uint32_t crc(const bytes& b) { return crc32_of(b.data(), b.size()); }
 
 // The page's name for what the C++ applier found.
-std::string page_verdict(patch_apply_status status, const bytes& patch, const bytes& source)
+std::string page_verdict(patch_apply_status status)
 {
     switch (status) {
-    case patch_applied:
-        return "aplicado";
-    case patch_not_a_patch:
-        return "nao-e-patch";
-    case patch_other_source: {
-        // The page tells a ROM that is the patch's own result apart.
-        patch_description d;
-        if (describe_patch(patch.data(), patch.size(), d) == patch_described && d.target_size == source.size() &&
-            d.target_crc == crc(source))
-            return "ja-aplicado";
-        return "outra-rom";
-    }
-    case patch_result_mismatch:
-        return "resultado-errado";
-    case patch_result_too_large:
-        return "grande-demais";
-    case patch_damaged:
-        return "danificado";
-    case patch_apply_no_memory:
-        break;
+    case patch_applied: return "aplicado";
+    case patch_not_a_patch: return "nao-e-patch";
+    case patch_checksum_wrong: return "patch-danificado";
+    case patch_bad_action: return "acao-invalida";
+    case patch_other_source: return "outra-rom";
+    case patch_already_applied: return "ja-aplicado";
+    case patch_result_mismatch: return "resultado-errado";
+    case patch_result_too_large: return "grande-demais";
+    case patch_apply_no_memory: break;
     }
     return "?";
 }
@@ -498,20 +487,11 @@ TEST(ReleasePageBrowser, PageApplierAgreesWithGmtools)
             " return {state: r.estado, result: btoa(t), expected: r.crcOrigemEsperado, found: r.crcOrigemEncontrado}; })()");
         ASSERT_TRUE(page.is_object()) << browser.fault;
         std::string state = page.value("state", "");
-        std::string expected = page_verdict(status, c.patch, c.source);
-        if (expected == "danificado")
-            EXPECT_TRUE(state == "patch-danificado" || state == "acao-invalida") << state;
-        else
-            EXPECT_EQ(state, expected);
+        EXPECT_EQ(state, page_verdict(status));
         EXPECT_EQ(base64_decode(page.value("result", "")), result);
-        if (status == patch_other_source || status == patch_applied) {
+        if (status == patch_other_source || status == patch_already_applied || status == patch_applied) {
             EXPECT_EQ(page.value("expected", 0u), details.expected_source_crc);
             EXPECT_EQ(page.value("found", 0u), details.found_source_crc);
         }
     }
-    // The page tells its own CRC32 from an action gone wrong, which gmtools
-    // report alike: the first a damaged file, the second a damaged patch made wrong.
-    json flipped_state = browser.evaluate("aplicarBps(Uint8Array.from(atob('" + base64_encode(flipped) +
-                                          "'), c => c.charCodeAt(0)), new Uint8Array(0)).estado");
-    EXPECT_EQ(flipped_state, json("patch-danificado"));
 }

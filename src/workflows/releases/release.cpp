@@ -12,6 +12,7 @@
 #include "patch/patch.h"
 #include "patch/patch_description.h"
 #include "project/text_encoding.h"
+#include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/releases/release_page.h"
 #include "workflows/releases/releases_texts.h"
@@ -132,7 +133,8 @@ std::string crlf(const std::string& text)
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-size_t image_start(size_t size) { return has_copier_header(size) ? copier_header_bytes : 0; }
+bool headered(size_t size) { return copier_header_of(size) == copier_header_present; }
+size_t image_start(size_t size) { return headered(size) ? static_cast<size_t>(copier_header_size) : 0; }
 
 }  // namespace
 
@@ -237,7 +239,7 @@ std::string release_readme(const release_info& info, const release_build_report&
     text += text_of(text_readme_file_size, static_cast<unsigned long long>(r.clean_file_size));
     text += r.clean_headered ? text_of(text_readme_copier_yes, static_cast<unsigned long long>(r.clean_image_size))
                              : text_of(text_readme_copier_no,
-                                       static_cast<unsigned long long>(r.clean_image_size + copier_header_bytes));
+                                       static_cast<unsigned long long>(r.clean_image_size + static_cast<uint64_t>(copier_header_size)));
     text += text_readme_image_hashes;
     text += digests_text(r.clean);
     text += text_of(text_readme_result, static_cast<unsigned long long>(r.result_image_size));
@@ -259,7 +261,7 @@ int build_release(const std::vector<uint8_t>& clean_file, const std::vector<uint
         return 1;
     try {
         r.stem = release_file_stem(info);
-        r.clean_headered = has_copier_header(clean_file.size());
+        r.clean_headered = headered(clean_file.size());
         r.clean_file_size = clean_file.size();
         const size_t clean_start = image_start(clean_file.size());
         const size_t result_start = image_start(result_file.size());

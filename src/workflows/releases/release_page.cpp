@@ -87,7 +87,10 @@ function aplicarBps(p, fonte, crcFonte) {
   }
   if (p.length < 19 || crc32(p.subarray(0, p.length - 4)) !== le32(p, p.length - 4)) return r;
   const c = lerCabecalho(p);
-  if (!c) return r;
+  if (!c) {
+    r.estado = "acao-invalida";  // its numbers or its metadata run past its end
+    return r;
+  }
   r.crcOrigemEsperado = c.crcOrigem;
   r.tamanhoOrigemEsperado = c.tamanhoOrigem;
   r.crcResultadoEsperado = c.crcResultado;
