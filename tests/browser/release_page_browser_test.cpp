@@ -219,8 +219,9 @@ TEST(ReleasePageBrowser, ChecksTheRomAndAppliesAsGmtoolDoes)
     EXPECT_EQ(name, "Grendix & Molta (PT-BR) v1.0.sfc");
     EXPECT_TRUE(got == expected) << browser.fault << " " << got.size();
     // A figure, not a limit: how long the page took from the file chosen to the download offered.
-    std::printf("4 MiB ROM checked, patched and verified in the page: %s ms\n", ms.dump().c_str());
-    std::ofstream(artifacts_folder() / "release-page-time.txt") << ms.dump() << " ms\n";
+    const std::string took = ms.is_string() ? ms.get<std::string>() : ms.dump();
+    std::printf("4 MiB ROM checked, patched and verified in the page: %s ms\n", took.c_str());
+    std::ofstream(artifacts_folder() / "release-page-time.txt") << took << " ms\n";
 
     // A dump with a copier header: kept on the result, as gmtool apply keeps it.
     page_state with_header = choose(browser, "com-cabecalho.smc");

@@ -399,7 +399,11 @@ dd { margin: 0; overflow-wrap: anywhere; }
 #soltar { margin-top: .8rem; padding: 1.4rem; border: 2px dashed #8a8577; border-radius: .6rem;
           text-align: center; background: #fbfaf7; }
 #soltar.sobre { border-color: #2d6cdf; background: #e9f0fd; }
-#soltar label { font-weight: 600; cursor: pointer; }
+/* The browser's own button speaks the browser's language: the label stands in for it. */
+#rom { position: absolute; width: 1px; height: 1px; opacity: 0; overflow: hidden; }
+#escolher { display: inline-block; margin-bottom: .5rem; padding: .5rem 1rem; border-radius: .4rem;
+            background: #2d6cdf; color: #fff; font-weight: 600; cursor: pointer; }
+#rom:focus-visible + #escolher { outline: 2px solid #1d1d1d; outline-offset: 2px; }
 #mensagem { margin: 1.4rem 0 .4rem; padding: .8rem 1rem; border-radius: .5rem; font-weight: 600; background: #e6e3da; }
 #detalhes { margin: .4rem 0; padding-left: 1.2rem; }
 #detalhes li { margin: .25rem 0; overflow-wrap: anywhere; }
@@ -423,7 +427,7 @@ const char page_body[] = R"html(<main>
 </section>
 <section>
 <h2>Sua ROM</h2>
-<div id="soltar"><label for="rom">Escolher a ROM…</label> <input type="file" id="rom" accept=".sfc,.smc,.bin,.swc,.fig"><br>ou arraste o arquivo da ROM para cá</div>
+<div id="soltar"><input type="file" id="rom" accept=".sfc,.smc,.bin,.swc,.fig"><label for="rom" id="escolher">Escolher a ROM…</label><br>ou arraste o arquivo da ROM para cá</div>
 <div id="rom-escolhida" hidden><h2>ROM escolhida</h2><dl id="escolhida"></dl></div>
 </section>
 <p id="mensagem" role="status"></p>
