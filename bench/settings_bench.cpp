@@ -55,19 +55,25 @@ struct corpus_project {
     }
 };
 
-// graficos.ini giving each graphic a form of its own. With mixed depths, 2,
-// 4, 4 and 8 bpp in turn: as many pixels as 4bpp for all, within an eighth.
-std::string own_settings(bool mixed_depths)
+enum class form_mix { palettes_only, widths_and_palettes, everything };
+
+// graficos.ini giving each graphic settings of its own: palettes (grey, a
+// file, the ROM, at their rows) only, with widths, or with depths too (2, 4,
+// 4 and 8 bpp in turn: the same bytes to compress, as many pixels as 4bpp for
+// all within an eighth).
+std::string own_settings(form_mix mix)
 {
     const int depths[] = {2, 4, 4, 8};
     const int widths[] = {16, 8, 32, 4, 16, 1};
+    const bool mixed_depths = mix == form_mix::everything;
     const char* palettes[] = {"grey", "file cgram.bin", "rom ff0000"};
     std::string text;
     for (int k = 0; k < 356; ++k) {
         int bpp = mixed_depths ? depths[k % 4] : 4;
         int rows = 256 >> bpp;  // rows of 2^bpp colours in 256
+        int width = mix == form_mix::palettes_only ? 16 : widths[k % 6];
         text += formatted("[%06x]\r\nbpp = %d\r\nwidth = %d\r\npalette = %s\r\npalette_row = %d\r\n\r\n",
-                          0xC1E391 + 5 * k, bpp, widths[k % 6], palettes[k % 3], rows > 1 ? k % rows : 0);
+                          0xC1E391 + 5 * k, bpp, width, palettes[k % 3], rows > 1 ? k % rows : 0);
     }
     return text;
 }
@@ -117,12 +123,20 @@ void export_process(benchmark::State& state, const std::string& settings)
 }
 
 void png_one_setting(benchmark::State& state) { export_process(state, std::string()); }
-void png_own_settings_4bpp(benchmark::State& state) { export_process(state, own_settings(false)); }
-void png_own_settings_mixed_depths(benchmark::State& state) { export_process(state, own_settings(true)); }
+void png_own_palettes(benchmark::State& state) { export_process(state, own_settings(form_mix::palettes_only)); }
+void png_own_widths_and_palettes(benchmark::State& state)
+{
+    export_process(state, own_settings(form_mix::widths_and_palettes));
+}
+void png_own_depths_widths_and_palettes(benchmark::State& state)
+{
+    export_process(state, own_settings(form_mix::everything));
+}
 
 }  // namespace
 
 BENCHMARK(png_one_setting)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(png_own_settings_4bpp)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(png_own_settings_mixed_depths)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(png_own_palettes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(png_own_widths_and_palettes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(png_own_depths_widths_and_palettes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -38,6 +38,17 @@ constexpr const char text_menu_keep_backup[] = "Manter cópia de &segurança";
 constexpr const char text_menu_help[] = "Aj&uda";
 constexpr const char text_menu_about[] = "&Sobre";
 
+// ---- "Importar PNG": pictures of another size ----
+
+constexpr const char text_import_other_rows_one[] =
+    "1 imagem tem outro número de linhas de tiles que a sua exportação: %s.\n"
+    "Importar assim mesmo? O gráfico muda de tamanho, e a inserção então precisa gravar o novo tamanho no "
+    "registro (gmtool insert --resize); a janela recusa inseri-lo.";
+constexpr const char text_import_other_rows[] =
+    "%d imagens têm outro número de linhas de tiles que a sua exportação: %s.\n"
+    "Importar assim mesmo? Os gráficos mudam de tamanho, e a inserção então precisa gravar os novos tamanhos nos "
+    "registros (gmtool insert --resize); a janela recusa inseri-los.";
+
 // ---- the status line ----
 
 constexpr const char text_status_no_rom[] = "Nenhuma ROM escolhida.";

@@ -351,8 +351,24 @@ void import_command(menu_platform& ui)
 {
     clear_failure();
     pictures_report report;
-    if (run_busy(ui, [&] { return import_pictures(picture_import_options{}, &report); }) != 0)
-        return show_failure(ui);
+    picture_import_options options;
+    if (run_busy(ui, [&] { return import_pictures(options, &report); }) != 0) {
+        // Pictures grown or cut by rows of tiles: the graphics change size only after a Yes.
+        if (report.other_rows.empty())
+            return show_failure(ui);
+        clear_failure();
+        const std::string names = first_file_names(report.other_rows);
+        const std::string question =
+            report.other_rows.size() == 1
+                ? format_text(text_import_other_rows_one, names.c_str())
+                : format_text(text_import_other_rows, static_cast<int>(report.other_rows.size()), names.c_str());
+        if (!ui.ask_yes_no(question.c_str(), text_message_caption))
+            return;
+        options.resize = true;
+        report = pictures_report{};
+        if (run_busy(ui, [&] { return import_pictures(options, &report); }) != 0)
+            return show_failure(ui);
+    }
     session.job_line = format_text(takes_singular(report.written) ? text_status_graphics_written_one : text_status_graphics_written,
                                report.written, in_working_folder(report.place).c_str()) +
                        unlisted_settings_warning(report);

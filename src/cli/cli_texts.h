@@ -212,6 +212,10 @@ constexpr const char text_cli_option_png_force[] =
     "sobrescreve as imagens que diferem da exportação (editadas e ainda não importadas)";
 constexpr const char text_cli_force_pictures_hint_one[] = "Use --force para sobrescrevê-la.\n";
 constexpr const char text_cli_force_pictures_hint[] = "Use --force para sobrescrevê-las.\n";
+constexpr const char text_cli_option_bin_resize[] =
+    "aceita imagens com mais ou menos linhas de tiles que a exportação (o gráfico muda de tamanho)";
+constexpr const char text_cli_resized_by_picture[] =
+    "Aviso: [%s] muda de tamanho com a sua imagem; insira com --resize, e o jogo precisa ter espaço para ele.\n";
 constexpr const char text_cli_colour_order_unchecked[] =
     "Aviso: [%s] não traz os dados da exportação: os valores dos pixels foram tomados como números de cor, "
     "sem conferir a ordem das cores.\n";
@@ -251,9 +255,8 @@ constexpr const char text_cli_screen_one_map[] =
 constexpr const char text_cli_screen_no_option[] =
     "%s não se aplica a uma tela: cada célula tem sua linha de paleta, e o mapa dá a largura.\n";
 constexpr const char text_cli_screen_placeholders_one[] =
-    "Aviso: 1 célula aponta para fora do gráfico de tiles e aparece marcada: %s.\n";
+    "Aviso: [%s]: 1 célula aponta para fora do gráfico de tiles e aparece marcada: %s.\n";
 constexpr const char text_cli_screen_placeholders[] =
-    "Aviso: %d células apontam para fora do gráfico de tiles e aparecem marcadas: %s.\n";
-constexpr const char text_cli_screen_written[] = "Tela gravada em %s.\n";
+    "Aviso: [%s]: %d células apontam para fora do gráfico de tiles e aparecem marcadas: %s.\n";
 constexpr const char text_cli_screen_grown[] =
     "Aviso: [%s] passou de %lu para %lu tiles; insira com --resize (o jogo precisa ter espaço para eles).\n";

@@ -102,11 +102,9 @@ const option_row png_options[] = {
 };
 const option_row bin_options[] = {
     bpp_option,
+    {"--resize", nullptr, option_value::flag, text_cli_option_bin_resize},
     {"--retile", nullptr, option_value::flag, text_cli_option_retile},
     {"--tile-room", "N", option_value::decimal, text_cli_option_tile_room, 1, 1024},
-    layout_option,
-    map_file_option,
-    map_rom_option,
 };
 const option_row catalog_options[] = {palette_option, palette_rom_option, palette_grey_option, palette_row_option};
 const option_row settings_options[] = {

@@ -91,74 +91,71 @@ bool map_option(const parsed_command& args, screen_map_choice& map)
     return true;
 }
 
-void print_placeholders(const screen_report& report)
-{
-    if (report.placeholders.empty())
-        return;
-    std::string cells;
-    for (size_t i = 0; i < report.placeholders.size() && i < 8; ++i)
-        cells += (i ? ", " : "") + report.placeholders[i];
-    if (report.placeholders.size() > 8)
-        cells += ", …";
-    int count = static_cast<int>(report.placeholders.size());
-    if (takes_singular(count))
-        print_text(stderr, text_cli_screen_placeholders_one, cells.c_str());
-    else
-        print_text(stderr, text_cli_screen_placeholders, count, cells.c_str());
-}
-
 void print_grown(const std::string& path, size_t before, size_t after)
 {
     print_text(stderr, text_cli_screen_grown, path.c_str(), static_cast<unsigned long>(before),
                static_cast<unsigned long>(after));
 }
 
-int run_screen_png(const parsed_command& args)
+// png --tiles: the graphic named (a map), or the tile graphic when the map
+// lies elsewhere, shown as a screen; the form is kept as its settings.
+int screen_export_choice(const parsed_command& args, picture_export_options& options)
 {
     for (const char* option : {"--width", "--palette-row"})
         if (args.given(option))
             return usage(format_text(text_cli_screen_no_option, option));
-    screen_export_options options;
-    bool elsewhere = map_option(args, options.map);
+    screen_map_choice map;
+    bool elsewhere = map_option(args, map);
     if (elsewhere ? !args.operands.empty() : args.operands.size() != 1)
         return usage(text_cli_screen_one_map);
-    if (!elsewhere)
-        options.map.graphic = args.operands.front();
-    options.tiles = args.text("--tiles");
-    options.bpp = static_cast<int>(args.number("--bpp", 4));
-    options.map_width = static_cast<uint32_t>(args.number("--map-width", 32));
-    options.first_tile = static_cast<uint32_t>(args.number("--tile-base", 0));
-    options.colours_per_row = static_cast<uint32_t>(args.number("--row-colours", 0));
-    options.base_colour = static_cast<uint32_t>(args.number("--base-colour", 0));
-    options.palette = palette_choice(args).palette.value_or(picture_palette_choice{});
-    options.keep_edited_pictures = !args.given("--force");
-    screen_report report;
-    if (export_screen(options, &report) != 0) {
+    graphic_arrangement arrangement;
+    arrangement.map_width = static_cast<int>(args.number("--map-width", 32));
+    arrangement.tile_base = static_cast<int>(args.number("--tile-base", 0));
+    arrangement.row_colours = static_cast<int>(args.number("--row-colours", 0));
+    arrangement.base_colour = static_cast<int>(args.number("--base-colour", 0));
+    if (screen_arrangement_of(args.text("--tiles"), map, arrangement) != 0) {
         failed();
-        if (!report.edited_files.empty())
-            emit_text(stderr, text_cli_force_pictures_hint);
         return gmtool_failed;
     }
-    print_placeholders(report);
-    print_text(stdout, text_cli_screen_written, report.picture.c_str());
+    options.form.arrangement = arrangement;
+    options.graphics.assign(1, elsewhere ? std::string(args.text("--tiles")) : std::string(args.operands.front()));
     return gmtool_ok;
+}
+
+void print_placeholders(const pictures_report& report)
+{
+    for (const pictures_report::placeholder_cells& picture : report.placeholders) {
+        std::string cells;
+        for (size_t i = 0; i < picture.cells.size() && i < 8; ++i)
+            cells += (i ? ", " : "") + picture.cells[i];
+        if (picture.cells.size() > 8)
+            cells += ", …";
+        int count = static_cast<int>(picture.cells.size());
+        if (takes_singular(count))
+            print_text(stderr, text_cli_screen_placeholders_one, picture.picture.c_str(), cells.c_str());
+        else
+            print_text(stderr, text_cli_screen_placeholders, picture.picture.c_str(), count, cells.c_str());
+    }
 }
 
 }  // namespace
 
 int run_png(const parsed_command& args)
 {
-    if (args.given("--tiles"))
-        return run_screen_png(args);
-    for (const char* option : {"--map-width", "--tile-base", "--row-colours", "--base-colour", "--layout",
-                               "--map-file", "--map-rom"})
-        if (args.given(option))
-            return usage(format_text(text_cli_screen_needs_tiles, option));
-
     picture_export_options options;
     options.form = form_choice(args);
     options.graphics.assign(args.operands.begin(), args.operands.end());
     options.keep_edited_pictures = !args.given("--force");
+    if (args.given("--tiles")) {
+        int chosen = screen_export_choice(args, options);
+        if (chosen != gmtool_ok)
+            return chosen;
+    } else {
+        for (const char* option : {"--map-width", "--tile-base", "--row-colours", "--base-colour", "--layout",
+                                   "--map-file", "--map-rom"})
+            if (args.given(option))
+                return usage(format_text(text_cli_screen_needs_tiles, option));
+    }
     pictures_report report;
     int result = export_pictures(options, &report);
     warn_unlisted_settings(report);
@@ -168,6 +165,7 @@ int run_png(const parsed_command& args)
             emit_text(stderr, force_pictures_hint_line(report.edited_files.size()).c_str());
         return gmtool_failed;
     }
+    print_placeholders(report);
     emit_text(stdout, pictures_written_line(report.written, report.place).c_str());
     return gmtool_ok;
 }
@@ -176,31 +174,10 @@ int run_bin(const parsed_command& args)
 {
     if (args.given("--tile-room") && !args.given("--retile"))
         return usage(format_text(text_cli_screen_needs_retile, "--tile-room"));
-    screen_import_options screen;
-    if (map_option(args, screen.map)) {
-        if (!args.operands.empty())
-            return usage(text_cli_screen_one_map);
-        if (args.given("--bpp"))
-            return usage(format_text(text_cli_screen_no_option, "--bpp"));
-        screen.retile = args.given("--retile");
-        screen.room = static_cast<size_t>(args.number("--tile-room", 0));
-        screen_report report;
-        if (import_screen(screen, &report) != 0) {
-            failed();
-            if (report.written > 0)
-                print_text(stderr, takes_singular(report.written) ? text_cli_written_before_failure_one
-                                                                  : text_cli_written_before_failure,
-                           report.written);
-            return gmtool_failed;
-        }
-        if (report.tiles_after > report.tiles_before)
-            print_grown(report.tiles_path, report.tiles_before, report.tiles_after);
-        emit_text(stdout, graphics_written_line(report.written, report.place).c_str());
-        return gmtool_ok;
-    }
     picture_import_options options;
     options.bpp = static_cast<int>(args.number("--bpp", 0));
     options.graphics.assign(args.operands.begin(), args.operands.end());
+    options.resize = args.given("--resize");
     options.retile = args.given("--retile");
     options.room = static_cast<size_t>(args.number("--tile-room", 0));
     pictures_report report;
@@ -212,6 +189,8 @@ int run_bin(const parsed_command& args)
         print_grown(grown.path, grown.before, grown.after);
     for (const std::string& path : report.unchecked_colours)
         print_text(stderr, text_cli_colour_order_unchecked, path.c_str());
+    for (const std::string& path : report.resized)
+        print_text(stderr, text_cli_resized_by_picture, path.c_str());
     emit_text(stdout, graphics_written_line(report.written, report.place).c_str());
     return gmtool_ok;
 }

@@ -198,7 +198,8 @@ graphic_import_status fail_at(graphic_import_problem& problem, graphic_import_st
 
 graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
                                        std::vector<uint8_t>& bytes, graphic_import_problem& problem,
-                                       const std::vector<uint8_t>* existing, const palette* colours_without_record)
+                                       const std::vector<uint8_t>* existing, const palette* colours_without_record,
+                                       bool other_rows)
 {
     problem = graphic_import_problem();
     problem.given_bpp = given_bpp;
@@ -265,6 +266,16 @@ graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const st
     }
     uint32_t width = layout_width(layout);
     uint32_t height = layout_height(layout);
+    // A picture grown or cut by whole rows of tiles, when asked: the graphic
+    // becomes every cell's tile (what lay past its last whole tile goes).
+    if (other_rows && image.width == width && image.height != height && image.height % tile_side == 0 &&
+        image.height > 0 && layout.tiles_per_row > 0) {
+        height = image.height;
+        layout.tiles = static_cast<size_t>(height / tile_side) * static_cast<size_t>(layout.tiles_per_row);
+        length = layout.tiles * tile_bytes(layout.bpp);
+        record.tail.clear();
+        problem.other_rows = true;
+    }
     if (image.width != width || image.height != height) {
         problem.expected_width = width;
         problem.expected_height = height;

@@ -73,6 +73,7 @@ struct graphic_import_problem {
     // the size expected is that of expected_length bytes (import_size_differs).
     bool without_record = false;
     size_t expected_length = 0;
+    bool other_rows = false;  // on import_ok: taken with other rows of tiles than its export (other_rows asked)
 };
 
 // Rebuilds a graphic's bytes from a PNG. graphic is the name the PNG must be
@@ -86,12 +87,14 @@ struct graphic_import_problem {
 // colours_without_record (2^given_bpp colours) when given, else to the grey
 // ramp. With a record, each pixel is read by its index while the image's
 // palette holds the exported colour there, otherwise by its colour, matched
-// to the exported palette. Returns import_ok with bytes set, or another
-// graphic_import_status with problem filled (bytes untouched).
+// to the exported palette. With other_rows, a picture of the expected width
+// with more or fewer whole rows of tiles is taken too: the graphic becomes all
+// its cells' tiles (problem.other_rows says so). Returns import_ok with bytes
+// set, or another graphic_import_status with problem filled (bytes untouched).
 graphic_import_status graphic_from_png(const uint8_t* png, size_t size, const std::string& graphic, int given_bpp,
                                        std::vector<uint8_t>& bytes, graphic_import_problem& problem,
                                        const std::vector<uint8_t>* existing = nullptr,
-                                       const palette* colours_without_record = nullptr);
+                                       const palette* colours_without_record = nullptr, bool other_rows = false);
 
 // "RRGGBB", or "RRRRGGGGBBBB" for a wide colour: a pixel value of a problem.
 std::string colour_value_text(uint64_t value);

@@ -114,6 +114,112 @@ std::string palette_text(const graphic_settings& settings)
 }
 std::string palette_row_text(const graphic_settings& settings) { return std::to_string(settings.palette.row); }
 
+settings_read_status read_tiles(const std::string& value, graphic_settings& settings)
+{
+    if (!read_address(value, settings.arrangement.tiles))
+        return settings_bad_tiles;
+    settings.arrangement.arranged = true;
+    return settings_ok;
+}
+
+settings_read_status read_map(const std::string& value, graphic_settings& settings)
+{
+    size_t space = value.find_first_of(" \t");
+    std::string kind = value.substr(0, space);
+    std::string rest = space == std::string::npos ? std::string() : trimmed(value.substr(space));
+    graphic_arrangement read = settings.arrangement;
+    read.map_graphic = read.map_rom_address = read.map_rom_size = 0;
+    read.map_file.clear();
+    if (kind == "self" && rest.empty()) {
+        read.map = arrangement_map_self;
+    } else if (kind == "graphic" && read_address(rest, read.map_graphic)) {
+        read.map = arrangement_map_graphic;
+    } else if ((kind == "file" || kind == "layout") && storable_palette_path(rest)) {
+        read.map = kind == "file" ? arrangement_map_file : arrangement_map_layout;
+        read.map_file = rest;
+    } else if (kind == "rom") {
+        size_t gap = rest.find_first_of(" \t");
+        uint64_t size = 0;
+        if (gap == std::string::npos || !read_address(rest.substr(0, gap), read.map_rom_address) ||
+            !read_whole_number(trimmed(rest.substr(gap)).c_str(), 16, 0x20000, size) || size == 0)
+            return settings_bad_map;
+        read.map = arrangement_map_rom;
+        read.map_rom_size = static_cast<uint32_t>(size);
+    } else {
+        return settings_bad_map;
+    }
+    settings.arrangement = read;
+    return settings_ok;
+}
+
+settings_read_status read_map_width(const std::string& value, graphic_settings& settings)
+{
+    return read_decimal(value, 1, 256, settings.arrangement.map_width) ? settings_ok : settings_bad_map_width;
+}
+settings_read_status read_tile_base(const std::string& value, graphic_settings& settings)
+{
+    return read_decimal(value, 0, 1023, settings.arrangement.tile_base) ? settings_ok : settings_bad_tile_base;
+}
+settings_read_status read_row_colours(const std::string& value, graphic_settings& settings)
+{
+    return read_decimal(value, 0, 256, settings.arrangement.row_colours) ? settings_ok : settings_bad_row_colours;
+}
+settings_read_status read_base_colour(const std::string& value, graphic_settings& settings)
+{
+    return read_decimal(value, 0, 255, settings.arrangement.base_colour) ? settings_ok : settings_bad_base_colour;
+}
+
+// The screen's keys are written for graphics shown as screens only (or
+// holding a screen's key without its tiles, so that nothing read is lost).
+bool arranged(const graphic_settings& settings) { return settings.arrangement != graphic_arrangement(); }
+
+std::string tiles_text(const graphic_settings& settings)
+{
+    return arranged(settings) ? hex6(settings.arrangement.tiles) : std::string();
+}
+std::string map_text(const graphic_settings& settings)
+{
+    const graphic_arrangement& a = settings.arrangement;
+    if (!arranged(settings))
+        return std::string();
+    switch (a.map) {
+    case arrangement_map_graphic: return "graphic " + hex6(a.map_graphic);
+    case arrangement_map_file: return "file " + a.map_file;
+    case arrangement_map_layout: return "layout " + a.map_file;
+    case arrangement_map_rom: {
+        char size[16];
+        std::snprintf(size, sizeof size, "%x", a.map_rom_size);
+        return "rom " + hex6(a.map_rom_address) + " " + size;
+    }
+    case arrangement_map_self: break;
+    }
+    return "self";
+}
+std::string arranged_number(const graphic_settings& settings, int value)
+{
+    return arranged(settings) ? std::to_string(value) : std::string();
+}
+std::string map_width_text(const graphic_settings& settings)
+{
+    return arranged_number(settings, settings.arrangement.map_width);
+}
+std::string tile_base_text(const graphic_settings& settings)
+{
+    return arranged_number(settings, settings.arrangement.tile_base);
+}
+std::string row_colours_text(const graphic_settings& settings)
+{
+    return arranged_number(settings, settings.arrangement.row_colours);
+}
+std::string base_colour_text(const graphic_settings& settings)
+{
+    return arranged_number(settings, settings.arrangement.base_colour);
+}
+
+
+// A key: its name, how its value is read into the record, and its value as
+// printed (an empty text: the line is left out, for a setting a graphic may
+// lack; its absence then reads back as the record's default).
 struct settings_key {
     const char* name;
     settings_read_status (*read)(const std::string& value, graphic_settings& settings);
@@ -125,6 +231,12 @@ const settings_key keys[] = {
     {"width", read_width, width_text},
     {"palette", read_palette, palette_text},
     {"palette_row", read_palette_row, palette_row_text},
+    {"tiles", read_tiles, tiles_text},
+    {"map", read_map, map_text},
+    {"map_width", read_map_width, map_width_text},
+    {"tile_base", read_tile_base, tile_base_text},
+    {"row_colours", read_row_colours, row_colours_text},
+    {"base_colour", read_base_colour, base_colour_text},
 };
 constexpr size_t key_count = sizeof keys / sizeof keys[0];
 
@@ -135,6 +247,11 @@ const char file_comment[] =
     ";   width = tiles por linha, de 1 a 256\r\n"
     ";   palette = grey | file CAMINHO | rom ENDERECO (HiROM, na ROM do projeto)\r\n"
     ";   palette_row = de 0 a 255\r\n"
+    "; e, num gráfico mostrado como tela (tiles arrumados por um mapa):\r\n"
+    ";   tiles = REGISTRO do gráfico de tiles\r\n"
+    ";   map = self | graphic REGISTRO | file CAMINHO | rom ENDERECO TAMANHO | layout CAMINHO\r\n"
+    ";   map_width = entradas por linha, de 1 a 256; tile_base = de 0 a 1023\r\n"
+    ";   row_colours = cores por linha da paleta (0: 2^bpp); base_colour = de 0 a 255\r\n"
     "; Uma chave ausente fica no padrão (4, 16, grey, 0). Os comentários não são\r\n"
     "; guardados quando o gmtool grava este arquivo.\r\n";
 
@@ -156,9 +273,18 @@ bool operator==(const picture_palette_choice& a, const picture_palette_choice& b
            (a.source != palette_from_rom || a.rom_address == b.rom_address);
 }
 
+bool operator==(const graphic_arrangement& a, const graphic_arrangement& b)
+{
+    return a.arranged == b.arranged && a.tiles == b.tiles && a.map == b.map && a.map_graphic == b.map_graphic &&
+           a.map_file == b.map_file && a.map_rom_address == b.map_rom_address && a.map_rom_size == b.map_rom_size &&
+           a.map_width == b.map_width && a.tile_base == b.tile_base && a.row_colours == b.row_colours &&
+           a.base_colour == b.base_colour;
+}
+
 bool same_form(const graphic_settings& a, const graphic_settings& b)
 {
-    return a.bpp == b.bpp && a.tiles_per_row == b.tiles_per_row && a.palette == b.palette;
+    return a.bpp == b.bpp && a.tiles_per_row == b.tiles_per_row && a.palette == b.palette &&
+           a.arrangement == b.arrangement;
 }
 
 settings_read_status read_graphic_settings(const std::string& text, graphic_settings_list& list,
@@ -234,8 +360,11 @@ std::string graphic_settings_text(const graphic_settings_list& list)
     for (const graphic_settings& settings : sorted) {
         text += line_end;
         text += "[" + hex6(settings.address) + "]" + line_end;
-        for (const settings_key& key : keys)
-            text += std::string(key.name) + " = " + key.text(settings) + line_end;
+        for (const settings_key& key : keys) {
+            std::string value = key.text(settings);
+            if (!value.empty())
+                text += std::string(key.name) + " = " + value + line_end;
+        }
     }
     return text;
 }
@@ -251,13 +380,25 @@ int report_settings_problem(const settings_problem& p)
     case settings_bad_section: return report_failure(text_settings_bad_section, line, text);
     case settings_section_twice: return report_failure(text_settings_section_twice, line, text, earlier);
     case settings_not_a_setting: return report_failure(text_settings_not_a_setting, line, text);
-    case settings_unknown_key: return report_failure(text_settings_unknown_key, line, text);
+    case settings_unknown_key: {
+        // The keys there are, as the table has them: "bpp, width, ..., row_colours e base_colour".
+        std::string names;
+        for (size_t k = 0; k < key_count; ++k)
+            names += std::string(k == 0 ? "" : k + 1 == key_count ? text_settings_last_key_joint : ", ") + keys[k].name;
+        return report_failure(text_settings_unknown_key, line, text, names.c_str());
+    }
     case settings_key_twice: return report_failure(text_settings_key_twice, line, text, earlier);
     case settings_bad_bpp: return report_failure(text_settings_bad_bpp, line, text);
     case settings_bad_width: return report_failure(text_settings_bad_width, line, text);
     case settings_bad_palette: return report_failure(text_settings_bad_palette, line, text);
     case settings_bad_palette_address: return report_failure(text_settings_bad_palette_address, line, text);
     case settings_bad_palette_row: return report_failure(text_settings_bad_palette_row, line, text);
+    case settings_bad_tiles: return report_failure(text_settings_bad_tiles, line, text);
+    case settings_bad_map: return report_failure(text_settings_bad_map, line, text);
+    case settings_bad_map_width: return report_failure(text_settings_bad_map_width, line, text);
+    case settings_bad_tile_base: return report_failure(text_settings_bad_tile_base, line, text);
+    case settings_bad_row_colours: return report_failure(text_settings_bad_row_colours, line, text);
+    case settings_bad_base_colour: return report_failure(text_settings_bad_base_colour, line, text);
     case settings_ok: break;
     }
     return report_failure(text_settings_not_a_setting, line, text);

@@ -11,7 +11,15 @@
 //   width = 16          tiles a row, 1 to 256
 //   palette = grey      grey | file PATH | rom HIROM_ADDRESS
 //   palette_row = 0     0 to 255
-// A key left out takes its default (4, 16, grey, 0). Lines end in LF or CR LF
+// A graphic shown as a screen (tiles laid out through a map) has besides:
+//   tiles = c1e391      the tile graphic's record
+//   map = self          self (this graphic is the map) | graphic RECORD |
+//                       file PATH | rom HIROM_ADDRESS SIZE (hex) | layout PATH (a text)
+//   map_width = 32      entries a row, 1 to 256
+//   tile_base = 0       the map's number of the first tile, 0 to 1023
+//   row_colours = 0     colours a palette row, 0 (2^bpp) to 256
+//   base_colour = 0     palette index of row 0's colour 0, 0 to 255
+// A key left out takes its default (4, 16, grey, 0; self, 32, 0, 0, 0). Lines end in LF or CR LF
 // and the text is UTF-8 (a byte order mark is skipped); the printed file is
 // always CR LF, sections in the order of their records, so it has the same
 // bytes on every platform. Keys are read through one table: a further setting
@@ -47,11 +55,37 @@ inline bool operator!=(const picture_palette_choice& a, const picture_palette_ch
 constexpr int default_picture_bpp = 4;
 constexpr int default_picture_tiles_per_row = 16;
 
+enum arrangement_map_source {
+    arrangement_map_self = 0,     // the graphic itself is the map
+    arrangement_map_graphic = 1,  // another graphic of the project
+    arrangement_map_file = 2,
+    arrangement_map_rom = 3,      // in the project's ROM
+    arrangement_map_layout = 4,   // a hand-written arrangement text
+};
+
+// How a graphic is shown as a screen: its tiles laid out through a map.
+struct graphic_arrangement {
+    bool arranged = false;         // tiles given: the graphic is a screen
+    uint32_t tiles = 0;            // the tile graphic's record
+    arrangement_map_source map = arrangement_map_self;
+    uint32_t map_graphic = 0;      // arrangement_map_graphic
+    std::string map_file;          // arrangement_map_file, arrangement_map_layout
+    uint32_t map_rom_address = 0, map_rom_size = 0;  // arrangement_map_rom
+    int map_width = 32;
+    int tile_base = 0;
+    int row_colours = 0;           // 0: 2^bpp
+    int base_colour = 0;
+};
+
+bool operator==(const graphic_arrangement& a, const graphic_arrangement& b);
+inline bool operator!=(const graphic_arrangement& a, const graphic_arrangement& b) { return !(a == b); }
+
 struct graphic_settings {
     uint32_t address = 0;  // the graphic's record, its key in data.xml
     int bpp = default_picture_bpp;
     int tiles_per_row = default_picture_tiles_per_row;
     picture_palette_choice palette;
+    graphic_arrangement arrangement;
 };
 
 bool same_form(const graphic_settings& a, const graphic_settings& b);  // all but the address
@@ -73,6 +107,12 @@ enum settings_read_status {
     settings_bad_palette,       // not grey, file PATH or rom ADDRESS
     settings_bad_palette_address,
     settings_bad_palette_row,
+    settings_bad_tiles,          // not a record
+    settings_bad_map,            // not self, graphic RECORD, file PATH, rom ADDRESS SIZE or layout PATH
+    settings_bad_map_width,
+    settings_bad_tile_base,
+    settings_bad_row_colours,
+    settings_bad_base_colour,
 };
 
 struct settings_problem {

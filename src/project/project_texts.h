@@ -32,8 +32,9 @@ constexpr const char text_settings_section_twice[] =
     "Arquivo graficos.ini, linha %lu: o gráfico %s já tem uma seção na linha %lu.";
 constexpr const char text_settings_not_a_setting[] =
     "Arquivo graficos.ini, linha %lu: [%s] não é uma seção [REGISTRO] nem CHAVE = VALOR.";
-constexpr const char text_settings_unknown_key[] =
-    "Arquivo graficos.ini, linha %lu: chave desconhecida [%s] (são bpp, width, palette e palette_row).";
+// The line, the key found, the keys there are.
+constexpr const char text_settings_unknown_key[] = "Arquivo graficos.ini, linha %lu: chave desconhecida [%s] (são %s).";
+constexpr const char text_settings_last_key_joint[] = " e ";
 constexpr const char text_settings_key_twice[] =
     "Arquivo graficos.ini, linha %lu: a chave %s já foi dada na linha %lu.";
 constexpr const char text_settings_bad_bpp[] = "Arquivo graficos.ini, linha %lu: bpp inválido [%s] (2, 4 ou 8).";
@@ -45,4 +46,17 @@ constexpr const char text_settings_bad_palette_address[] =
     "Arquivo graficos.ini, linha %lu: endereço da paleta inválido [%s] (hexadecimal, até FFFFFF).";
 constexpr const char text_settings_bad_palette_row[] =
     "Arquivo graficos.ini, linha %lu: palette_row inválida [%s] (de 0 a 255).";
+constexpr const char text_settings_bad_tiles[] =
+    "Arquivo graficos.ini, linha %lu: tiles inválido [%s] (o registro do gráfico de tiles, hexadecimal).";
+constexpr const char text_settings_bad_map[] =
+    "Arquivo graficos.ini, linha %lu: map inválido [%s] (self, graphic REGISTRO, file CAMINHO, "
+    "rom ENDERECO TAMANHO ou layout CAMINHO).";
+constexpr const char text_settings_bad_map_width[] =
+    "Arquivo graficos.ini, linha %lu: map_width inválido [%s] (de 1 a 256 entradas).";
+constexpr const char text_settings_bad_tile_base[] =
+    "Arquivo graficos.ini, linha %lu: tile_base inválido [%s] (de 0 a 1023).";
+constexpr const char text_settings_bad_row_colours[] =
+    "Arquivo graficos.ini, linha %lu: row_colours inválido [%s] (de 0 a 256).";
+constexpr const char text_settings_bad_base_colour[] =
+    "Arquivo graficos.ini, linha %lu: base_colour inválido [%s] (de 0 a 255).";
 constexpr const char text_project_too_deep[] = "Arquivo data.xml inválido na linha %ld, coluna %ld: elementos aninhados demais.";

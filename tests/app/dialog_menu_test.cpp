@@ -16,6 +16,7 @@
 #include "app/globals.h"
 #include "base/messages.h"
 #include "base/version.h"
+#include "gfx/png_fixtures.h"
 #include "gfx/png_image.h"
 #include "support/synthetic_rom.h"
 #include "workflows/pictures/pictures.h"
@@ -62,6 +63,7 @@ struct fake_menu : menu_platform {
         std::memcpy(text, value.c_str(), value.size() + 1);
     }
     void message_box(const char* text, const char* caption) override { boxes.push_back({text, caption, 0}); }
+    std::deque<bool> yes_no_answers;  // empty: Yes
     bool ask_yes_no(const char* text, const char* caption) override
     {
         boxes.push_back({text, caption, 0});
@@ -760,6 +762,57 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_TRUE(run.ui.boxes.empty());
     EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
               "1 arquivo gravado em " + run.in_work("arquivos") + ".");
+}
+
+// A picture given more rows of tiles than its export: the import asks, No
+// writes nothing, Yes grows the graphic.
+TEST(DialogMenuPictures, ImportOfAPictureWithOtherRowsAsksFirst)
+{
+    menu_run run;
+    run.extracted_game();
+    run.ui.picture_answers.push_back(picture_dialog_values{});
+    run.command(menu_export_png);
+    ASSERT_TRUE(run.ui.boxes.empty()) << run.ui.boxes[0].text;
+    const std::string picture = run.in_work("imagens/grafico_c1e3a0.png");
+    const bytes exported = read_file(picture);
+    decoded_png image;
+    std::string fault;
+    ASSERT_EQ(decode_png(exported.data(), exported.size(), image, fault), png_read_ok) << fault;
+    png_fixture taller;
+    taller.width = image.width;
+    taller.height = image.height + 8;
+    taller.bit_depth = 8;
+    for (const rgb_colour& c : image.image_palette)
+        taller.plte.push_back(png_color{c.red, c.green, c.blue});
+    for (uint64_t v : image.values)
+        taller.samples.push_back(static_cast<uint8_t>(v));
+    taller.samples.resize(size_t{taller.width} * taller.height, 0);
+    taller.texts.emplace_back("gmtools", image.record_text);
+    write_file(picture, encode_fixture(taller));
+    const std::string graphic = run.in_work("arquivos/grafico_c1e3a0.bin");
+    const bytes before = read_file(graphic);
+    const std::string status = run.ui.status;
+    const std::string question =
+        "1 imagem tem outro número de linhas de tiles que a sua exportação: grafico_c1e3a0.png.\n"
+        "Importar assim mesmo? O gráfico muda de tamanho, e a inserção então precisa gravar o novo tamanho no "
+        "registro (gmtool insert --resize); a janela recusa inseri-lo.";
+
+    run.ui.yes_no_answers.push_back(false);
+    run.command(menu_import_png);
+    ASSERT_EQ(run.ui.boxes.size(), 1u);
+    EXPECT_EQ(run.ui.boxes[0].text, question);
+    EXPECT_EQ(read_file(graphic), before);
+    EXPECT_EQ(run.ui.status, status);
+
+    run.ui.boxes.clear();
+    run.ui.yes_no_answers.push_back(true);
+    run.command(menu_import_png);
+    ASSERT_EQ(run.ui.boxes.size(), 1u);
+    EXPECT_EQ(run.ui.boxes[0].text, question);
+    const bytes grown = read_file(graphic);
+    EXPECT_EQ(grown.size(), size_t{taller.width} / 8 * (taller.height / 8) * 32);
+    EXPECT_EQ(bytes(grown.begin(), grown.begin() + static_cast<long>(before.size() / 32 * 32)),
+              bytes(before.begin(), before.begin() + static_cast<long>(before.size() / 32 * 32)));
 }
 
 TEST(DialogMenuPictures, RefusedPictureOptions)

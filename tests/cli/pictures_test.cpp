@@ -110,8 +110,7 @@ TEST(CliPictures, UsageErrorsRunNothing)
                             "[--base-colour N] [--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO TAMANHO] "
                             "[GRAFICO...]\n"),
               std::string::npos);
-    EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [--retile] [--tile-room N] [--layout ARQUIVO | --map-file ARQUIVO | "
-                            "--map-rom ENDERECO TAMANHO] [GRAFICO...]\n"),
+    EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [--resize] [--retile] [--tile-room N] [GRAFICO...]\n"),
               std::string::npos);
     EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N]\n"),
               std::string::npos);

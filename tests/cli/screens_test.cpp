@@ -118,7 +118,7 @@ TEST(CliScreens, UneditedScreenComesBackByteIdentical)
         process_result png = gmtool({"png", "--force", "--tiles", tiles_key, "--bpp", std::to_string(bpp),
                                      "--map-width", "16", "--tile-base", "128", map_key});
         ASSERT_EQ(png.status, 0) << png.err;
-        EXPECT_EQ(png.out, "Tela gravada em imagens/grafico_c1e396.png.\n");
+        EXPECT_EQ(png.out, "1 imagem gravada em imagens.\n");
         EXPECT_EQ(png.err, "");
         decoded_png image = read_png(screen_file);
         EXPECT_EQ(image.width, 128u);
@@ -248,7 +248,6 @@ TEST(CliScreens, BadInputIsRefusedAndNothingWritten)
         {{"png", "--tiles", "c00000", map_key}, "Gráfico [c00000] não está em data.xml.\n"},
         {{"png", "--tiles", tiles_key, "--map-rom", "c00000", "10"},
          "Rom [" + (fs::current_path() / "rom.sfc").string() + "] não encontrada.\n"},
-        {{"bin", "--layout", "nada.txt"}, "Erro de leitura de [imagens/tela_nada.png].\n"},
     };
     fs::rename("rom.sfc", "rom.moved");  // the ROM's map cannot be read
     auto before = snapshot();
@@ -267,7 +266,7 @@ TEST(CliScreens, BadInputIsRefusedAndNothingWritten)
     EXPECT_EQ(outside.status, 1);
     EXPECT_EQ(outside.err, "O mapa em ffff00, de 512 bytes, passa do fim da ROM.\n");
     ASSERT_EQ(gmtool({"png", "--tiles", tiles_key, "--map-rom", "c00000", "8"}).status, 0);
-    process_result rom_retile = gmtool({"bin", "--retile", "--map-rom", "c00000", "8"});
+    process_result rom_retile = gmtool({"bin", "--retile", tiles_key});
     EXPECT_EQ(rom_retile.status, 1);
     EXPECT_EQ(rom_retile.err,
               "--retile muda o mapa, e o mapa em c00000 está na ROM: extraia-o para um arquivo e use --map-file.\n");
@@ -304,8 +303,8 @@ TEST(CliScreens, EntriesPastTheTilesArePlaceholdersNamedInAWarning)
     process_result png = gmtool({"png", "--tiles", tiles_key, "--bpp", "2", "--map-width", "2", "--tile-base", "1",
                                  map_key});
     ASSERT_EQ(png.status, 0) << png.err;
-    EXPECT_EQ(png.err, "Aviso: 3 células apontam para fora do gráfico de tiles e aparecem marcadas: (0, 0) tile 16, "
-                       "(0, 1) tile 3, (1, 1) tile 1023.\n");
+    EXPECT_EQ(png.err, "Aviso: [imagens/grafico_c1e396.png]: 3 células apontam para fora do gráfico de tiles e aparecem "
+                       "marcadas: (0, 0) tile 16, (0, 1) tile 3, (1, 1) tile 1023.\n");
     decoded_png image = read_png(screen_file);
     EXPECT_EQ(image.image_palette[pixel(image, 0, 0)], (rgb_colour{255, 0, 255}));
     // Unedited, nothing changes; an edited placeholder is refused.
@@ -329,22 +328,23 @@ TEST(CliScreens, HandWrittenLayout)
     write_text("logo.txt", "# the logo's two rows\n0 1 2h\n2v - 0:3\n");
     process_result png = gmtool({"png", "--tiles", tiles_key, "--layout", "logo.txt"});
     ASSERT_EQ(png.status, 0) << png.err;
-    EXPECT_EQ(png.out, "Tela gravada em imagens/tela_logo.png.\n");
-    decoded_png image = read_png("imagens/tela_logo.png");
+    EXPECT_EQ(png.out, "1 imagem gravada em imagens.\n");
+    // The tile graphic is the screen now: its picture is the laid-out one.
+    decoded_png image = read_png("imagens/grafico_c1e391.png");
     EXPECT_EQ(image.width, 24u);
     EXPECT_EQ(image.height, 16u);
     // Tile 2 shown mirrored at (2,0) and upside down at (0,1): an edit in both.
     uint64_t value = (pixel(image, 16 + 7, 0) + 1) % 16;
     set_pixel(image, 16 + 7, 0, value);
     set_pixel(image, 0, 8 + 7, value);
-    write_png("imagens/tela_logo.png", image);
-    process_result bin = gmtool({"bin", "--layout", "logo.txt"});
+    write_png("imagens/grafico_c1e391.png", image);
+    process_result bin = gmtool({"bin", tiles_key});
     ASSERT_EQ(bin.status, 0) << bin.err;
     EXPECT_EQ(bin.out, "1 arquivo gravado em arquivos.\n");
     bytes edited = read_file(tiles_file);
     EXPECT_TRUE(std::equal(tiles.begin(), tiles.begin() + 64, edited.begin()));
     EXPECT_NE(edited, tiles);
-    process_result retile = gmtool({"bin", "--retile", "--layout", "logo.txt"});
+    process_result retile = gmtool({"bin", "--retile", tiles_key});
     EXPECT_EQ(retile.status, 1);
     EXPECT_EQ(retile.err, "--retile muda o mapa, e [logo.txt] é um arranjo escrito à mão: ajuste-o no texto.\n");
 }
@@ -373,8 +373,6 @@ TEST(CliScreens, UsageErrors)
         {{"png", "--tiles", "c1e391", "--layout", "a.txt", "--map-file", "m.bin"},
          "Argumento inesperado: [--map-file].\n"},
         {{"bin", "--tile-room", "10", "c1e396"}, "--tile-room precisa de --retile.\n"},
-        {{"bin", "--layout", "a.txt", "c1e396"},
-         "Uma tela tem um mapa: nomeie um só gráfico de mapa, ou use --layout, --map-file ou --map-rom sem gráfico.\n"},
     };
     for (const usage_case& c : cases) {
         process_result run = gmtool(c.args);
@@ -382,4 +380,47 @@ TEST(CliScreens, UsageErrors)
         EXPECT_EQ(run.err.rfind(c.reason + "Uso:\n", 0), 0u) << run.err;
     }
     EXPECT_EQ(folder_listing(), before);
+}
+
+// png --tiles keeps the screen as the map graphic's settings: later runs
+// without options draw it again, bin reads it back, settings lists it, and a
+// damaged key of it is named with its line.
+TEST(CliScreens, TheScreenIsKeptAsTheGraphicsSettings)
+{
+    scratch_folder folder;
+    extracted_project();
+    bytes tiles = random_tiles(6, 2, 21);
+    bytes map = map_of({0x0005, 0x4006, 0x8407, 0xC008});
+    write_file(tiles_file, tiles);
+    write_file(map_file, map);
+    process_result png = gmtool({"png", "--tiles", tiles_key, "--bpp", "2", "--map-width", "2", "--tile-base", "4",
+                                 "--base-colour", "32", map_key});
+    ASSERT_EQ(png.status, 0) << png.err;
+    std::string ini = read_text("graficos.ini");
+    EXPECT_NE(ini.find("\r\n[c1e396]\r\nbpp = 2\r\nwidth = 16\r\npalette = grey\r\npalette_row = 0\r\ntiles = c1e391\r\n"
+                       "map = self\r\nmap_width = 2\r\ntile_base = 4\r\nrow_colours = 0\r\nbase_colour = 32\r\n"),
+              std::string::npos)
+        << ini;
+    bytes screen = read_file(screen_file);
+
+    // Every graphic again, each in its own form: the map graphic is the same screen.
+    process_result all = gmtool({"png"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "356 imagens gravadas em imagens.\n");
+    EXPECT_EQ(read_file(screen_file), screen);
+    process_result back = gmtool({"bin"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(read_file(tiles_file), tiles);
+    EXPECT_EQ(read_file(map_file), map);
+
+    process_result listed = gmtool({"settings", map_key});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "c1e396: tela de 2 bpp: tiles de c1e391, mapa deste gráfico, 2 entradas por linha, "
+                          "primeiro tile 4, paleta cinza\n");
+
+    write_text("graficos.ini", "[c1e396]\r\ntiles = c1e391\r\nmap = rom c00000\r\n");
+    process_result damaged = gmtool({"png", map_key});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err, "Arquivo graficos.ini, linha 3: map inválido [rom c00000] (self, graphic REGISTRO, file "
+                           "CAMINHO, rom ENDERECO TAMANHO ou layout CAMINHO).\n");
 }

@@ -290,3 +290,59 @@ TEST(GfxCatalogueBrowser, NamesStayTextOnThePage)
     EXPECT_NE(no_preview.out.find("<div id=\"ampliada\" hidden=\"\">"), std::string::npos);
     EXPECT_NE(no_preview.out.find("2 de 2 gráficos"), std::string::npos);
 }
+
+// Graphics in their own colours: graficos.ini gives some of them a depth,
+// a width and a palette of the ROM at their rows; the page shows the settings
+// beside each, its preview in its own form, and the large view opens that.
+TEST(GfxCatalogueBrowser, GraphicsInTheirOwnSettingsAndColours)
+{
+    if (!program_exists("chromium"))
+        GTEST_SKIP() << "chromium is missing: run scripts/setup";
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    // Four rows of 16 vivid colours at HiROM DF0000: reds, greens, blues, a rainbow.
+    bytes colours;
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 16; ++i) {
+            int level = 2 * i;
+            int red = row == 0 ? level : row == 3 ? (i * 7) % 32 : 0;
+            int green = row == 1 ? level : row == 3 ? (i * 13) % 32 : level / 4;
+            int blue = row == 2 ? level : row == 3 ? (i * 29) % 32 : level / 4;
+            uint16_t word = static_cast<uint16_t>(red | (green << 5) | (blue << 10));
+            colours.push_back(static_cast<uint8_t>(word & 0xFF));
+            colours.push_back(static_cast<uint8_t>(word >> 8));
+        }
+    put_bytes(game.image, 0x1F0000, colours);
+    write_file("rom.sfc", game.image);
+    ASSERT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0);
+    write_text("graficos.ini", "[c1e391]\nbpp = 2\nwidth = 8\npalette = rom df0000\npalette_row = 12\n\n"
+                               "[c1e396]\npalette = rom df0000\npalette_row = 0\n\n"
+                               "[c1e39b]\npalette = rom df0000\npalette_row = 1\nwidth = 8\n\n"
+                               "[c1e3a0]\npalette = rom df0000\npalette_row = 2\n\n"
+                               "[c1e3a5]\npalette = rom df0000\npalette_row = 3\nwidth = 4\n");
+    ASSERT_EQ(write_catalogue(picture_form_choice(), nullptr), 0) << error_text;
+    std::string page = "file://" + fs::absolute("catalogo.html").string();
+
+    program_run dom = chromium(page + "#ver=c1e391", {"--virtual-time-budget=10000", "--dump-dom"});
+    ASSERT_EQ(dom.status, 0);
+    EXPECT_NE(dom.out.find("<td class=\"forma\">2 bpp, 8 tiles por linha, paleta da ROM em df0000, linha 12</td>"),
+              std::string::npos);
+    EXPECT_EQ(count_of(dom.out, "data-forma=\"propria\" style="), 5u);
+    EXPECT_EQ(count_of(dom.out, "<td class=\"forma\">padrão (sem configuração)</td>"), 351u);
+    // The large view opens the graphic in its own form.
+    EXPECT_NE(dom.out.find("grafico_c1e391.bin 2bpp"), std::string::npos);
+    program_run filtered = chromium(page + "#filtro=linha%203", {"--virtual-time-budget=10000", "--dump-dom"});
+    EXPECT_EQ(visible_rows(filtered.out), 1u);  // the settings' words are found too
+
+    fs::path artifacts = artifacts_folder();
+    for (const auto& shot : {std::make_pair(std::string("catalogue-own-colours.png"), std::string("#filtro=c1e3")),
+                             std::make_pair(std::string("catalogue-own-large.png"), std::string("#ver=c1e3a5"))}) {
+        fs::path file = artifacts / shot.first;
+        fs::remove(file);
+        program_run run = chromium(page + shot.second, {"--virtual-time-budget=10000", "--window-size=1400,900",
+                                                         "--hide-scrollbars", "--screenshot=" + file.string()});
+        EXPECT_EQ(run.status, 0);
+        ASSERT_TRUE(fs::exists(file)) << file;
+        EXPECT_GT(fs::file_size(file), 5000u) << file;
+    }
+}

@@ -285,7 +285,7 @@ TEST(PictureSettings, DamagedSettingsFileStopsEveryJob)
         {"[c1e391]\r\nbpp = 2\r\n\r\n[c1e396]\r\nbpp = 5\r\n",
          "Arquivo graficos.ini, linha 5: bpp inválido [5] (2, 4 ou 8)."},
         {"; mine\n[c1e391]\npalete = rom df0000\n",
-         "Arquivo graficos.ini, linha 3: chave desconhecida [palete] (são bpp, width, palette e palette_row)."},
+         "Arquivo graficos.ini, linha 3: chave desconhecida [palete] (são bpp, width, palette, palette_row, tiles, map, map_width, tile_base, row_colours e base_colour)."},
     };
     for (const damage& d : damages) {
         write_text(graphic_settings_file_name, d.text);
@@ -482,4 +482,25 @@ TEST(PictureSettings, CatalogueShowsOwnSettingsAndColours)
     const std::string grey_row = grey_page.substr(at, grey_page.find("</tr>", at) - at);
     EXPECT_EQ(preview_palette(grey_row, "4bpp").image_palette, grey_ramp(4));
     EXPECT_EQ(preview_palette(grey_row, "propria").image_palette, row_of(4, 1));
+}
+
+// graficos.ini as a link to a file elsewhere (settings shared between
+// projects): the file it points to is replaced, the link stays a link.
+TEST(PictureSettings, SettingsThroughALinkKeepTheLink)
+{
+    scratch_folder folder;
+    make_project();
+    fs::create_directory("shared");
+    write_text("shared/graficos.ini", "[c1e3a0]\nbpp = 8\n");
+    fs::create_symlink("shared/graficos.ini", graphic_settings_file_name);
+    picture_export_options out;
+    out.graphics = {"c1e391"};
+    out.form.bpp = 2;
+    ASSERT_EQ(export_pictures(out, nullptr), 0) << error_text;
+    EXPECT_TRUE(fs::is_symlink(graphic_settings_file_name));
+    const std::string text = read_text("shared/graficos.ini");
+    EXPECT_NE(text.find("[c1e391]\r\nbpp = 2\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[c1e3a0]\r\nbpp = 8\r\n"), std::string::npos) << text;
+    for (const auto& entry : fs::directory_iterator("shared"))
+        EXPECT_EQ(entry.path().filename(), "graficos.ini") << "no temporary file left";
 }

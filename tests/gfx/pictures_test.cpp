@@ -187,6 +187,9 @@ TEST(PicturesWorkflow, RefusedPictureChangesNothing)
     png_fixture taller = rgb_of(image);
     taller.height = 16;
     taller.samples.resize(128 * 16 * 3, 0);
+    png_fixture wider = rgb_of(image);
+    wider.width = 136;
+    wider.samples.assign(136 * 8 * 3, 0);
     png_fixture foreign;  // made elsewhere: no record
     foreign.width = 128;
     foreign.height = 8;
@@ -207,7 +210,10 @@ TEST(PicturesWorkflow, RefusedPictureChangesNothing)
         {"wrong depth", exported, 2, name + ": a imagem foi exportada com 4 bpp, não 2."},
         {"RGB colour not in the palette", encode_fixture(off_colour), 0,
          name + ": pixel (5, 2) com a cor #123456, que não está na paleta exportada."},
-        {"changed size", encode_fixture(taller), 0, name + ": a imagem tem 128x16 pixels; a exportação tinha 128x8."},
+        {"another number of tile rows", encode_fixture(taller), 0,
+         name + ": a imagem tem 2 linhas de tiles, e a exportação tinha 1 linha. Para mudar o tamanho do gráfico, "
+                "importe-a com --resize (e insira depois com --resize)."},
+        {"another width", encode_fixture(wider), 0, name + ": a imagem tem 136x8 pixels; a exportação tinha 128x8."},
         {"values out of range", encode_fixture(foreign), 2, name + ": pixel (3, 1) com valor 4, fora de 2 bpp."},
         {"no record, no depth", encode_fixture(foreign), 0, name + " não traz os dados da exportação: informe --bpp."},
         {"another graphic's picture", read_file(png_name(0xC1E396)), 0,
@@ -234,6 +240,23 @@ TEST(PicturesWorkflow, RefusedPictureChangesNothing)
     ASSERT_EQ(import_pictures(picture_import_options(), nullptr), 0) << error_text;
     EXPECT_NE(read_file("arquivos/grafico_c1e396.bin"), original["grafico_c1e396.bin"]);
     EXPECT_EQ(read_file("arquivos/grafico_c1e3af.bin"), original["grafico_c1e3af.bin"]);
+
+    // Asked to resize, the taller picture grows the graphic to all its cells'
+    // tiles: the old tiles first, as they were, then the new row (colour 0).
+    write_file(victim, encode_fixture(taller));
+    picture_import_options grow;
+    grow.resize = true;
+    grow.graphics = {"c1e3af"};
+    pictures_report grown;
+    ASSERT_EQ(import_pictures(grow, &grown), 0) << error_text;
+    EXPECT_EQ(grown.resized, std::vector<std::string>{"arquivos/grafico_c1e3af.bin"});
+    const bytes before = original["grafico_c1e3af.bin"];
+    const bytes after = read_file("arquivos/grafico_c1e3af.bin");
+    ASSERT_EQ(after.size(), 32u * 32u);  // two rows of 16 tiles of 32 bytes
+    const size_t whole = before.size() / 32 * 32;
+    EXPECT_EQ(bytes(after.begin(), after.begin() + static_cast<long>(whole)),
+              bytes(before.begin(), before.begin() + static_cast<long>(whole)));
+    EXPECT_EQ(bytes(after.begin() + 16 * 32, after.end()), bytes(16 * 32, 0));
 }
 
 // Real obstacles on disk: a folder where a file must go. Each graphic file is

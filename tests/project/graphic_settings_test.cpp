@@ -101,7 +101,7 @@ TEST(ProjectGraphicSettings, DamagedFileNamesTheLine)
         {"[c1e391]\nbpp 4\n", settings_not_a_setting,
          "Arquivo graficos.ini, linha 2: [bpp 4] não é uma seção [REGISTRO] nem CHAVE = VALOR."},
         {"[c1e391]\ndepth = 4\n", settings_unknown_key,
-         "Arquivo graficos.ini, linha 2: chave desconhecida [depth] (são bpp, width, palette e palette_row)."},
+         "Arquivo graficos.ini, linha 2: chave desconhecida [depth] (são bpp, width, palette, palette_row, tiles, map, map_width, tile_base, row_colours e base_colour)."},
         {"[c1e391]\r\nwidth = 8\r\nbpp = 2\r\nwidth = 4\r\n", settings_key_twice,
          "Arquivo graficos.ini, linha 4: a chave width já foi dada na linha 2."},
         {"[c1e391]\nbpp = 3\n", settings_bad_bpp, "Arquivo graficos.ini, linha 2: bpp inválido [3] (2, 4 ou 8)."},

@@ -7,7 +7,9 @@
 # The program must end with exit code 0, the new file must be written and the
 # project's ROM left as it was. Screenshots go to ARTIFACTS:
 #   menu-open.png                 the "Opções" menu open, "Compressão ótima" checked
-#   picture-options.png           the picture options of "Exportar PNG"
+#   picture-options.png           the picture options of "Exportar PNG": each graphic in its own settings
+#   picture-options-one-form.png  the same with that box unchecked: one form for every graphic
+#   status-after-export.png       the status line after "Exportar PNG" in each graphic's settings
 #   status-after-insertion.png    the status line after "Salvar ROM como…"
 # Needs the environment of scripts/wine-tests (Wine prefix, DISPLAY).
 set -euo pipefail
@@ -55,9 +57,32 @@ keys_to_dialog alt+i e
 options="$(wait_for_window "$options_name" 10)" || fail "the picture options did not appear"
 sleep 0.5
 shoot "$options" "$artifacts/picture-options.png"
+# The box has the focus: Space unchecks it and the fields come alive.
+xdotool key space
+sleep 0.5
+shoot "$options" "$artifacts/picture-options-one-form.png"
 xdotool key Escape
 wait_until_gone "$options_name" 10 || fail "the picture options did not close on Escape"
 [ ! -e imagens ] || fail "cancelled picture options exported anyway"
+
+# Exported again with the box checked: each graphic in its own settings.
+printf '[c1e391]\r\nbpp = 2\r\nwidth = 8\r\n' >graficos.ini
+keys_to_dialog alt+i e
+options="$(wait_for_window "$options_name" 10)" || fail "the picture options did not appear again"
+sleep 0.5
+xdotool key Return
+wait_until_gone "$options_name" 10 || fail "the picture options did not close on Enter"
+for ((i = 0; i < 300; i++)); do
+    [ "$(ls imagens 2>/dev/null | grep -c '\.png$')" = 356 ] && break
+    sleep 0.1
+done
+sleep 1
+shoot "$dialog" "$artifacts/status-after-export.png"
+seen="$(identify -format '%w %[png:IHDR.bit-depth-orig]' imagens/grafico_c1e391.png)"
+[ "$seen" = "64 2" ] || fail "c1e391 not in its own settings: [$seen]"
+seen="$(identify -format '%w %[png:IHDR.bit-depth-orig]' imagens/grafico_c1e396.png)"
+[ "$seen" = "128 4" ] || fail "c1e396 not in the defaults: [$seen]"
+[ "$(cat graficos.ini)" = "$(printf '[c1e391]\r\nbpp = 2\r\nwidth = 8\r\n')" ] || fail "graficos.ini was rewritten"
 
 # "Arquivo", "Salvar ROM como…": the real save dialog proposes the translated name; Enter takes it.
 keys_to_dialog alt+a s

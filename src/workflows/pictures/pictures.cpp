@@ -457,6 +457,7 @@ int export_checked(const picture_export_options& options, pictures_report* repor
     std::vector<planned_output> outputs;
     std::vector<std::vector<uint8_t>> sources;
     std::vector<graphic_settings> forms;
+    std::vector<bool> edited_screens;  // per output: a screen whose picture there holds an edit
     outputs.reserve(chosen.size() + 1);
     sources.reserve(chosen.size());
     forms.reserve(chosen.size());
@@ -465,6 +466,22 @@ int export_checked(const picture_export_options& options, pictures_report* repor
         const std::string& name = entry.pointer_text;
         graphic_settings form = picture_form(entry.address, find_graphic_settings(settings.list, entry.address),
                                              options.form);
+        if (form.arrangement.arranged) {
+            // A screen: its tiles through its map, in all the palette's rows.
+            planned_output output;
+            bool edited = false;
+            screen_report screen;
+            if (plan_screen_export(entry, form, reading, inputs, options.keep_edited_pictures, output, edited,
+                                   &screen) != 0)
+                return 1;
+            if (report && !screen.placeholders.empty())
+                report->placeholders.push_back({output.path, screen.placeholders});
+            outputs.push_back(std::move(output));
+            sources.emplace_back();
+            forms.push_back(form);
+            edited_screens.push_back(edited);
+            continue;
+        }
         const palette* colours = palettes.find(form.palette, form.bpp);
         if (!colours)
             return 1;
@@ -486,12 +503,15 @@ int export_checked(const picture_export_options& options, pictures_report* repor
         outputs.push_back(std::move(output));
         sources.push_back(std::move(bytes));
         forms.push_back(form);
+        edited_screens.push_back(false);
     }
     if (options.keep_edited_pictures) {
         std::vector<std::string> edited;
         for (size_t k = 0; k < outputs.size(); ++k)
-            if (kind_of_path(outputs[k].path.c_str()) == path_regular &&
-                !picture_holds(outputs[k].path, reading.entries[chosen[k]].pointer_text, sources[k], outputs[k].bytes))
+            if (forms[k].arrangement.arranged ? edited_screens[k]
+                                              : kind_of_path(outputs[k].path.c_str()) == path_regular &&
+                                                    !picture_holds(outputs[k].path, reading.entries[chosen[k]].pointer_text,
+                                                                   sources[k], outputs[k].bytes))
                 edited.push_back(outputs[k].path);
         if (!edited.empty()) {
             if (check_outputs(outputs, reading.rom_path, inputs) != 0)
@@ -552,6 +572,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
     // Everything is read and checked before the first graphic file is replaced.
     std::vector<planned_output> outputs;
     std::vector<uint8_t> png;
+    std::vector<std::string> other_rows;  // pictures with other rows of tiles, refused without resize
+    std::string other_rows_message;
     for (size_t index : chosen) {
         const std::string& name = reading.entries[index].pointer_text;
         std::string source = picture_file_path(name);
@@ -573,7 +595,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         };
         graphic_import_problem problem;
         graphic_import_status status = graphic_from_png(png.data(), png.size(), name, options.bpp, output.bytes,
-                                                        problem, options.bpp != 0 ? existing_file() : nullptr);
+                                                        problem, options.bpp != 0 ? existing_file() : nullptr,
+                                                        nullptr, options.resize);
         if (status == import_screen_picture) {
             // A screen writes its tiles (and with retile its map) instead.
             screen_report screen;
@@ -594,12 +617,12 @@ int import_checked(const picture_import_options& options, pictures_report* repor
                 return 1;
             graphic_import_problem own_problem;
             status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, own_problem, existing_file(),
-                                      colours);
+                                      colours, options.resize);
             // An editor's grey version of the graphic is read by the grey ramp.
             if (status == import_colour_not_in_palette && colours) {
                 graphic_import_problem grey_problem;
                 status = graphic_from_png(png.data(), png.size(), name, depth, output.bytes, grey_problem,
-                                          existing_file());
+                                          existing_file(), nullptr, options.resize);
                 if (status != import_ok)
                     status = own_problem.status;
                 else
@@ -607,10 +630,28 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             }
             problem = own_problem;
         }
-        if (status != import_ok)
+        if (status != import_ok) {
+            // Other whole rows of tiles: a graphic that grows or shrinks, which --resize allows.
+            if (status == import_size_differs && !problem.without_record &&
+                problem.found_width == problem.expected_width && problem.found_height % tile_side == 0 &&
+                problem.found_height > 0) {
+                // Every such picture is named (the dialog asks about all); the first one's message stands.
+                if (other_rows.empty()) {
+                    const unsigned found = problem.found_height / tile_side;
+                    const unsigned exported = problem.expected_height / tile_side;
+                    other_rows_message = format_text(text_picture_other_rows, source.c_str(), found,
+                                                     agreeing(found, text_tile_row, text_tile_rows), exported,
+                                                     agreeing(exported, text_tile_row, text_tile_rows));
+                }
+                other_rows.push_back(source);
+                continue;
+            }
             return report_import_problem(source, problem);
+        }
         if (report && problem.without_record)
             report->unchecked_colours.push_back(source);
+        if (report && problem.other_rows)
+            report->resized.push_back(output.path);
         // A screen's tiles may be this graphic too: the changes of both are kept.
         std::vector<uint8_t> base;
         if (std::any_of(outputs.begin(), outputs.end(),
@@ -618,6 +659,11 @@ int import_checked(const picture_import_options& options, pictures_report* repor
             read_regular_file(output.path.c_str(), largest_picture_input, base);
         if (add_picture_output(outputs, std::move(output), base) != 0)
             return 1;
+    }
+    if (!other_rows.empty()) {
+        if (report)
+            report->other_rows = other_rows;
+        return report_failure("%s", other_rows_message.c_str());
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
@@ -873,11 +919,40 @@ graphic_settings picture_form(uint32_t address, const graphic_settings* own, con
     }
     if (choice.palette_row)
         form.palette.row = *choice.palette_row;
+    if (choice.arrangement)
+        form.arrangement = *choice.arrangement;
     return form;
 }
 
+namespace {
+
+// A screen's form: its tiles and where its map lies.
+std::string arrangement_text(const graphic_settings& form)
+{
+    const graphic_arrangement& a = form.arrangement;
+    std::string map;
+    switch (a.map) {
+    case arrangement_map_self: map = text_form_map_self; break;
+    case arrangement_map_graphic: map = format_text(text_form_map_graphic, a.map_graphic); break;
+    case arrangement_map_file: map = format_text(text_form_map_file, a.map_file.c_str()); break;
+    case arrangement_map_layout: map = format_text(text_form_map_layout, a.map_file.c_str()); break;
+    case arrangement_map_rom: map = format_text(text_form_map_rom, a.map_rom_address, a.map_rom_size); break;
+    }
+    std::string text = format_text(text_form_screen, form.bpp, a.tiles, map.c_str(), a.map_width, a.tile_base);
+    switch (form.palette.source) {
+    case palette_from_file: return text + format_text(text_form_screen_palette_file, form.palette.file.c_str());
+    case palette_from_rom: return text + format_text(text_form_screen_palette_rom, form.palette.rom_address);
+    case palette_grey: break;
+    }
+    return text + text_form_palette_grey;
+}
+
+}  // namespace
+
 std::string picture_form_text(const graphic_settings& form)
 {
+    if (form.arrangement.arranged)
+        return arrangement_text(form);
     std::string text = form.tiles_per_row == 1 ? format_text(text_form_shape_one, form.bpp)
                                                : format_text(text_form_shape, form.bpp, form.tiles_per_row);
     switch (form.palette.source) {

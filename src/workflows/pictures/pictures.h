@@ -21,7 +21,10 @@ struct picture_form_choice {
     std::optional<int> tiles_per_row;
     std::optional<picture_palette_choice> palette;  // the source with its file or address; its row is ignored
     std::optional<int> palette_row;
-    bool empty() const { return !bpp && !tiles_per_row && !palette && !palette_row; }
+    // Shown as a screen: its tiles through a map (screens.h); tiles_per_row
+    // and palette_row do not apply then.
+    std::optional<graphic_arrangement> arrangement;
+    bool empty() const { return !bpp && !tiles_per_row && !palette && !palette_row && !arrangement; }
 };
 
 // The form of the graphic at address: its own settings (own, or the defaults
@@ -42,6 +45,9 @@ struct picture_export_options {
 struct picture_import_options {
     int bpp = 0;                        // 0: the depth each PNG records (else the graphic's settings)
     std::vector<std::string> graphics;  // empty: every listed graphic that has a PNG
+    // A picture with more or fewer rows of tiles than its export gives a
+    // graphic of another length (insertion then needs its resize).
+    bool resize = false;
     // Screens among the pictures (screens.h): retiled, with room for at most
     // that many tiles (0: the map's 10-bit range).
     bool retile = false;
@@ -53,6 +59,8 @@ struct pictures_report {
     std::string place;      // the folder or the page written
     std::vector<std::string> edited_files;       // export refused for edits: every such PNG, in data.xml's order
     std::vector<std::string> unchecked_colours;  // import: PNGs without the export's record, read by their values
+    std::vector<std::string> resized;            // import: PNGs taken with other rows of tiles (resize), as graphic files
+    std::vector<std::string> other_rows;         // import refused: every PNG with other rows of tiles (without resize)
     std::vector<std::string> without_preview;    // catalogue: graphic files too large for a preview
     // Records graficos.ini has settings for that data.xml does not list
     // ("%06x"): kept in the file, named in a warning.
@@ -64,6 +72,13 @@ struct pictures_report {
         size_t before = 0, after = 0;
     };
     std::vector<grown_tiles> grown;
+    // export of screens: for each picture with cells whose tile lies outside
+    // the tile graphic, "(column, row) tile N" of each
+    struct placeholder_cells {
+        std::string picture;
+        std::vector<std::string> cells;
+    };
+    std::vector<placeholder_cells> placeholders;
 };
 
 // What every job below checks before it writes anything: data.xml is usable,

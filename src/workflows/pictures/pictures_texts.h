@@ -11,6 +11,12 @@ constexpr const char text_picture_needs_depth[] = "[%s] não traz os dados da ex
 constexpr const char text_picture_bad_record[] = "[%s]: os dados da exportação (texto gmtools) estão danificados.";
 constexpr const char text_picture_other_graphic[] = "[%s]: a imagem é do gráfico %s, não deste.";
 constexpr const char text_picture_depth_differs[] = "[%s]: a imagem foi exportada com %d bpp, não %d.";
+// picture; rows found and "linha"/"linhas"; rows exported and "linha"/"linhas"
+constexpr const char text_picture_other_rows[] =
+    "[%s]: a imagem tem %u %s de tiles, e a exportação tinha %u %s. Para mudar o tamanho do gráfico, importe-a "
+    "com --resize (e insira depois com --resize).";
+constexpr const char text_tile_row[] = "linha";
+constexpr const char text_tile_rows[] = "linhas";
 constexpr const char text_picture_size_differs[] = "[%s]: a imagem tem %ux%u pixels; a exportação tinha %ux%u.";
 constexpr const char text_picture_not_tiles[] = "[%s]: %ux%u pixels não formam tiles de 8x8.";
 constexpr const char text_picture_value_out_of_range[] = "[%s]: pixel (%u, %u) com valor %u, fora de %d bpp.";
@@ -31,6 +37,15 @@ constexpr const char text_form_shape_one[] = "%d bpp, 1 tile por linha";
 constexpr const char text_form_palette_grey[] = ", paleta cinza";
 constexpr const char text_form_palette_file[] = ", paleta do arquivo [%s], linha %d";
 constexpr const char text_form_palette_rom[] = ", paleta da ROM em %06x, linha %d";
+// depth, the tile graphic, where the map is, entries a row, the first tile's number
+constexpr const char text_form_screen[] = "tela de %d bpp: tiles de %06x, mapa %s, %d entradas por linha, primeiro tile %d";
+constexpr const char text_form_map_self[] = "deste gráfico";
+constexpr const char text_form_map_graphic[] = "do gráfico %06x";
+constexpr const char text_form_map_file[] = "do arquivo [%s]";
+constexpr const char text_form_map_layout[] = "escrito à mão em [%s]";
+constexpr const char text_form_map_rom[] = "na ROM em %06x (%x bytes)";
+constexpr const char text_form_screen_palette_file[] = ", paleta do arquivo [%s]";
+constexpr const char text_form_screen_palette_rom[] = ", paleta da ROM em %06x";
 constexpr const char text_picture_folder_failed[] = "Erro ao criar a pasta %s.";
 constexpr const char text_palette_odd_length_one[] = "Paleta [%s] com %ld byte: cada cor tem 2 bytes.";
 constexpr const char text_palette_odd_length[] = "Paleta [%s] com %ld bytes: cada cor tem 2 bytes.";

@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "gfx/graphic_picture.h"
 #include "gfx/screen.h"
+#include "project/graphic_settings.h"
 #include "project/project_file.h"
 #include "rom/rom_file.h"
 #include "rom/snes_rom.h"
@@ -26,19 +27,6 @@ std::string hex6(uint32_t value)
     char text[16];
     std::snprintf(text, sizeof text, "%06x", value);
     return text;
-}
-
-// The file's name less its folders and its last extension.
-std::string stem_of(const std::string& path)
-{
-    std::string name = path;
-    size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name = name.substr(0, dot);
-    return name;
 }
 
 // How the record names the map: "graphic:KEY", "file:PATH", "rom:ADDRESS:SIZE", "layout:PATH".
@@ -95,16 +83,6 @@ std::string map_shown_name(const screen_map_choice& map, const std::string& map_
     case map_from_layout: break;
     }
     return map.file;
-}
-
-// The key of the entry a name gives, checked against data.xml.
-int entry_key(const std::string& name, project_reading& reading, std::string& key)
-{
-    std::vector<size_t> chosen;
-    if (select_entries({name}, reading, chosen) != 0)
-        return 1;
-    key = reading.entries[chosen.front()].pointer_text;
-    return 0;
 }
 
 // The map read from wherever it lies, as a screen; its bytes (or text) too,
@@ -279,22 +257,6 @@ int report_screen_import_problem(const std::string& path, const screen_import_pr
     return report_failure(text_picture_damaged, file, "?");
 }
 
-// The map key and the tile graphic's key of a screen, checked: both listed,
-// and not one graphic.
-int screen_keys(const screen_map_choice& map, const std::string& tiles_name, project_reading& reading,
-                std::string& map_key, std::string& tiles_key)
-{
-    if (entry_key(tiles_name, reading, tiles_key) != 0)
-        return 1;
-    if (map.source == map_from_graphic) {
-        if (entry_key(map.graphic, reading, map_key) != 0)
-            return 1;
-        if (map_key == tiles_key)
-            return report_failure(text_screen_map_is_tiles, graphic_file_path(map_key).c_str());
-    }
-    return 0;
-}
-
 // A map file that is the tile graphic's own file (links and hard links too).
 int check_map_not_tiles(const screen_map_choice& map, const std::string& tiles_key)
 {
@@ -307,147 +269,137 @@ int check_map_not_tiles(const screen_map_choice& map, const std::string& tiles_k
     return 0;
 }
 
-int export_checked(const screen_export_options& options, screen_report* report)
+// The key data.xml gives the record at address, or empty.
+std::string key_of(const project_reading& reading, uint32_t address)
 {
-    project_reading reading;
-    std::string map_key, tiles_key;
-    if (screen_keys(options.map, options.tiles, reading, map_key, tiles_key) != 0 ||
-        check_map_not_tiles(options.map, tiles_key) != 0)
+    for (const project_entry& entry : reading.entries)
+        if (entry.address == address)
+            return entry.pointer_text;
+    return std::string();
+}
+
+std::string hex_key(uint32_t address) { return hex6(address); }
+
+}  // namespace
+
+int screen_arrangement_of(const std::string& tiles, const screen_map_choice& map, graphic_arrangement& out)
+{
+    if (!address_of_name(tiles, out.tiles))
+        return report_failure(text_picture_not_listed, tiles.c_str());
+    out.arranged = true;
+    out.map_file.clear();
+    switch (map.source) {
+    case map_from_graphic: out.map = arrangement_map_self; break;
+    case map_from_file: out.map = arrangement_map_file; break;
+    case map_from_layout: out.map = arrangement_map_layout; break;
+    case map_from_rom:
+        out.map = arrangement_map_rom;
+        out.map_rom_address = map.rom_address;
+        out.map_rom_size = map.rom_size;
+        break;
+    }
+    if (map.source == map_from_file || map.source == map_from_layout) {
+        if (!storable_palette_path(map.file))
+            return report_failure(text_settings_path_not_storable, map.file.c_str());
+        out.map_file = map.file;
+    }
+    return 0;
+}
+
+int plan_screen_export(const project_entry& entry, const graphic_settings& form, const project_reading& reading,
+                       std::vector<file_identity>& inputs, bool check_edited, planned_output& output, bool& edited,
+                       screen_report* report)
+{
+    const graphic_arrangement& arrangement_form = form.arrangement;
+    edited = false;
+    std::string tiles_key = key_of(reading, arrangement_form.tiles);
+    if (tiles_key.empty())
+        return report_failure(text_picture_not_listed, hex_key(arrangement_form.tiles).c_str());
+    screen_map_choice map;
+    switch (arrangement_form.map) {
+    case arrangement_map_self:
+        map.graphic = entry.pointer_text;
+        break;
+    case arrangement_map_graphic:
+        map.graphic = key_of(reading, arrangement_form.map_graphic);
+        if (map.graphic.empty())
+            return report_failure(text_picture_not_listed, hex_key(arrangement_form.map_graphic).c_str());
+        break;
+    case arrangement_map_file:
+    case arrangement_map_layout:
+        map.source = arrangement_form.map == arrangement_map_file ? map_from_file : map_from_layout;
+        map.file = arrangement_form.map_file;
+        break;
+    case arrangement_map_rom:
+        map.source = map_from_rom;
+        map.rom_address = arrangement_form.map_rom_address;
+        map.rom_size = arrangement_form.map_rom_size;
+        break;
+    }
+    if (map.source == map_from_graphic && map.graphic == tiles_key)
+        return report_failure(text_screen_map_is_tiles, graphic_file_path(map.graphic).c_str());
+    if (check_map_not_tiles(map, tiles_key) != 0)
         return 1;
-    std::vector<file_identity> inputs = project_files(reading);
-    screen_form form;
-    form.bpp = options.bpp;
-    form.first_tile = options.first_tile;
-    form.colours_per_row = options.colours_per_row;
-    form.base_colour = options.base_colour;
+    screen_form shape;
+    shape.bpp = form.bpp;
+    shape.first_tile = static_cast<uint32_t>(arrangement_form.tile_base);
+    shape.colours_per_row = static_cast<uint32_t>(arrangement_form.row_colours);
+    shape.base_colour = static_cast<uint32_t>(arrangement_form.base_colour);
     tile_arrangement arrangement;
     std::vector<uint8_t> map_bytes, tiles;
-    if (read_screen_map(options.map, map_key, options.map_width, reading, inputs, arrangement, map_bytes) != 0 ||
+    if (read_screen_map(map, map.graphic, static_cast<uint32_t>(arrangement_form.map_width), reading, inputs,
+                        arrangement, map_bytes) != 0 ||
         read_input(graphic_file_path(tiles_key), tiles, inputs) != 0)
         return 1;
     palette colours;
-    if (screen_palette(options.palette, form, reading, inputs, colours) != 0)
+    if (screen_palette(form.palette, shape, reading, inputs, colours) != 0)
         return 1;
-    std::string path = screen_picture_path(options.map, map_key);
+    std::string path = picture_file_path(entry.pointer_text);
     screen_picture drawn;
     screen_problem problem;
-    if (render_screen(arrangement, tiles.data(), tiles.size(), form, colours, drawn, problem) != screen_ok)
-        return report_screen_problem(problem, path, form, arrangement.width, arrangement.height);
+    if (render_screen(arrangement, tiles.data(), tiles.size(), shape, colours, drawn, problem) != screen_ok)
+        return report_screen_problem(problem, path, shape, arrangement.width, arrangement.height);
 
     screen_record record;
-    record.graphic = options.map.source == map_from_graphic ? map_key : stem_of(path);
+    record.graphic = entry.pointer_text;
     record.tiles = tiles_key;
-    record.arrangement = map_record_text(options.map, map_key);
-    record.form = form;
+    record.arrangement = map_record_text(map, map.graphic);
+    record.form = shape;
     record.map_width = arrangement.width;
     record.map_crc = screen_crc(map_bytes.data(), map_bytes.size());
     record.tiles_crc = screen_crc(tiles.data(), tiles.size());
     record.colours = colours;
-    record.tile_crcs = shown_tile_crcs(arrangement, tiles.data(), tiles.size(), form);
-    planned_output output;
+    record.tile_crcs = shown_tile_crcs(arrangement, tiles.data(), tiles.size(), shape);
     output.path = path;
     std::string fault;
     if (encode_indexed_png(drawn.picture, 8, drawn.colours, screen_record_text(record), 6, output.bytes, fault) != 0)
         return report_failure(text_picture_encode_failed, path.c_str(), fault.c_str());
     if (report) {
         report->picture = path;
-        report->place = pictures_folder;
         for (const cell_position& cell : drawn.placeholders)
             report->placeholders.push_back(
                 "(" + std::to_string(cell.column) + ", " + std::to_string(cell.row) + ") tile " +
                 std::to_string(arrangement.cells[static_cast<size_t>(cell.row) * arrangement.width + cell.column].tile));
     }
-    if (check_folder(pictures_folder) != 0)
-        return 1;
-    std::vector<planned_output> outputs;
-    outputs.push_back(std::move(output));
-    if (check_outputs(outputs, reading.rom_path, inputs) != 0)
-        return 1;
-    // A picture there that shows other pixels holds edits not imported yet.
-    if (options.keep_edited_pictures && kind_of_path(path.c_str()) == path_regular) {
+    // A picture there that shows other colours holds edits not imported yet.
+    if (check_edited && kind_of_path(path.c_str()) == path_regular) {
         std::vector<uint8_t> present;
-        decoded_png found, written;
+        decoded_png found;
         bool same = read_regular_file(path.c_str(), largest_picture_input, present) == file_ok &&
-                    (present == outputs[0].bytes ||
+                    (present == output.bytes ||
                      (decode_png(present.data(), present.size(), found, fault) == png_read_ok &&
-                      decode_png(outputs[0].bytes.data(), outputs[0].bytes.size(), written, fault) == png_read_ok &&
-                      found.width == written.width && found.height == written.height &&
-                      [&] {
-                          for (size_t i = 0; i < found.values.size(); ++i) {
-                              uint64_t a = found.kind == png_indexed && found.values[i] < found.image_palette.size()
-                                               ? colour_code(found.image_palette[static_cast<size_t>(found.values[i])])
-                                               : found.values[i];
-                              uint64_t b = colour_code(written.image_palette[static_cast<size_t>(written.values[i])]);
-                              if (a != b)
-                                  return false;
-                          }
-                          return true;
-                      }()));
-        if (!same) {
-            if (report)
-                report->edited_files.push_back(path);
-            return report_failure(text_edited_picture, first_file_names({path}).c_str());
+                      found.width == drawn.picture.width && found.height == drawn.picture.height));
+        for (size_t i = 0; same && present != output.bytes && i < found.values.size(); ++i) {
+            uint64_t shown = found.values[i];
+            if (found.kind == png_indexed)
+                shown = shown < found.image_palette.size()
+                            ? colour_code(found.image_palette[static_cast<size_t>(shown)])
+                            : ~uint64_t{0};
+            same = shown == colour_code(drawn.colours[drawn.picture.pixels[i]]);
         }
+        edited = !same;
     }
-    pictures_report written;
-    int result = write_outputs(outputs, pictures_folder, &written);
-    if (report)
-        report->written = written.written;
-    return result;
-}
-
-int import_checked(const screen_import_options& options, screen_report* report)
-{
-    project_reading reading;
-    std::string map_key;
-    if (options.map.source == map_from_graphic) {
-        if (entry_key(options.map.graphic, reading, map_key) != 0)
-            return 1;
-    } else {
-        std::vector<size_t> none;
-        if (select_entries({}, reading, none) != 0)
-            return 1;
-    }
-    std::string path = screen_picture_path(options.map, map_key);
-    if (report)
-        report->place = graphics_folder;
-    std::vector<file_identity> inputs = project_files(reading);
-    std::vector<uint8_t> png;
-    if (read_input(path, png, inputs) != 0)
-        return 1;
-    std::vector<planned_output> outputs;
-    if (plan_screen_import(path, png, options.retile, options.room, reading, inputs, outputs, report) != 0)
-        return 1;
-    if (check_outputs(outputs, reading.rom_path, inputs) != 0)
-        return 1;
-    pictures_report written;
-    int result = write_outputs(outputs, nullptr, &written);
-    if (report)
-        report->written = written.written;
-    return result;
-}
-
-template <typename job>
-int without_exceptions(job run)
-{
-    try {
-        return run();
-    } catch (const std::bad_alloc&) {
-        return report_failure(text_no_memory);
-    }
-}
-
-}  // namespace
-
-std::string screen_picture_path(const screen_map_choice& map, const std::string& map_key)
-{
-    switch (map.source) {
-    case map_from_graphic: return picture_file_path(map_key);
-    case map_from_rom: return std::string(pictures_folder) + path_separator + "tela_" + hex6(map.rom_address) + ".png";
-    case map_from_file:
-    case map_from_layout: break;
-    }
-    return std::string(pictures_folder) + path_separator + "tela_" + stem_of(map.file) + ".png";
+    return 0;
 }
 
 int plan_screen_import(const std::string& picture_path, const std::vector<uint8_t>& png, bool retile, size_t room,
@@ -468,11 +420,10 @@ int plan_screen_import(const std::string& picture_path, const std::vector<uint8_
     if (!image.has_record || !read_screen_record(image.record_text, record) ||
         !read_map_record_text(record.arrangement, map))
         return report_failure(text_screen_not_screen, file);
-    // The picture must be the one this map's export writes.
+    // The picture must be the graphic's whose picture it is.
     std::string map_key = map.source == map_from_graphic ? map.graphic : std::string();
-    std::string expected_path = screen_picture_path(map, map_key);
-    if (stem_of(expected_path) != stem_of(picture_path))
-        return report_failure(text_screen_other_map, file, record.arrangement.c_str(), stem_of(picture_path).c_str());
+    if (picture_file_path(record.graphic) != picture_path)
+        return report_failure(text_picture_other_graphic, file, record.graphic.c_str());
     if (retile && map.source == map_from_rom)
         return report_failure(text_screen_retile_rom_map, map.rom_address);
     if (retile && map.source == map_from_layout)
@@ -485,7 +436,7 @@ int plan_screen_import(const std::string& picture_path, const std::vector<uint8_
                 return true;
         return false;
     };
-    for (const std::string& key : {record.tiles, map_key})
+    for (const std::string& key : {record.graphic, record.tiles, map_key})
         if (!key.empty() && !listed(key))
             return report_failure(text_picture_not_listed, key.c_str());
     if (map.source == map_from_graphic && map_key == record.tiles)
@@ -584,18 +535,4 @@ int add_picture_output(std::vector<planned_output>& outputs, planned_output outp
     }
     outputs.push_back(std::move(output));
     return 0;
-}
-
-int export_screen(const screen_export_options& options, screen_report* report)
-{
-    if (report)
-        *report = screen_report{};
-    return without_exceptions([&] { return export_checked(options, report); });
-}
-
-int import_screen(const screen_import_options& options, screen_report* report)
-{
-    if (report)
-        *report = screen_report{};
-    return without_exceptions([&] { return import_checked(options, report); });
 }

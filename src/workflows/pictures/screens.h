@@ -18,7 +18,7 @@ enum screen_map_source {
     map_from_layout = 3,   // a hand-written arrangement text
 };
 
-// Where a screen's map is, as the user names it.
+// Where a screen's map is.
 struct screen_map_choice {
     screen_map_source source = map_from_graphic;
     std::string graphic;       // map_from_graphic: the map graphic's name
@@ -27,54 +27,38 @@ struct screen_map_choice {
     uint32_t rom_size = 0;
 };
 
-struct screen_export_options {
-    screen_map_choice map;
-    std::string tiles;               // the tile graphic's name
-    int bpp = 4;
-    uint32_t map_width = 32;
-    uint32_t first_tile = 0;         // the map's number of the tile graphic's first tile
-    uint32_t colours_per_row = 0;    // 0: 2^bpp
-    uint32_t base_colour = 0;
-    picture_palette_choice palette;  // its row is not used: each cell has its own
-    // As export_pictures: refuse to write over a picture that holds an edit.
-    bool keep_edited_pictures = false;
-};
-
 struct screen_report {
-    int written = 0;
-    std::string place;                   // the folder, or the files, written
-    std::string picture;                 // the picture's path
+    std::string picture;                    // the picture's path
     std::vector<std::string> placeholders;  // "(column, row) tile N", cells drawn as placeholders
-    std::string tiles_path;              // the tile graphic's file
+    std::string tiles_path;                 // import: the tile graphic's file
     size_t tiles_changed = 0, tiles_before = 0, tiles_after = 0;
     bool map_changed = false;
-    std::vector<std::string> edited_files;  // export refused for an edit
 };
 
-// The picture a map choice gives: imagens/grafico_KEY.png for a map graphic,
-// imagens/tela_NAME.png for a file or a text (NAME: its name less the
-// extension), imagens/tela_ADDRESS.png for a place in the ROM.
-std::string screen_picture_path(const screen_map_choice& map, const std::string& map_key);
+struct graphic_arrangement;
 
-// Draws the screen and writes its picture, recording what import needs.
-// Refuses a map that names itself as its tiles, maps of odd length, an
+// The arrangement named by the tile graphic's name (a record, "grafico_KEY.bin"
+// or "imagens/grafico_KEY.png") and the map; the map's form (width, tile
+// base, colours) is out's as given. Returns 0, or 1 with the failure reported.
+int screen_arrangement_of(const std::string& tiles, const screen_map_choice& map, graphic_arrangement& out);
+
+struct project_reading;
+struct project_entry;
+struct file_identity;
+struct planned_output;
+struct graphic_settings;
+
+// For export_pictures: the picture of the graphic entry shown as a screen
+// (form.arrangement.arranged), in imagens/grafico_KEY.png, recording what
+// import needs. Refuses a map that is its own tiles, maps of odd length, an
 // arrangement text with a fault (its line and word named), a palette too
 // short for a row a cell uses; cells whose tile lies outside the tile graphic
-// are drawn as placeholders and listed in report->placeholders.
-int export_screen(const screen_export_options& options, screen_report* report);
-
-struct screen_import_options {
-    screen_map_choice map;  // which picture: the one export_screen wrote for it
-    bool retile = false;
-    size_t room = 0;        // retile: most whole tiles the tile graphic may hold (0: the 10-bit range)
-};
-
-// Reads the screen's picture and writes the tile graphic (only when a tile
-// changed); with retile, the map graphic or file and the picture's record
-// too. The map and the tile graphic are read again and must be as they were
-// at export (the map) or agree with the record (tiles each cell shows). Every
-// check comes before the first write.
-int import_screen(const screen_import_options& options, screen_report* report);
+// are drawn as placeholders and listed in report->placeholders. With
+// check_edited, edited is set when a picture there shows other pixels.
+// Returns 0, or 1 with the failure reported.
+int plan_screen_export(const project_entry& entry, const graphic_settings& form, const project_reading& reading,
+                       std::vector<file_identity>& inputs, bool check_edited, planned_output& output, bool& edited,
+                       screen_report* report);
 
 // For import_pictures: the outputs a screen picture (png, already read from
 // picture_path) gives, added to outputs. Returns 0, or 1 with the failure reported.

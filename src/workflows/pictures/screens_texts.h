@@ -26,7 +26,6 @@ constexpr const char text_layout_not_utf8[] = "[%s] não é um texto UTF-8.";
 
 constexpr const char text_screen_not_screen[] =
     "[%s] não é uma tela exportada: faltam os dados da exportação de tela (texto gmtools).";
-constexpr const char text_screen_other_map[] = "[%s]: a imagem é a tela de %s, não de %s.";
 constexpr const char text_screen_map_changed[] =
     "[%s]: o mapa %s mudou desde a exportação; exporte a tela de novo antes de editar.";
 // picture, cell column, row, pixel x, y, colour, palette row
