@@ -47,7 +47,6 @@ struct fake_menu : menu_platform {
     std::vector<picture_dialog_values> picture_shown;
     std::deque<std::optional<release_dialog_values>> release_answers;
     std::vector<release_dialog_values> release_shown;
-    std::deque<bool> yes_no_answers;  // empty: Yes
     std::vector<save_chooser_request> save_requests;
     std::vector<std::string> opened;
     bool document_opens = true;
