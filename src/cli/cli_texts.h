@@ -162,8 +162,9 @@ constexpr const char text_cli_insert_patch_written[] = "Patch %s gravado: [%s], 
 
 
 constexpr const char text_cli_about_patch[] =
-    "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela extensão.";
-constexpr const char text_cli_about_apply[] = "Aplica um patch BPS ou IPS à ROM e grava o resultado em SAIDA.";
+    "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado), UPS ou IPS, pela opção ou pela extensão.";
+constexpr const char text_cli_about_apply[] =
+    "Aplica um patch BPS, UPS, IPS ou xdelta (VCDIFF) à ROM e grava o resultado em SAIDA.";
 constexpr const char text_cli_about_info[] =
     "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM; "
     "de um patch, o formato, os tamanhos e CRC32 da ROM de origem e do resultado e os metadados.";
@@ -180,9 +181,24 @@ constexpr const char text_cli_option_release_from[] = "a ROM limpa de onde o pat
 constexpr const char text_cli_release_written[] = "Lançamento gravado na pasta [%s]: %s.\n";
 constexpr const char text_cli_release_clean[] = "ROM limpa:";
 constexpr const char text_cli_option_patch[] =
-    "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH terminar em .ips)";
+    "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; UPS ou IPS se PATCH terminar em .ups ou .ips)";
 constexpr const char text_cli_option_bps[] = "grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)";
 constexpr const char text_cli_option_ips[] = "grava um patch IPS (sem somas de verificação; até 16 MiB)";
+constexpr const char text_cli_about_combine[] =
+    "Aplica à ROM LIMPA patches feitos sobre ela (ou um sobre o outro) e grava a combinação em SAIDA; se dois "
+    "mudam os mesmos bytes de formas diferentes, não grava nada e diz onde.";
+constexpr const char text_cli_option_combine_patch[] =
+    "grava em SAIDA um patch da ROM LIMPA para a combinação (BPS; UPS ou IPS se SAIDA terminar em .ups ou .ips)";
+constexpr const char text_cli_combine_order[] = "Ordem usada: %s.\n";
+constexpr const char text_cli_combine_step[] = "[%s]";
+constexpr const char text_cli_combine_step_on[] = "[%s] (sobre [%s])";
+constexpr const char text_cli_combine_written_one[] =
+    "ROM combinada gravada: [%s], %llu bytes, CRC32 %08X; 1 byte difere da ROM limpa.\n";
+constexpr const char text_cli_combine_written[] =
+    "ROM combinada gravada: [%s], %llu bytes, CRC32 %08X; %llu bytes diferem da ROM limpa.\n";
+constexpr const char text_cli_combine_patch_written[] =
+    "Patch %s gravado: [%s], %llu bytes, da ROM limpa para a combinação (%llu bytes, CRC32 %08X).\n";
+constexpr const char text_cli_option_ups[] = "grava um patch UPS (somas de verificação como o BPS, sem cópias de outros lugares)";
 // ---- insert: backup, lengths, the ROM's place, the checksum ----
 
 constexpr const char text_cli_option_rom[] = "a ROM a ler e gravar, em vez da que data.xml indica";

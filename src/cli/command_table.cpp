@@ -45,6 +45,11 @@ const option_row space_options[] = {
 const option_row patch_options[] = {
     {"--bps", nullptr, option_value::flag, text_cli_option_bps, 0, 0, nullptr, patch_format_group},
     {"--ips", nullptr, option_value::flag, text_cli_option_ips, 0, 0, nullptr, patch_format_group},
+    {"--ups", nullptr, option_value::flag, text_cli_option_ups, 0, 0, nullptr, patch_format_group},
+};
+
+const option_row combine_options_rows[] = {
+    {"--patch", nullptr, option_value::flag, text_cli_option_combine_patch},
 };
 
 const option_row release_options[] = {
@@ -130,6 +135,8 @@ const command_row commands[] = {
     {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},
     {"release", nullptr, "[PASTA]", GM_OPTIONS(release_options), run_release, text_cli_about_release},
     {"info", nullptr, "ROM|PATCH", GM_NO_OPTIONS, run_info, text_cli_about_info},
+    {"combine", nullptr, "LIMPA PATCH... SAIDA", GM_OPTIONS(combine_options_rows), run_combine,
+     text_cli_about_combine},
     {"help", "--help | -h", "[COMANDO]", GM_NO_OPTIONS, run_help, text_cli_about_help},
     {"--version", nullptr, "", GM_NO_OPTIONS, run_version, text_cli_about_version},
 };

@@ -11,6 +11,7 @@
 #include "cli/runners.h"
 #include "patch/patch_formats.h"
 #include "patch/patch_texts.h"
+#include "workflows/releases/combine.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/releases/patch_info.h"
 #include "workflows/releases/release.h"
@@ -30,7 +31,7 @@ int run_patch(const parsed_command& args)
 {
     const patch_format_row* chosen = nullptr;
     for (const patch_format_row& row : patch_formats)
-        if (args.given(row.option))
+        if (row.option != nullptr && args.given(row.option))
             chosen = &row;
     const std::vector<const char*>& positional = args.operands;
     const patch_format_row* named = patch_format_of_path(positional[2]);
@@ -76,6 +77,8 @@ int run_apply(const parsed_command& args)
         print_text(stderr, text_patch_headered_applied, words[1], row.name);
     if (!row.checksums)
         print_text(stderr, text_patch_no_checksum, row.name);
+    else if (!report.source_checked)
+        emit_text(stderr, text_patch_source_unchecked);
     return gmtool_ok;
 }
 
@@ -118,5 +121,40 @@ int run_release(const parsed_command& args)
     print_digests(text_cli_patch_result, report.build.result, report.build.result_image_size);
     if (report.build.ips_too_large)
         emit_text(stderr, text_release_ips_too_large);
+    return gmtool_ok;
+}
+
+int run_combine(const parsed_command& args)
+{
+    const std::vector<const char*>& words = args.operands;
+    const char* clean = words.front();
+    const char* output = words.back();
+    std::vector<const char*> patches(words.begin() + 1, words.end() - 1);
+    combine_options options;
+    options.as_patch = args.given("--patch");
+    // Without a known extension: the first row, BPS, the format to recommend.
+    if (const patch_format_row* named = options.as_patch ? patch_format_of_path(output) : nullptr)
+        options.format = named->format;
+    combine_report report;
+    if (combine_patch_files(clean, patches, output, options, report) != 0)
+        return failed();
+    std::string order;
+    for (const combine_step& step : report.order) {
+        if (!order.empty())
+            order += ", ";
+        order += step.based_on < 0 ? format_text(text_cli_combine_step, patches[step.patch])
+                                   : format_text(text_cli_combine_step_on, patches[step.patch],
+                                                 patches[static_cast<size_t>(step.based_on)]);
+    }
+    print_text(stdout, text_cli_combine_order, order.c_str());
+    unsigned long long size = report.result_size;
+    if (options.as_patch)
+        print_text(stdout, text_cli_combine_patch_written, patch_format_info(options.format).name, output,
+                   static_cast<unsigned long long>(report.patch_size), size, report.result_crc);
+    else if (report.bytes_changed == 1)
+        print_text(stdout, text_cli_combine_written_one, output, size, report.result_crc);
+    else
+        print_text(stdout, text_cli_combine_written, output, size, report.result_crc,
+                   static_cast<unsigned long long>(report.bytes_changed));
     return gmtool_ok;
 }

@@ -108,6 +108,22 @@ std::string lower(std::string text)
     return text;
 }
 
+// One preview image: twice the size, but no wider than a column of the table can be.
+void append_image(std::string& page, const std::vector<uint8_t>& png, uint32_t width, int bpp, const char* kind)
+{
+    page += "<img class=\"previa\" data-bpp=\"";
+    page += std::to_string(bpp);
+    page += "\" data-forma=\"";
+    page += kind;
+    page += "\" style=\"width:";
+    page += std::to_string(std::min<uint32_t>(width * 2, 512));
+    page += "px\" alt=\"";
+    page += std::to_string(bpp);
+    page += "bpp\" src=\"data:image/png;base64,";
+    append_base64(page, png);
+    page += "\">";
+}
+
 // A preview of per_row tiles a row, or 0 for as many as the graphic has up to
 // catalogue_tiles_per_row (a small graphic gets no empty cells beside it).
 int append_preview(std::string& page, const catalogue_graphic& graphic, int bpp, int per_row,
@@ -131,18 +147,33 @@ int append_preview(std::string& page, const catalogue_graphic& graphic, int bpp,
     tiles_to_picture(graphic.bytes, layout, picture);
     if (encode_indexed_png(picture, bpp, colours, std::string(), preview_compression, png, fault) != 0)
         return 1;
-    page += "<td><img class=\"previa\" data-bpp=\"";
-    page += std::to_string(bpp);
-    page += "\" data-forma=\"";
-    page += kind;
-    page += "\" style=\"width:";
-    // Twice the size, but no wider than a column of the table can be.
-    page += std::to_string(std::min<uint32_t>(picture.width * 2, 512));
-    page += "px\" alt=\"";
-    page += std::to_string(bpp);
-    page += "bpp\" src=\"data:image/png;base64,";
-    append_base64(page, png);
-    page += "\"></td>";
+    page += "<td>";
+    append_image(page, png, picture.width, bpp, kind);
+    page += "</td>";
+    return 0;
+}
+
+// A screen beside the sheet of its tiles, in one cell.
+int append_screen(std::string& page, const catalogue_graphic& graphic, indexed_picture& picture,
+                  std::vector<uint8_t>& png, std::string& fault)
+{
+    page += "<td class=\"tela\">";
+    append_image(page, *graphic.screen_png, (graphic.screen_width + 1) / 2, graphic.own_bpp, "tela");
+    catalogue_graphic sheet = graphic;
+    sheet.bytes = graphic.sheet_bytes;
+    sheet.size = graphic.sheet_size;
+    tile_layout layout;
+    layout.bpp = graphic.own_bpp;
+    layout.tiles = sheet.size / tile_bytes(layout.bpp);
+    layout.tiles_per_row = catalogue_tiles_per_row;
+    if (catalogue_own_preview_fits(sheet.size, layout.bpp, layout.tiles_per_row)) {
+        tiles_to_picture(sheet.bytes, layout, picture);
+        if (encode_indexed_png(picture, layout.bpp, *graphic.own_colours, std::string(), preview_compression, png,
+                               fault) != 0)
+            return 1;
+        append_image(page, png, picture.width, layout.bpp, "tiles");
+    }
+    page += "</td>";
     return 0;
 }
 
@@ -155,6 +186,9 @@ const char page_style[] =
     "td.forma{font-size:12px;max-width:16em}"
     "img.previa{max-height:128px;object-fit:cover;object-position:top;"
     "image-rendering:pixelated;cursor:zoom-in;background:#888;display:block}"
+    // A screen is shown whole, at its own size, its sheet of tiles beside it.
+    "td.tela{white-space:nowrap}"
+    "td.tela img.previa{max-height:none;display:inline-block;vertical-align:top;margin-right:6px}"
     "#filtro{font-size:15px;width:20em}"
     "#ampliada{position:fixed;inset:0;background:rgba(0,0,0,.92);color:#fff;overflow:auto;padding:1em;cursor:zoom-out}"
     "#ampliada[hidden]{display:none}"
@@ -267,7 +301,10 @@ int catalogue_page(const std::vector<catalogue_graphic>& graphics, const palette
         append_escaped(page, graphic.settings_text.empty() ? std::string(text_catalog_no_settings)
                                                            : graphic.settings_text);
         page += "</td>";
-        if (graphic.own_bpp != 0 && graphic.own_colours) {
+        if (graphic.screen_png && graphic.own_colours) {
+            if (append_screen(page, graphic, picture, png, fault) != 0)
+                return 1;
+        } else if (graphic.own_bpp != 0 && graphic.own_colours) {
             if (append_preview(page, graphic, graphic.own_bpp, graphic.own_tiles_per_row, *graphic.own_colours,
                                "propria", picture, png, fault) != 0)
                 return 1;

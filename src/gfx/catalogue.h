@@ -32,6 +32,14 @@ struct catalogue_graphic {
     int own_bpp = 0;
     int own_tiles_per_row = catalogue_tiles_per_row_default;
     const palette* own_colours = nullptr;  // 2^own_bpp colours
+    // A graphic shown as a screen: the screen's PNG (drawn by the caller),
+    // shown in place of the preview in its own form, and beside it the sheet
+    // of the tiles it draws from (sheet_size bytes at own_bpp, own_tiles_per_row
+    // a row, in own_colours). Owned by the caller.
+    const std::vector<uint8_t>* screen_png = nullptr;
+    uint32_t screen_width = 0;
+    const uint8_t* sheet_bytes = nullptr;
+    size_t sheet_size = 0;
 };
 
 // Tiles a row in the 2bpp and 4bpp previews (fewer for a graphic of fewer tiles).

@@ -1,7 +1,9 @@
 // Patches between two images, on buffers: BPS (copies from anywhere in the
-// source and from what the target already holds, three CRC32s) and IPS
-// (records at 24-bit offsets, no checksum). Applying checks everything before
-// the caller writes anything. Each format is one row of patch_formats.h.
+// source and from what the target already holds, three CRC32s), UPS (XORed
+// bytes, three CRC32s), IPS (records at 24-bit offsets, no checksum) and,
+// applied only, VCDIFF as xdelta3 writes it (patch/vcdiff.h). Applying checks
+// everything before the caller writes anything. Each format is one row of
+// patch_formats.h.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,8 @@
 enum patch_format : uint8_t {
     patch_bps = 0,
     patch_ips = 1,
+    patch_ups = 2,
+    patch_vcdiff = 3,  // applied only
 };
 
 // ---- making ----
@@ -26,6 +30,8 @@ patch_make_status make_bps_patch(const uint8_t* source, size_t source_size, cons
                                  size_t target_size, std::vector<uint8_t>& patch);
 patch_make_status make_ips_patch(const uint8_t* source, size_t source_size, const uint8_t* target,
                                  size_t target_size, std::vector<uint8_t>& patch);
+patch_make_status make_ups_format_patch(const uint8_t* source, size_t source_size, const uint8_t* target,
+                                        size_t target_size, std::vector<uint8_t>& patch);
 
 // ---- applying ----
 
@@ -40,6 +46,21 @@ enum patch_apply_status : int {
     patch_result_mismatch = 6,    // the result's CRC32 is not the one the patch records
     patch_result_too_large = 7,   // a result bigger than the caller takes
     patch_apply_no_memory = 8,
+    patch_needs_compressor = 9,   // VCDIFF: sections compressed by a compressor this program lacks
+                                  // (details.compressor_id)
+    patch_window_mismatch = 10,   // VCDIFF: a window's Adler-32 is not the one recorded: another ROM (details.window)
+    patch_window_past_source = 11,  // VCDIFF: a window copies from past the source's end: another ROM
+    patch_bad_structure = 12,     // VCDIFF: its header, a window's numbers, an instruction or a compressed
+                                  // section is not what the format allows (details.fault, details.window)
+};
+
+// Which part of a VCDIFF patch is at fault (patch_bad_structure).
+enum class patch_fault : uint8_t {
+    header,              // an unknown version or indicator, or nothing after the header
+    code_table,          // a code table of its own, which no xdelta3 writes
+    window,              // a window's numbers past the patch, too large, or at odds
+    instruction,         // an instruction outside its sections or its window
+    compressed_section,  // a section that does not decompress to its size
 };
 
 // What applying found, also on a refusal (the CRC32s for the message).
@@ -52,6 +73,13 @@ struct patch_apply_details {
     uint32_t expected_target_crc = 0;   // BPS only
     uint32_t found_target_crc = 0;      // BPS only
     uint64_t action_at = 0;             // patch_bad_action: the byte of the patch where the faulty action starts
+    // VCDIFF: the window at fault (from 1) and where it starts in the patch,
+    // the part at fault, the header's secondary compressor.
+    uint64_t window = 0;
+    uint64_t window_at = 0;
+    patch_fault fault = patch_fault::header;
+    uint8_t compressor_id = 0;
+    bool source_checked = true;         // false: nothing in the patch ties it to its source (VCDIFF without Adler-32)
 };
 
 // Results larger than this are refused before any memory is taken.
@@ -66,6 +94,12 @@ patch_apply_status apply_bps_patch(const uint8_t* patch, size_t size, const uint
                                    std::vector<uint8_t>& target, patch_apply_details& details);
 patch_apply_status apply_ips_patch(const uint8_t* patch, size_t size, const uint8_t* source, size_t source_size,
                                    std::vector<uint8_t>& target, patch_apply_details& details);
+patch_apply_status apply_ups_format_patch(const uint8_t* patch, size_t size, const uint8_t* source,
+                                          size_t source_size, std::vector<uint8_t>& target,
+                                          patch_apply_details& details);
+patch_apply_status apply_vcdiff_format_patch(const uint8_t* patch, size_t size, const uint8_t* source,
+                                             size_t source_size, std::vector<uint8_t>& target,
+                                             patch_apply_details& details);
 
 // ---- the formats' own pieces, for tests and the benchmark ----
 

@@ -5,6 +5,8 @@
 
 #include "patch/checksums.h"
 #include "patch/patch_formats.h"
+#include "patch/ups.h"
+#include "patch/vcdiff.h"
 
 namespace {
 
@@ -88,6 +90,43 @@ patch_describe_status describe_ips(const uint8_t* patch, size_t size, patch_desc
     return patch_described;
 }
 
+// UPS: two sizes after the magic, then the hunks, then the BPS footer.
+patch_describe_status describe_ups(const uint8_t* patch, size_t size, patch_description& d)
+{
+    if (size < ups_smallest_patch)
+        return patch_describe_damaged;
+    const size_t footer = size - bps_footer;
+    size_t position = 4;
+    if (!read_bps_number(patch, footer, position, d.source_size) ||
+        !read_bps_number(patch, footer, position, d.target_size))
+        return patch_describe_damaged;
+    d.source_crc = le32(patch + footer);
+    d.target_crc = le32(patch + footer + 4);
+    d.patch_crc_recorded = le32(patch + footer + 8);
+    d.patch_crc_found = crc32_of(patch, size - 4);
+    return patch_described;
+}
+
+patch_describe_status describe_vcdiff(const uint8_t* patch, size_t size, patch_description& d)
+{
+    vcdiff_details details;
+    try {
+        vcdiff_status status = describe_vcdiff_patch(patch, size, details, d.target_size);
+        // A code table of its own is read no further, but it is no damage.
+        if (status != vcdiff_status::applied && status != vcdiff_status::custom_code_table)
+            return patch_describe_damaged;
+        d.application_header = details.application_header;
+    } catch (const std::bad_alloc&) {
+        return patch_describe_damaged;
+    }
+    d.windows = details.windows;
+    d.source_read_end = details.source_read_end;
+    d.compressor_id = details.compressor_id;
+    d.sections_compressed = details.sections_compressed;
+    d.every_window_checked = details.every_window_checked;
+    return patch_described;
+}
+
 }  // namespace
 
 patch_describe_status describe_patch(const uint8_t* patch, size_t size, patch_description& d)
@@ -101,6 +140,10 @@ patch_describe_status describe_patch(const uint8_t* patch, size_t size, patch_de
     switch (d.format) {
     case patch_ips:
         return describe_ips(patch, size, d);
+    case patch_ups:
+        return describe_ups(patch, size, d);
+    case patch_vcdiff:
+        return describe_vcdiff(patch, size, d);
     case patch_bps:
         break;
     }
@@ -129,7 +172,9 @@ bps_metadata_status set_bps_metadata(const std::vector<uint8_t>& patch, const st
     try {
         std::vector<uint8_t> made;
         made.reserve(patch.size() + metadata.size() + 10);
-        made.insert(made.end(), patch.begin(), patch.begin() + 4);
+        // The magic byte by byte: GCC's optimiser warns, wrongly, of a range insert here.
+        for (size_t i = 0; i < 4; ++i)
+            made.push_back(patch[i]);
         append_bps_number(made, d.source_size);
         append_bps_number(made, d.target_size);
         append_bps_number(made, metadata.size());

@@ -13,7 +13,7 @@
 
 struct patch_description {
     patch_format format = patch_bps;
-    // BPS: the three numbers and the three CRC32s of the footer.
+    // BPS and UPS: the sizes and the three CRC32s of the footer.
     uint64_t source_size = 0;
     uint64_t target_size = 0;
     uint32_t source_crc = 0;
@@ -27,6 +27,15 @@ struct patch_description {
     uint64_t written_end = 0;
     bool truncates = false;
     uint64_t truncated_size = 0;
+    // VCDIFF: its windows, how far into the source they read, the secondary
+    // compressor (0: none), xdelta3's application header, and whether every
+    // window carries its Adler-32 (target_size: the windows' sum).
+    uint64_t windows = 0;
+    uint64_t source_read_end = 0;
+    uint8_t compressor_id = 0;
+    bool sections_compressed = false;  // some window needs the compressor
+    std::string application_header;
+    bool every_window_checked = true;
 };
 
 enum patch_describe_status : int {
@@ -35,9 +44,10 @@ enum patch_describe_status : int {
     patch_describe_damaged = 2,      // its header or records cut short or out of bounds
 };
 
-// Reads what the patch records. A BPS whose own CRC32 is wrong is still
-// described (patch_crc_found tells); its actions are not walked. An IPS is
-// walked to its "EOF"; a record running past the end is damaged.
+// Reads what the patch records. A BPS or UPS whose own CRC32 is wrong is
+// still described (patch_crc_found tells); its actions are not walked. An
+// IPS is walked to its "EOF", a VCDIFF through its windows' numbers; a record
+// or window running past the end is damaged.
 patch_describe_status describe_patch(const uint8_t* patch, size_t size, patch_description& description);
 
 // The BPS patch with its metadata field replaced by metadata; its actions and

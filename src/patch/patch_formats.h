@@ -29,18 +29,24 @@ struct patch_format_row {
     const char* magic;          // the bytes every patch of the format starts with
     size_t magic_size;
     const char* extension;      // lower case, without the dot: proposed for new patches, recognised in any case
-    const char* option;         // the command line's option that asks for the format ("--bps")
+    const char* option;         // the command line's option that asks for the format ("--bps"); null: not made
     patch_header_rule header_rule;
     bool checksums;             // records the CRC32s of source and result, checked on applying
-    patch_maker make;
+    patch_maker make;           // null for a format that is only applied
     patch_applier apply;
 };
 
-// Every format, BPS (the one to publish, the default) first.
+// Every format, BPS (the one to publish, the default) first. VCDIFF records
+// no checksum of its source but one of each window of its result
+// (xdelta3's Adler-32), which tells another ROM too.
 inline constexpr patch_format_row patch_formats[] = {
     {patch_bps, "BPS", "BPS1", 4, "bps", "--bps", patch_header_rule::image, true, make_bps_patch, apply_bps_patch},
+    {patch_ups, "UPS", "UPS1", 4, "ups", "--ups", patch_header_rule::image, true, make_ups_format_patch,
+     apply_ups_format_patch},
     {patch_ips, "IPS", "PATCH", 5, "ips", "--ips", patch_header_rule::whole_file, false, make_ips_patch,
      apply_ips_patch},
+    {patch_vcdiff, "xdelta (VCDIFF)", "\xD6\xC3\xC4", 3, "xdelta", nullptr, patch_header_rule::whole_file, true,
+     nullptr, apply_vcdiff_format_patch},
 };
 inline constexpr size_t patch_format_count = sizeof patch_formats / sizeof patch_formats[0];
 

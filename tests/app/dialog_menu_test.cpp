@@ -18,6 +18,7 @@
 #include "base/version.h"
 #include "gfx/png_fixtures.h"
 #include "gfx/png_image.h"
+#include "gfx/screen.h"
 #include "support/synthetic_rom.h"
 #include "workflows/pictures/pictures.h"
 #include "workflows/releases/patch_files.h"
@@ -1009,4 +1010,35 @@ TEST(DialogMenuPictures, ExportAndImportUseEachGraphicsSettings)
     EXPECT_EQ(run.only_box().text, "Arquivo graficos.ini, linha 3: a chave bpp já foi dada na linha 2.");
     run.command(menu_import_png);
     EXPECT_EQ(run.only_box().text, "Arquivo graficos.ini, linha 3: a chave bpp já foi dada na linha 2.");
+}
+
+// A graphic kept as a screen: the dialog's export draws it through its map,
+// and its import gives the tiles and the map back byte for byte.
+TEST(DialogMenuPictures, ScreensFollowTheirSettings)
+{
+    menu_run run;
+    run.extracted_game();
+    bytes tiles(4 * 32);
+    for (size_t i = 0; i < tiles.size(); ++i)
+        tiles[i] = static_cast<uint8_t>(i * 37 + 11);
+    bytes map = {0x01, 0x00, 0x02, 0x44, 0x03, 0x88, 0x00, 0xC0};
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), tiles);
+    write_file(run.in_work("arquivos/grafico_c1e396.bin"), map);
+    write_text(run.in_work("graficos.ini"), "[c1e396]\ntiles = c1e391\nmap_width = 2\n");
+    run.ui.picture_answers.push_back(picture_dialog_values());
+    run.command(menu_export_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    bytes png = read_file(run.in_work("imagens/grafico_c1e396.png"));
+    decoded_png image;
+    std::string fault;
+    ASSERT_EQ(decode_png(png.data(), png.size(), image, fault), png_read_ok);
+    EXPECT_EQ(image.width, 16u);
+    EXPECT_EQ(image.height, 16u);
+    EXPECT_TRUE(is_screen_record(image.record_text));
+
+    // The picture imports alongside every other: the screen's files come back as they were.
+    run.command(menu_import_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e391.bin")), tiles);
+    EXPECT_EQ(read_file(run.in_work("arquivos/grafico_c1e396.bin")), map);
 }

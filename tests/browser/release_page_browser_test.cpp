@@ -351,6 +351,10 @@ std::string page_verdict(patch_apply_status status)
     case patch_already_applied: return "ja-aplicado";
     case patch_result_mismatch: return "resultado-errado";
     case patch_result_too_large: return "grande-demais";
+    case patch_bad_structure:       // the statuses of other formats, never a BPS's
+    case patch_window_mismatch:
+    case patch_window_past_source:
+    case patch_needs_compressor:
     case patch_apply_no_memory: break;
     }
     return "?";

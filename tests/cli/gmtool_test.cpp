@@ -146,11 +146,12 @@ const char usage[] =
     "  gmtool bin [--bpp 2|4|8] [--resize] [--retile] [--tile-room N] [GRAFICO...]\n"
     "  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N]\n"
     "  gmtool settings [--reset] [GRAFICO...]\n"
-    "  gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
+    "  gmtool patch [--bps|--ips|--ups] ORIGINAL MODIFICADA PATCH\n"
     "  gmtool apply PATCH ROM SAIDA\n"
     "  gmtool release [--name NOME] [--version VERSAO] [--authors AUTORES] [--ips] [--force] [--fix-checksum] "
     "[--optimal] [--only-changed] [--from ROM] [PASTA]\n"
     "  gmtool info ROM|PATCH\n"
+    "  gmtool combine [--patch] LIMPA PATCH... SAIDA\n"
     "  gmtool help [COMANDO] | --help | -h\n"
     "  gmtool --version\n"
     "HEX, ENDERECO (HiROM) e TAMANHO em hexadecimal.\n";
@@ -218,8 +219,8 @@ TEST(CliGmtool, HelpOnEachCommand)
          "  --no-backup        não guarda a ROM anterior em ROM.bak\n"
          "  --resize           grava no registro o tamanho novo de um arquivo maior ou menor (o jogo precisa ter "
          "espaço)\n"
-         "  --patch PATCH      grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; IPS se PATCH "
-         "terminar em .ips)\n"
+         "  --patch PATCH      grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; UPS ou IPS se "
+         "PATCH terminar em .ups ou .ips)\n"
          "  --only-changed     grava só os gráficos que mudaram; os outros ficam como estão, registro e fluxo\n"
          "  --share-identical  com --only-changed: gráficos de bytes idênticos apontam para um só fluxo\n"},
         {{"help", "space"},
@@ -230,12 +231,13 @@ TEST(CliGmtool, HelpOnEachCommand)
          "  --position HEX  posição dos dados comprimidos na ROM (padrão 180000)\n"
          "  --max HEX       tamanho máximo dos dados comprimidos (padrão 10CC8A)\n"},
         {{"help", "patch"},
-         "Uso: gmtool patch [--bps|--ips] ORIGINAL MODIFICADA PATCH\n"
-         "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado) ou IPS, pela opção ou pela "
-         "extensão.\n"
+         "Uso: gmtool patch [--bps|--ips|--ups] ORIGINAL MODIFICADA PATCH\n"
+         "Grava em PATCH as diferenças de ORIGINAL para MODIFICADA: BPS (recomendado), UPS ou IPS, pela opção ou "
+         "pela extensão.\n"
          "Opções:\n"
          "  --bps  grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)\n"
-         "  --ips  grava um patch IPS (sem somas de verificação; até 16 MiB)\n"},
+         "  --ips  grava um patch IPS (sem somas de verificação; até 16 MiB)\n"
+         "  --ups  grava um patch UPS (somas de verificação como o BPS, sem cópias de outros lugares)\n"},
         {{"--help", "pack"},
          "Uso: gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
          "Comprime o arquivo ENTRADA em SAIDA.\n"

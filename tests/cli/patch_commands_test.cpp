@@ -131,8 +131,17 @@ TEST(CliPatch, EveryFormatOfTheTableHasItsOptionAndExtension)
     process_result help = gmtool({"help", "patch"});
     for (const patch_format_row& row : patch_formats) {
         SCOPED_TRACE(row.name);
-        EXPECT_NE(help.out.find(row.option), std::string::npos) << help.out;
         const std::string name = std::string("p.") + row.extension;
+        if (row.option == nullptr) {
+            // Applied only: its extension asks for a patch that cannot be made.
+            process_result refused = gmtool({"patch", "a.sfc", "b.sfc", name});
+            EXPECT_EQ(refused.status, 1);
+            EXPECT_EQ(refused.err, formatted("Este programa aplica patches %s, mas não os cria: use .bps ou .ups.\n",
+                                             row.name));
+            EXPECT_FALSE(file_exists(name));
+            continue;
+        }
+        EXPECT_NE(help.out.find(row.option), std::string::npos) << help.out;
         process_result by_option = gmtool({"patch", row.option, "a.sfc", "b.sfc", "p"});
         ASSERT_EQ(by_option.status, 0) << by_option.err;
         process_result by_name = gmtool({"patch", "a.sfc", "b.sfc", name});

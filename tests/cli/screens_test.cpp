@@ -413,6 +413,21 @@ TEST(CliScreens, TheScreenIsKeptAsTheGraphicsSettings)
     EXPECT_EQ(read_file(tiles_file), tiles);
     EXPECT_EQ(read_file(map_file), map);
 
+    // The catalogue shows the screen, beside the sheet of the tiles it draws from.
+    process_result catalog = gmtool({"catalog"});
+    ASSERT_EQ(catalog.status, 0) << catalog.err;
+    std::string page = read_text("catalogo.html");
+    size_t row = page.find("<tr data-arquivo=\"grafico_c1e396.bin\"");
+    ASSERT_NE(row, std::string::npos);
+    std::string cells = page.substr(row, page.find("</tr>", row) - row);
+    EXPECT_NE(cells.find("<td class=\"tela\"><img class=\"previa\" data-bpp=\"2\" data-forma=\"tela\" style=\"width:16px\""),
+              std::string::npos);
+    EXPECT_NE(cells.find("data-forma=\"tiles\""), std::string::npos);
+    size_t sheet_row = page.find("<tr data-arquivo=\"grafico_c1e391.bin\"");
+    ASSERT_NE(sheet_row, std::string::npos);
+    EXPECT_EQ(page.substr(sheet_row, page.find("</tr>", sheet_row) - sheet_row).find("data-forma=\"tela\""),
+              std::string::npos);
+
     process_result listed = gmtool({"settings", map_key});
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out, "c1e396: tela de 2 bpp: tiles de c1e391, mapa deste gráfico, 2 entradas por linha, "

@@ -651,3 +651,46 @@ TEST(GfxScreen, RecordReadsBack)
     EXPECT_FALSE(is_screen_record("version=1;graphic=c1e391;bpp=4"));
     EXPECT_EQ(screen_crc(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
 }
+
+// A tile another screen changed after this one was exported: cells that still
+// show it as exported leave it as it is now; an edit of it here still wins.
+TEST(GfxScreen, TilesAsExportedKeepWhatAnotherScreenWrote)
+{
+    const int bpp = 4;
+    std::vector<uint8_t> tiles = tile_graphic(3, bpp);
+    tile_arrangement map = arrangement_of(2, {cell(0), cell(1, 0, true, false)});
+    screen_form form;
+    form.bpp = bpp;
+    palette colours = distinct_colours(bpp);
+    screen_picture drawn = render(map, tiles, form, colours);
+    auto exported = shown_tile_crcs(map, tiles.data(), tiles.size(), form);
+    ASSERT_EQ(exported.size(), 2u);
+
+    std::vector<uint8_t> now = tiles;  // another screen's import changed tile 1
+    now[32 + 5] ^= 0xFF;
+    screen_import_request request;
+    request.arrangement = &map;
+    request.tiles = now.data();
+    request.tiles_size = now.size();
+    request.form = form;
+    request.colours = colours;
+    request.exported = &exported;
+    decoded_png image = as_decoded(drawn);
+    for (bool retile : {false, true}) {
+        request.retile = retile;
+        screen_import_result result;
+        screen_import_problem problem;
+        ASSERT_EQ(screen_from_png(image, request, result, problem), screen_import_ok);
+        EXPECT_EQ(result.tiles, now) << retile;
+        EXPECT_FALSE(result.map_changed);
+    }
+    // An edit of tile 1 here is written over the other screen's.
+    set_pixel(image, 15, 0, (image.values[15] + 1) % 16);
+    request.retile = false;
+    screen_import_result result;
+    screen_import_problem problem;
+    ASSERT_EQ(screen_from_png(image, request, result, problem), screen_import_ok);
+    EXPECT_EQ(result.changed_tiles, (std::vector<uint32_t>{1}));
+    EXPECT_NE(result.tiles, now);
+    EXPECT_TRUE(std::equal(now.begin(), now.begin() + 32, result.tiles.begin()));
+}

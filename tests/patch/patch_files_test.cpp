@@ -168,8 +168,8 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
         const char* rom;
         std::string message;
     } cases[] = {
-        {"no format", {'B', 'P', 'S', '2', 0, 0, 0}, "original.sfc", "O arquivo [bad] não é um patch BPS nem IPS."},
-        {"empty file", {}, "original.sfc", "O arquivo [bad] não é um patch BPS nem IPS."},
+        {"no format", {'B', 'P', 'S', '2', 0, 0, 0}, "original.sfc", "O arquivo [bad] não é um patch BPS, UPS, IPS nem xdelta (VCDIFF)."},
+        {"empty file", {}, "original.sfc", "O arquivo [bad] não é um patch BPS, UPS, IPS nem xdelta (VCDIFF)."},
         {"cut short", bytes(good.begin(), good.begin() + 18), "original.sfc", checksum_wrong},
         {"footer cut", bytes(good.begin(), good.end() - 1), "original.sfc", checksum_wrong},
         {"a byte changed", flipped, "original.sfc", checksum_wrong},

@@ -81,6 +81,8 @@ TEST(PatchFormats, RoundTripsOfEveryPairInEveryFormat)
         SCOPED_TRACE(pair.name);
         for (const patch_format_row& row : patch_formats) {
             SCOPED_TRACE(row.name);
+            if (row.make == nullptr)
+                continue;  // applied only (VCDIFF: its own tests, and xdelta3's patches)
             bytes patch;
             ASSERT_EQ(row.make(pair.source.data(), pair.source.size(), pair.target.data(), pair.target.size(), patch),
                       patch_made);
@@ -102,9 +104,9 @@ TEST(PatchFormats, RoundTripsOfEveryPairInEveryFormat)
 // one apart, so a patch never goes to another format's applier.
 TEST(PatchFormats, TableTellsEveryFormatByMagicAndExtension)
 {
-    for (patch_format format : {patch_bps, patch_ips})
+    for (patch_format format : {patch_bps, patch_ips, patch_ups, patch_vcdiff})
         EXPECT_EQ(patch_format_info(format).format, format);
-    ASSERT_EQ(patch_format_count, 2u);
+    ASSERT_EQ(patch_format_count, 4u);
     EXPECT_STREQ(patch_formats[0].name, "BPS");  // the default: the format to publish
     for (const patch_format_row& row : patch_formats) {
         SCOPED_TRACE(row.name);
@@ -121,11 +123,16 @@ TEST(PatchFormats, TableTellsEveryFormatByMagicAndExtension)
         for (const patch_format_row& other : patch_formats)
             if (&other != &row) {
                 EXPECT_STRNE(other.extension, row.extension);
-                EXPECT_STRNE(other.option, row.option);
+                if (other.option != nullptr && row.option != nullptr) {
+                    EXPECT_STRNE(other.option, row.option);
+                }
             }
     }
-    EXPECT_EQ(patch_extension_list("*.", ";"), "*.bps;*.ips");
-    EXPECT_EQ(patch_format_names(), "BPS nem IPS");
+    // Only a format that is only applied has no option and no maker.
+    for (const patch_format_row& row : patch_formats)
+        EXPECT_EQ(row.option == nullptr, row.make == nullptr) << row.name;
+    EXPECT_EQ(patch_extension_list("*.", ";"), "*.bps;*.ups;*.ips;*.xdelta");
+    EXPECT_EQ(patch_format_names(), "BPS, UPS, IPS nem xdelta (VCDIFF)");
 }
 
 TEST(PatchFormats, BpsNumbersOfOneTwoThreeAndFourBytes)

@@ -138,10 +138,11 @@ TEST(Win32GmtoolInsert, PathLengthIsCountedInCharacters)
             EXPECT_EQ(extract.status, 0) << extract.err;
         } else {
             EXPECT_EQ(extract.status, 1);
-            EXPECT_EQ(extract.err.rfind("Caminho longo demais (o Windows aceita at\xE9 259 caracteres): [" +
-                                            code_page_from_utf8(here.c_str(), 1252), 0),
-                      0u)
-                << extract.err;
+            // The loading's line first (standard error holds both), then the reason.
+            const std::string reason = "Caminho longo demais (o Windows aceita at\xE9 259 caracteres): [" +
+                                       code_page_from_utf8(here.c_str(), 1252);
+            EXPECT_EQ(extract.err.rfind("Erro ao abrir arquivo [", 0), 0u) << extract.err;
+            EXPECT_NE(extract.err.find("]\r\n" + reason), std::string::npos) << extract.err;
         }
     }
 }

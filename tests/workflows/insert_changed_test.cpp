@@ -302,6 +302,75 @@ TEST(InsertChanged, ChangedGraphicsThatDoNotFitAreRefusedNamingTheBytesMissing)
     }
 }
 
+// Best fit between two holes of the same size takes the lower one, so the
+// same inputs give the same bytes whatever order the holes were made in.
+TEST(InsertChanged, BestFitTiesGoToTheLowestAddress)
+{
+    changed_project t;
+    insert_report full;
+    ASSERT_EQ(insert({}, &full), 0) << error_text;
+    auto packed_of = [](const bytes& content) {
+        lz_encoder encoder;
+        encoder.method = lz_reference;
+        EXPECT_EQ(lz_compress(encoder, content.data(), content.size()), 0);
+        return static_cast<uint32_t>(encoder.packed_size);
+    };
+    // Two graphics far apart whose streams take the same room.
+    int low = -1, high = -1;
+    for (int i = 0; i < 356 && high < 0; ++i) {
+        if (!compressible(t, full, i) || full.placements[static_cast<size_t>(i)].packed_size < 48)
+            continue;
+        for (int j = i + 2; j < 356; ++j)
+            if (compressible(t, full, j) &&
+                full.placements[static_cast<size_t>(j)].packed_size == full.placements[static_cast<size_t>(i)].packed_size) {
+                low = i;
+                high = j;
+                break;
+            }
+    }
+    ASSERT_GE(high, 0) << "no two streams of one size";
+    const uint32_t hole = full.placements[static_cast<size_t>(low)].packed_size;
+    // Both grow and move out: their old places are two holes of that size.
+    t.edit(high, noise(t.file(high).size(), 31));
+    t.edit(low, noise(t.file(low).size(), 32));
+    insert_report moved;
+    ASSERT_EQ(insert(changed_only(), &moved), 0) << error_text;
+    ASSERT_EQ(moved.placements.size(), 2u);
+    for (const insert_placement& p : moved.placements)
+        ASSERT_EQ(p.kind, placement_in_free);
+
+    // A third graphic grown to fit either hole exactly or nearly.
+    int k = -1;
+    bytes grown;
+    for (int c = 0; c < 356 && k < 0; ++c) {
+        if (c == low || c == high || !compressible(t, full, c) ||
+            full.placements[static_cast<size_t>(c)].packed_size + 8 > hole)
+            continue;
+        const bytes original = t.file(c);
+        for (size_t m = original.size(); m > 0; --m) {
+            bytes candidate = original;
+            const bytes part = noise(m, 33);
+            std::copy(part.begin(), part.end(), candidate.begin());
+            uint32_t size = packed_of(candidate);
+            if (size <= hole) {
+                if (size > full.placements[static_cast<size_t>(c)].packed_size) {
+                    k = c;
+                    grown = candidate;
+                }
+                break;
+            }
+        }
+    }
+    ASSERT_GE(k, 0) << "no graphic to grow into the holes";
+    t.edit(k, grown);
+    insert_report report;
+    ASSERT_EQ(insert(changed_only(), &report), 0) << error_text;
+    ASSERT_EQ(report.placements.size(), 1u);
+    EXPECT_EQ(report.placements[0].kind, placement_in_free);
+    EXPECT_EQ(report.placements[0].new_pointer & 0x3FFFFF, full.placements[static_cast<size_t>(low)].new_pointer & 0x3FFFFF);
+    expect_round_trip(t);
+}
+
 // Room that exists only in holes too small for the grown graphic: the movable
 // streams are laid again from the area's start, and every graphic stays whole.
 TEST(InsertChanged, HolesTooSmallForAGrownGraphicAreJoined)

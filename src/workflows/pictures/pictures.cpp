@@ -702,7 +702,7 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
     std::map<uint32_t, const catalogue_record*> record_now;
     for (const catalogue_record& record : space.records)
         record_now[record.record] = &record;
-    std::vector<std::vector<uint8_t>> contents(chosen.size());
+    std::vector<std::vector<uint8_t>> contents(chosen.size()), screens(chosen.size()), sheets(chosen.size());
     std::vector<catalogue_graphic> graphics(chosen.size());
     for (size_t k = 0; k < chosen.size(); ++k) {
         const project_entry& entry = reading.entries[chosen[k]];
@@ -733,7 +733,34 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
             graphic.own_tiles_per_row = own->tiles_per_row;
             if (!(graphic.own_colours = palettes.find(own->palette, own->bpp)))
                 return 1;
-            fits = fits && catalogue_own_preview_fits(graphic.size, own->bpp, own->tiles_per_row);
+            if (own->arrangement.arranged) {
+                // Its screen, beside the sheet of the tiles it draws from.
+                planned_output screen;
+                bool edited = false;
+                if (plan_screen_export(entry, *own, reading, inputs, false, screen, edited, nullptr) != 0)
+                    return 1;
+                screens[k] = std::move(screen.bytes);
+                std::string tiles = graphic_file_path(record_text(own->arrangement.tiles));
+                for (const project_entry& other : reading.entries)
+                    if (other.address == own->arrangement.tiles)
+                        tiles = graphic_file_path(other.pointer_text);
+                if (read_input(tiles, sheets[k], inputs) != 0)
+                    return 1;
+                graphic.screen_png = &screens[k];
+                // The width from the PNG's header (its first chunk, IHDR, as every PNG has it).
+                const std::vector<uint8_t>& made = screens[k];
+                graphic.screen_width = made.size() >= 24 ? (uint32_t{made[16]} << 24 | uint32_t{made[17]} << 16 |
+                                                             uint32_t{made[18]} << 8 | made[19])
+                                                         : 0;
+                graphic.sheet_bytes = sheets[k].data();
+                graphic.sheet_size = sheets[k].size();
+                picture_palette_choice first_row = own->palette;
+                first_row.row = 0;
+                if (!(graphic.own_colours = palettes.find(first_row, own->bpp)))
+                    return 1;
+            } else {
+                fits = fits && catalogue_own_preview_fits(graphic.size, own->bpp, own->tiles_per_row);
+            }
             // The graphic's own colours at the depths up to its own: the
             // start of its row (at a greater depth they would be a guess).
             if (!palette_given && own->palette.source != palette_grey) {

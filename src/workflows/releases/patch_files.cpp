@@ -11,51 +11,11 @@
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/releases/release_files.h"
 #include "workflows/releases/releases_texts.h"
 #include "workflows/rom_jobs/rom_jobs.h"
 
 namespace {
-
-// Inputs are ROMs and patches; nothing of the kind comes near this.
-constexpr uint64_t largest_input = 64u << 20;
-
-int read_input(const char* path, std::vector<uint8_t>& bytes, file_identity* identity)
-{
-    file_status read = read_regular_file(path, largest_input, bytes, identity);
-    if (read == file_ok)
-        return 0;
-    if (read == file_open_failed || read == file_read_failed)
-        return report_failure(text_patch_file_unreadable, path);
-    return report_file_failure(read, path);
-}
-
-// The output may be none of the inputs (links followed) and must be a file
-// that can be replaced; checked before anything is written.
-int check_output(const char* output, const file_identity* inputs, size_t count)
-{
-    file_identity identity;
-    if (identify_file(output, identity) == file_ok) {
-        for (size_t i = 0; i < count; ++i)
-            if (same_file(identity, inputs[i]))
-                return report_failure(text_patch_output_is_input, output);
-    }
-    replace_status status = check_replaceable(output);
-    if (status == replace_not_regular)
-        return report_failure(text_output_not_regular, output);
-    if (status != replace_done)
-        return report_failure(text_patch_output_unwritable, output);
-    return 0;
-}
-
-int write_output(const char* output, const std::vector<uint8_t>& bytes)
-{
-    replace_status status = replace_file_atomically(output, bytes.data(), bytes.size());
-    if (status == replace_done)
-        return 0;
-    if (status == replace_not_regular)
-        return report_failure(text_output_not_regular, output);
-    return report_failure(text_patch_output_failed, output);
-}
 
 int digests_of(const uint8_t* bytes, size_t count, digest_set& digests, bool all = true)
 {
@@ -92,6 +52,8 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
     size_t source_size = original.size() - source_start;
     const uint8_t* target = modified.data() + target_start;
     size_t target_size = modified.size() - target_start;
+    if (row.make == nullptr)
+        return report_failure(text_patch_not_made, row.name);
     patch_make_status made = row.make(source, source_size, target, target_size, patch);
     if (made != patch_made)
         return report_patch_failure(made);
@@ -110,13 +72,13 @@ int make_patch_file(const char* original_path, const char* modified_path, const 
         std::vector<uint8_t> original;
         std::vector<uint8_t> modified;
         file_identity inputs[2];
-        if (read_input(original_path, original, &inputs[0]) != 0 ||
-            read_input(modified_path, modified, &inputs[1]) != 0 || check_output(patch_path, inputs, 2) != 0)
+        if (read_release_input(original_path, original, &inputs[0]) != 0 ||
+            read_release_input(modified_path, modified, &inputs[1]) != 0 || check_release_output(patch_path, inputs, 2) != 0)
             return 1;
         std::vector<uint8_t> patch;
         if (make_patch_bytes(original, modified, format, patch, report) != 0)
             return 1;
-        return write_output(patch_path, patch);
+        return write_release_output(patch_path, patch);
     } catch (const std::bad_alloc&) {
         return report_failure("%s", text_no_memory);
     }
@@ -131,8 +93,8 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
         std::vector<uint8_t> patch;
         std::vector<uint8_t> rom;
         file_identity inputs[2];
-        if (read_input(patch_path, patch, &inputs[0]) != 0 || read_input(rom_path, rom, &inputs[1]) != 0 ||
-            check_output(output_path, inputs, 2) != 0)
+        if (read_release_input(patch_path, patch, &inputs[0]) != 0 || read_release_input(rom_path, rom, &inputs[1]) != 0 ||
+            check_release_output(output_path, inputs, 2) != 0)
             return 1;
         const patch_format_row* row = patch_format_of_magic(patch.data(), patch.size());
         if (row == nullptr)
@@ -140,29 +102,35 @@ int apply_patch_file(const char* patch_path, const char* rom_path, const char* o
         r.format = row->format;
         r.rom_headered = copier_header_present == copier_header_of(rom.size());
         r.rom_odd_size = copier_header_of(rom.size()) == copier_header_odd_size;
-        // A format that works on the image: the header goes back in front of the result.
+        // A format that works on the image: the header goes back in front of
+        // the result. A patch that does not fit is tried the other way: one
+        // made on the whole headered file by a tool that keeps headers, or a
+        // VCDIFF made on the image.
         size_t start = patch_start(*row, rom.size());
         std::vector<uint8_t> result;
         patch_apply_details details;
         patch_apply_status applied =
             row->apply(patch.data(), patch.size(), rom.data() + start, rom.size() - start, result, details);
-        if ((applied == patch_other_source || applied == patch_already_applied) && start > 0) {
-            // A patch made on the whole headered file by a tool that keeps
-            // headers: it fits the file as it is, and its result is whole.
-            patch_apply_details whole;
-            patch_apply_status as_file = row->apply(patch.data(), patch.size(), rom.data(), rom.size(), result, whole);
-            if (as_file == patch_applied || as_file == patch_already_applied) {
-                applied = as_file;
-                details = whole;
-                start = 0;
+        bool other_rom = applied == patch_other_source || applied == patch_already_applied ||
+                         applied == patch_window_mismatch || applied == patch_window_past_source;
+        if (other_rom && r.rom_headered && row->format != patch_ips) {
+            size_t other = start > 0 ? 0 : static_cast<size_t>(copier_header_size);
+            patch_apply_details second;
+            patch_apply_status as_other =
+                row->apply(patch.data(), patch.size(), rom.data() + other, rom.size() - other, result, second);
+            if (as_other == patch_applied || as_other == patch_already_applied) {
+                applied = as_other;
+                details = second;
+                start = other;
             }
         }
         if (applied != patch_applied)
             return report_patch_failure(applied, details, patch_path, rom_path);
         r.header_kept = start > 0;
+        r.source_checked = details.source_checked;
         if (start > 0)
             result.insert(result.begin(), rom.begin(), rom.begin() + static_cast<std::ptrdiff_t>(start));
-        if (write_output(output_path, result) != 0)
+        if (write_release_output(output_path, result) != 0)
             return 1;
         r.output_size = result.size();
         r.output_crc32 = crc32_of(result.data(), result.size());
@@ -206,7 +174,7 @@ int describe_rom_file(const char* rom_path, rom_info_report& report)
 {
     try {
         std::vector<uint8_t> file;
-        if (read_input(rom_path, file, nullptr) != 0)
+        if (read_release_input(rom_path, file, nullptr) != 0)
             return 1;
         return describe_rom_bytes(file, report);
     } catch (const std::bad_alloc&) {
@@ -225,14 +193,14 @@ int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>
         (!options.output_path.empty() && same_existing_file(options.patch_path, options.output_path)))
         return report_failure(text_insertion_patch_clash, path);
     file_identity none;
-    if (check_output(path, &none, 0) != 0)
+    if (check_release_output(path, &none, 0) != 0)
         return 1;
     return make_patch_bytes(before, after, options.patch_type, patch, nullptr);
 }
 
 int write_insertion_patch(const std::string& path, const std::vector<uint8_t>& patch, insert_report& report)
 {
-    if (write_output(path.c_str(), patch) != 0)
+    if (write_release_output(path.c_str(), patch) != 0)
         return 1;
     report.patch_size = patch.size();
     return 0;

@@ -25,8 +25,8 @@ struct make_patch_report {
 };
 
 // The patch, in memory, that turns original into modified (whole files).
-// BPS takes a copier header off each before comparing; IPS compares the files
-// as they are. Returns 0, or 1 with error_text set.
+// BPS and UPS take a copier header off each before comparing; IPS compares
+// the files as they are. VCDIFF is applied only. Returns 0, or 1 with error_text set.
 int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uint8_t>& modified, patch_format format,
                      std::vector<uint8_t>& patch, make_patch_report* report);
 
@@ -39,8 +39,9 @@ struct apply_patch_report {
     patch_format format = patch_bps;
     bool rom_headered = false;     // the ROM had a copier header
     bool rom_odd_size = false;     // neither whole banks nor banks and a copier header: taken as it is
-    bool header_kept = false;      // BPS applied to the image and the header put back on the output
-                                   // (a BPS made on the whole headered file is applied to it as it is)
+    bool header_kept = false;      // applied to the image and the header put back on the output (BPS and
+                                   // UPS made on the image, as they should be; VCDIFF only when made so)
+    bool source_checked = true;    // false: nothing in the patch ties it to the ROM (IPS, VCDIFF without Adler-32)
     uint64_t output_size = 0;
     uint32_t output_crc32 = 0;     // of the file written
     std::string written_path;

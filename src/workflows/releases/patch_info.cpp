@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/messages.h"
+#include "patch/vcdiff.h"
 #include "project/text_encoding.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/releases/releases_texts.h"
@@ -52,6 +53,36 @@ std::string indented(const std::string& text)
     return out;
 }
 
+// Text the patch carries, shown as UTF-8 (else read as Windows-1252).
+std::string carried_text(const std::string& text)
+{
+    return indented(is_utf8(text) ? text : utf8_from_windows_1252(text));
+}
+
+std::string vcdiff_info_text(const patch_description& d)
+{
+    std::string text = text_patch_info_vcdiff;
+    unsigned long long size = d.target_size;
+    text += d.windows == 1 ? line(text_patch_info_windows_one, size)
+                           : line(text_patch_info_windows, size, static_cast<unsigned long long>(d.windows));
+    text += line(text_patch_info_reads_source, static_cast<unsigned long long>(d.source_read_end));
+    text += d.every_window_checked ? text_patch_info_adler_every : text_patch_info_adler_missing;
+    const char* name = vcdiff_compressor_name(d.compressor_id);
+    if (d.compressor_id == 0)
+        text += text_patch_info_compressor_none;
+    else if (!d.sections_compressed)
+        text += line(text_patch_info_compressor_unused, name ? name : "?");
+    else if (!name)
+        text += line(text_patch_info_compressor_unknown, static_cast<unsigned>(d.compressor_id));
+    else if (d.compressor_id == vcdiff_compressor_lzma)
+        text += line(text_patch_info_compressor, name);
+    else
+        text += line(text_patch_info_compressor_missing, name);
+    if (!d.application_header.empty())
+        text += text_patch_info_application + carried_text(d.application_header);
+    return text;
+}
+
 }  // namespace
 
 std::string patch_info_text(const patch_description& d)
@@ -66,12 +97,16 @@ std::string patch_info_text(const patch_description& d)
             text += line(text_patch_info_truncates, static_cast<unsigned long long>(d.truncated_size));
         return text + text_patch_info_ips_unknown_rom;
     }
-    text = text_patch_info_bps;
+    if (d.format == patch_vcdiff)
+        return vcdiff_info_text(d);
+    text = d.format == patch_ups ? text_patch_info_ups : text_patch_info_bps;
     text += line(text_patch_info_source, static_cast<unsigned long long>(d.source_size), d.source_crc);
     text += line(text_patch_info_target, static_cast<unsigned long long>(d.target_size), d.target_crc);
     text += d.patch_crc_found == d.patch_crc_recorded
                 ? line(text_patch_info_crc_right, d.patch_crc_recorded)
                 : line(text_patch_info_crc_wrong, d.patch_crc_recorded, d.patch_crc_found);
+    if (d.format == patch_ups)
+        return text;
     if (d.metadata.empty())
         return text + text_patch_info_no_metadata;
     if (is_utf8(d.metadata))

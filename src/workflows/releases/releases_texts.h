@@ -46,7 +46,50 @@ constexpr const char text_patch_info_written_end[] = "Grava até o byte %llu do 
 constexpr const char text_patch_info_truncates[] = "Corta o resultado em %llu bytes\n";
 constexpr const char text_patch_info_ips_unknown_rom[] =
     "O formato IPS não guarda tamanhos nem CRC32: não diz para qual ROM é.\n";
+constexpr const char text_patch_info_ups[] = "Patch UPS\n";
+constexpr const char text_patch_info_vcdiff[] = "Patch xdelta (VCDIFF)\n";
+constexpr const char text_patch_info_windows_one[] = "Resultado: %llu bytes, em 1 janela\n";
+constexpr const char text_patch_info_windows[] = "Resultado: %llu bytes, em %llu janelas\n";
+constexpr const char text_patch_info_reads_source[] =
+    "ROM de origem: lida até o byte %llu (o formato não guarda o tamanho nem o CRC32 dela)\n";
+constexpr const char text_patch_info_adler_every[] = "Adler-32 de cada janela: sim (confere a ROM ao aplicar)\n";
+constexpr const char text_patch_info_adler_missing[] =
+    "Adler-32 de cada janela: não (xdelta3 -n): nada confere a ROM nem o resultado\n";
+constexpr const char text_patch_info_compressor_none[] = "Compressão secundária: nenhuma\n";
+constexpr const char text_patch_info_compressor[] = "Compressão secundária: %s\n";
+constexpr const char text_patch_info_compressor_missing[] =
+    "Compressão secundária: %s (este programa não a tem: não aplica este patch)\n";
+constexpr const char text_patch_info_compressor_unused[] = "Compressão secundária: %s (em nenhuma seção)\n";
+constexpr const char text_patch_info_compressor_unknown[] = "Compressão secundária: desconhecida (número %u)\n";
+constexpr const char text_patch_info_application[] = "Cabeçalho de aplicação (xdelta3):\n";
 constexpr const char text_patch_info_damaged[] = "O patch [%s] está danificado: o cabeçalho ou os registros terminam antes do fim.";
+
+// ---- combining patches ----
+constexpr const char text_combine_clean_headered[] =
+    "A ROM limpa [%s] tem cabeçalho de copiadora: os patches BPS e UPS são feitos sobre a imagem sem ele. "
+    "Tire os 512 bytes do começo e combine sobre a imagem.";
+constexpr const char text_combine_ips[] =
+    "O patch [%s] é IPS: o formato não tem somas de verificação, então não há como saber se ele é para a ROM limpa "
+    "nem em que ordem aplicá-lo. Use um patch BPS, UPS ou xdelta.";
+constexpr const char text_combine_unchecked[] =
+    "O patch [%s] não tem somas de verificação (xdelta3 -n): não há como saber se ele é para a ROM limpa nem em que "
+    "ordem aplicá-lo.";
+constexpr const char text_combine_no_order[] =
+    "Nada foi gravado: nenhuma ordem serve, pois estes patches não partem da ROM limpa [%s] (CRC32 %08X, %llu bytes) "
+    "nem do resultado de outro dos patches:\n";
+constexpr const char text_combine_wants[] = "  [%s] é para uma ROM de CRC32 %08X (%llu bytes)\n";
+constexpr const char text_combine_already[] = "  [%s] já está aplicado nela: o resultado dele tem esse CRC32\n";
+constexpr const char text_combine_windows_differ[] =
+    "  [%s]: as somas Adler-32 das janelas não conferem com nenhuma dessas ROMs\n";
+constexpr const char text_combine_sizes[] =
+    "Nada foi gravado: os patches dão ROMs de tamanhos diferentes, e bytes em lugares diferentes não se combinam:\n";
+constexpr const char text_combine_size_line[] = "  [%s]: 0x%llX (%llu) bytes\n";
+constexpr const char text_combine_conflicts_one[] =
+    "Nada foi gravado: dois patches dão bytes diferentes aos mesmos lugares da ROM (1 trecho):\n";
+constexpr const char text_combine_conflicts[] =
+    "Nada foi gravado: dois patches dão bytes diferentes aos mesmos lugares da ROM (%llu trechos):\n";
+constexpr const char text_combine_conflict_one[] = "  0x%06llX (%llu), 1 byte: [%s] e [%s]\n";
+constexpr const char text_combine_conflict[] = "  0x%06llX (%llu), 0x%llX (%llu) bytes: [%s] e [%s]\n";
 
 // ---- the release ----
 constexpr const char text_release_needs_name[] =

@@ -20,7 +20,6 @@ namespace {
 constexpr uint64_t rom_growth_step = rom_bank_size;
 
 constexpr uint64_t table_start = graphics_table_range.begin;
-constexpr uint64_t table_end = graphics_table_range.end;
 
 uint32_t last_byte(const byte_range& range) { return static_cast<uint32_t>(range.end - 1); }
 
