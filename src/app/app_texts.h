@@ -6,7 +6,6 @@ constexpr const char text_message_caption[] = "Atenção!";
 constexpr const char text_chooser_title[] = "Selecione um arquivo";
 constexpr const char text_chooser_filter_name[] = "SNES ROM (*.smc,*.sfc)";
 constexpr const char text_chooser_filter_patterns[] = "*.smc;*.sfc";
-constexpr const char text_compress_success[] = "Arquivos comprimidos com sucesso!";
 
 // "Descomprimir Gráficos" found graphic files that differ from what it would
 // write: how many, the first few names, and the question. Yes overwrites them.

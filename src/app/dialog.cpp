@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "app/app_texts.h"
-#include "app/dialog_menu.h"
+#include "app/dialog_jobs.h"
 #include "app/globals.h"
 #include "base/messages.h"
 #include "project/project_file.h"
 #include "project/project_texts.h"
 #include "rom/snes_rom.h"
-#include "workflows/common/common_texts.h"
 #include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 
 namespace {
 

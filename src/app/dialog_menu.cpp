@@ -18,69 +18,9 @@
 #include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/releases/release.h"
-
-dialog_session session;
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 
 namespace {
-
-// The format "Criar patch BPS…" writes: the one to publish.
-constexpr patch_format dialog_patch_format = patch_bps;
-
-const menu_item_layout file_items[] = {
-    {menu_save_as, text_menu_save_as},
-    {menu_make_patch, text_menu_make_patch},
-    {menu_prepare_release, text_menu_prepare_release},
-    {menu_apply_patch, text_menu_apply_patch},
-    {menu_rom_info, text_menu_rom_info},
-    {0, ""},
-    {menu_exit, text_menu_exit},
-};
-const menu_item_layout picture_items[] = {
-    {menu_export_png, text_menu_export_png},
-    {menu_import_png, text_menu_import_png},
-    {0, ""},
-    {menu_open_catalogue, text_menu_open_catalogue},
-};
-const menu_item_layout option_items[] = {
-    {menu_optimal, text_menu_optimal},
-    {menu_fix_checksum, text_menu_fix_checksum},
-    {menu_keep_backup, text_menu_keep_backup},
-    {menu_only_changed, text_menu_only_changed},
-};
-const menu_item_layout help_items[] = {
-    {menu_about, text_menu_about},
-};
-template <size_t n>
-constexpr menu_popup_layout popup(const char* text, const menu_item_layout (&items)[n])
-{
-    return {text, items, static_cast<int>(n)};
-}
-const menu_popup_layout popups[] = {
-    popup(text_menu_file, file_items),
-    popup(text_menu_pictures, picture_items),
-    popup(text_menu_options, option_items),
-    popup(text_menu_help, help_items),
-};
-
-bool in_menu_bar(int id)
-{
-    for (const menu_popup_layout& p : popups)
-        for (int i = 0; i < p.count; ++i)
-            if (id != 0 && p.items[i].id == id)
-                return true;
-    return false;
-}
-
-bool* option_flag(int id)
-{
-    switch (id) {
-    case menu_optimal: return &session.optimal;
-    case menu_fix_checksum: return &session.fix_checksum;
-    case menu_keep_backup: return &session.keep_backup;
-    case menu_only_changed: return &session.only_changed;
-    default: return nullptr;
-    }
-}
 
 bool requirement_met(menu_platform& ui, menu_requirement need)
 {
@@ -92,26 +32,12 @@ bool requirement_met(menu_platform& ui, menu_requirement need)
     return true;
 }
 
-std::string file_name_of(const std::string& path)
-{
-    size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string folder_of(const std::string& path)
+// The folder a save or open chooser starts in: path up to its last separator,
+// without it; empty (the platform's choice) when path names no folder.
+std::string chooser_folder_of(const std::string& path)
 {
     size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
-}
-
-std::string in_working_folder(const std::string& name)
-{
-    if (working_folder.empty())
-        return name;
-    std::string path = working_folder;
-    if (path.back() != '/' && path.back() != '\\')
-        path += path_separator;
-    return path + name;
 }
 
 // The size of a ROM that was not loaded, which tells its copier header; -1 when unread.
@@ -121,20 +47,6 @@ long long probe_rom_size(const std::string& path)
     if (read_regular_file(path.c_str(), largest_rom_file, bytes) != file_ok)
         return -1;
     return static_cast<long long>(bytes.size());
-}
-
-// A job as the menu runs it: never two at once, no memory reported as such.
-int run_busy(dialog_platform& ui, const std::function<int()>& job)
-{
-    session.busy = true;
-    int result = 1;
-    try {
-        result = ui.run_job(job);
-    } catch (const std::bad_alloc&) {
-        result = report_failure("%s", text_no_memory);
-    }
-    session.busy = false;
-    return result;
 }
 
 void show_failure(menu_platform& ui)
@@ -171,7 +83,7 @@ void save_as_command(menu_platform& ui)
         return show_failure(ui);
     save_chooser_request request{text_save_as_title,           text_chooser_filter_name,
                                  text_chooser_filter_patterns, text_save_as_default_extension,
-                                 folder_of(rom_path),          translated_rom_name(rom_path)};
+                                 chooser_folder_of(rom_path),          translated_rom_name(rom_path)};
     std::string output;
     bool chosen = ui.choose_save_path(request, output);
     back_to_working_folder(ui);
@@ -204,7 +116,7 @@ void make_patch_command(menu_platform& ui)
     static const std::string filter_name = format_text(text_patch_format_filter_name, format.name, format.extension);
     static const std::string patterns = std::string("*.") + format.extension;
     save_chooser_request request{text_make_patch_title, filter_name.c_str(), patterns.c_str(), format.extension,
-                                 folder_of(rom_path), stem_of(rom_path) + "." + format.extension};
+                                 chooser_folder_of(rom_path), stem_of(rom_path) + "." + format.extension};
     std::string output;
     bool chosen = ui.choose_save_path(request, output);
     back_to_working_folder(ui);
@@ -284,7 +196,7 @@ void apply_patch_command(menu_platform& ui)
         return;
     const std::string rom_path = snes_rom.path;
     save_chooser_request save{text_apply_output_title, text_chooser_filter_name, text_chooser_filter_patterns,
-                              text_save_as_default_extension, folder_of(rom_path),
+                              text_save_as_default_extension, chooser_folder_of(rom_path),
                               stem_of(rom_path) + " (" + stem_of(patch_path) + ").sfc"};
     std::string output;
     chosen = ui.choose_save_path(save, output);
@@ -414,26 +326,74 @@ bool strict_number(const std::string& text, int base, unsigned long limit, unsig
     return errno == 0 && value <= limit;
 }
 
+void exit_command(menu_platform& ui) { dialog_close(ui); }
+
+constexpr menu_item_layout separator{0, "", needs_nothing, nullptr, nullptr, false};
+constexpr menu_item_layout command(int id, const char* text, menu_requirement need, void (*handler)(menu_platform&))
+{
+    return {id, text, need, nullptr, handler, false};
+}
+constexpr menu_item_layout option(int id, const char* text, bool dialog_session::*flag)
+{
+    return {id, text, needs_nothing, flag, nullptr, false};
+}
+
+const menu_item_layout file_items[] = {
+    command(menu_save_as, text_menu_save_as, needs_project, save_as_command),
+    command(menu_make_patch, text_menu_make_patch, needs_project, make_patch_command),
+    command(menu_prepare_release, text_menu_prepare_release, needs_project, release_command),
+    command(menu_apply_patch, text_menu_apply_patch, needs_rom, apply_patch_command),
+    command(menu_rom_info, text_menu_rom_info, needs_rom, rom_info_command),
+    separator,
+    {menu_exit, text_menu_exit, needs_nothing, nullptr, exit_command, true},
+};
+const menu_item_layout picture_items[] = {
+    command(menu_export_png, text_menu_export_png, needs_project, export_command),
+    command(menu_import_png, text_menu_import_png, needs_project, import_command),
+    separator,
+    command(menu_open_catalogue, text_menu_open_catalogue, needs_project, catalogue_command),
+};
+const menu_item_layout option_items[] = {
+    option(menu_optimal, text_menu_optimal, &dialog_session::optimal),
+    option(menu_fix_checksum, text_menu_fix_checksum, &dialog_session::fix_checksum),
+    option(menu_keep_backup, text_menu_keep_backup, &dialog_session::keep_backup),
+    option(menu_only_changed, text_menu_only_changed, &dialog_session::only_changed),
+};
+const menu_item_layout help_items[] = {
+    command(menu_about, text_menu_about, needs_nothing, about_command),
+};
+template <size_t n>
+constexpr menu_popup_layout popup(const char* text, const menu_item_layout (&items)[n])
+{
+    return {text, items, static_cast<int>(n)};
+}
+const menu_popup_layout popups[] = {
+    popup(text_menu_file, file_items),
+    popup(text_menu_pictures, picture_items),
+    popup(text_menu_options, option_items),
+    popup(text_menu_help, help_items),
+};
+
+// The item of id in the menu bar, or null.
+const menu_item_layout* menu_item(int id)
+{
+    if (id == 0)
+        return nullptr;
+    for (const menu_popup_layout& p : popups)
+        for (int i = 0; i < p.count; ++i)
+            if (p.items[i].id == id)
+                return &p.items[i];
+    return nullptr;
+}
+
 }  // namespace
 
 menu_bar_layout dialog_menu_bar() { return {popups, static_cast<int>(sizeof popups / sizeof popups[0])}; }
 
 menu_requirement menu_item_requirement(int id)
 {
-    switch (id) {
-    case menu_apply_patch:
-    case menu_rom_info:
-        return needs_rom;
-    case menu_save_as:
-    case menu_make_patch:
-    case menu_prepare_release:
-    case menu_export_png:
-    case menu_import_png:
-    case menu_open_catalogue:
-        return needs_project;
-    default:
-        return needs_nothing;
-    }
+    const menu_item_layout* item = menu_item(id);
+    return item ? item->need : needs_nothing;
 }
 
 std::string translated_rom_name(const std::string& rom_path)
@@ -514,12 +474,12 @@ void menu_refresh(menu_platform& ui)
     menu_bar_layout bar = dialog_menu_bar();
     for (int p = 0; p < bar.count; ++p) {
         for (int i = 0; i < bar.popups[p].count; ++i) {
-            int id = bar.popups[p].items[i].id;
-            if (id == 0)
+            const menu_item_layout& item = bar.popups[p].items[i];
+            if (item.id == 0)
                 continue;
-            ui.enable_menu_item(id, requirement_met(ui, menu_item_requirement(id)));
-            if (const bool* flag = option_flag(id))
-                ui.check_menu_item(id, *flag);
+            ui.enable_menu_item(item.id, requirement_met(ui, item.need));
+            if (item.option)
+                ui.check_menu_item(item.id, session.*item.option);
         }
     }
     ui.set_status_text(status_line().c_str());
@@ -533,78 +493,17 @@ void menu_start(menu_platform& ui)
 
 bool menu_command(menu_platform& ui, int id)
 {
-    if (!in_menu_bar(id))
+    const menu_item_layout* item = menu_item(id);
+    if (!item)
         return false;
     // A greyed item sends nothing, and nothing starts while a job runs.
-    if (session.busy || !requirement_met(ui, menu_item_requirement(id)))
+    if (session.busy || !requirement_met(ui, item->need))
         return true;
-    if (bool* flag = option_flag(id)) {
-        *flag = !*flag;
-    } else {
-        switch (id) {
-        case menu_save_as: save_as_command(ui); break;
-        case menu_make_patch: make_patch_command(ui); break;
-        case menu_prepare_release: release_command(ui); break;
-        case menu_apply_patch: apply_patch_command(ui); break;
-        case menu_rom_info: rom_info_command(ui); break;
-        case menu_export_png: export_command(ui); break;
-        case menu_import_png: import_command(ui); break;
-        case menu_open_catalogue: catalogue_command(ui); break;
-        case menu_about: about_command(ui); break;
-        case menu_exit: dialog_close(ui); return true;
-        default: break;
-        }
-    }
-    menu_refresh(ui);
+    if (item->option)
+        session.*item->option = !(session.*item->option);
+    else
+        item->handler(ui);
+    if (!item->ends_dialog)
+        menu_refresh(ui);
     return true;
-}
-
-int dialog_insertion(dialog_platform& ui, const std::string& output_path)
-{
-    return dialog_insertion(ui, output_path, std::string(), nullptr);
-}
-
-int dialog_insertion(dialog_platform& ui, const std::string& output_path, const std::string& patch_path,
-                     insert_report* outcome)
-{
-    insert_options options;
-    options.patch_path = patch_path;
-    options.patch_type = dialog_patch_format;
-    options.method = session.optimal ? lz_optimal : lz_fast;
-    options.fix_checksum = session.fix_checksum;
-    options.output_path = output_path;
-    options.backup = session.keep_backup;
-    options.only_changed = session.only_changed;
-    insert_report report;
-    int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
-    if (result == 0) {
-        const unsigned used = static_cast<unsigned>(report.used);
-        const unsigned maximum = report.effective_maximum;
-        const unsigned left = static_cast<unsigned>(report.effective_maximum - report.used);
-        session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
-                                       agreeing(used, text_status_used_one, text_status_used), used, used, maximum,
-                                       maximum, agreeing(maximum, text_status_byte, text_status_bytes),
-                                       agreeing(left, text_status_left_one, text_status_left), left, left);
-    } else if (report.packed_all && report.used > report.effective_maximum) {
-        unsigned long long missing = report.used - report.effective_maximum;
-        session.job_line = (takes_singular(missing) ? format_text(text_status_not_fitting_one, missing, missing)
-                                                    : format_text(text_status_not_fitting, missing, missing));
-    } else {
-        session.job_line.clear();
-    }
-    if (outcome)
-        *outcome = report;
-    return result;
-}
-
-int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report)
-{
-    int result = run_busy(ui, [&] { return extract_graphics(snes_rom, options, &report); });
-    if (result == 0)
-        session.job_line =
-            (takes_singular(report.graphics_written) ? format_text(text_status_extracted_one, report.graphics_written,
-                                                                   in_working_folder(graphics_folder).c_str())
-                                                     : format_text(text_status_extracted, report.graphics_written,
-                                                                   in_working_folder(graphics_folder).c_str()));
-    return result;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/dialog_jobs.h"
 #include "app/dialog_platform.h"
 #include "workflows/pictures/pictures.h"
 #include "workflows/rom_jobs/rom_jobs.h"
@@ -26,12 +27,28 @@ constexpr int menu_only_changed = 40023;
 constexpr int menu_keep_backup = 40024;
 constexpr int menu_about = 40031;
 
-// The menu bar as the platform builds it: popups in order, each a run of items;
-// an item of id 0 is a separator.
+// What an item needs before it may be used.
+enum menu_requirement {
+    needs_nothing = 0,
+    needs_rom = 1,      // what enables "Descomprimir Gráficos"
+    needs_project = 2,  // what enables "Comprimir Gráficos"
+};
+
+struct menu_platform;
+
+// One item of the menu bar, the one place it is described: its id and text,
+// what it needs, and either the session's option it switches or the job it
+// starts. An item of id 0 is a separator.
 struct menu_item_layout {
     int id;
     const char* text;
+    menu_requirement need;
+    bool dialog_session::*option;        // an option item's flag (checked in the menu), or null
+    void (*handler)(menu_platform& ui);  // a command item's job, or null
+    bool ends_dialog;                    // the job closes the dialog: nothing is refreshed after it
 };
+
+// The menu bar as the platform builds it: popups in order, each a run of items.
 struct menu_popup_layout {
     const char* text;
     const menu_item_layout* items;
@@ -43,26 +60,9 @@ struct menu_bar_layout {
 };
 menu_bar_layout dialog_menu_bar();
 
-// What an item needs before it may be used.
-enum menu_requirement {
-    needs_nothing = 0,
-    needs_rom = 1,      // what enables "Descomprimir Gráficos"
-    needs_project = 2,  // what enables "Comprimir Gráficos"
-};
+// What the item of id needs (needs_nothing for an id of no item).
 menu_requirement menu_item_requirement(int id);
 
-// The picture options as the small dialog shows and returns them: texts as typed.
-struct picture_dialog_values {
-    // Each graphic in its own settings (the fields greyed); unchecked, the
-    // fields are every graphic's form and are kept as their settings.
-    bool own_settings = true;
-    int bpp = 4;  // 2, 4 or 8
-    std::string width = "16";
-    picture_palette_source palette = palette_grey;
-    std::string palette_file;
-    std::string palette_address;  // hexadecimal HiROM address
-    std::string palette_row = "0";
-};
 
 // "Preparar lançamento…" as its small dialog shows and returns it.
 struct release_dialog_values {
@@ -111,19 +111,6 @@ struct menu_platform : dialog_platform {
     virtual bool open_document(const char* path) = 0;
 };
 
-// The dialog's session: kept from dialog start until it closes.
-struct dialog_session {
-    bool optimal = false;
-    bool fix_checksum = false;
-    bool only_changed = false;
-    bool keep_backup = insert_options{}.backup;  // as insertion itself keeps it
-    picture_dialog_values pictures;
-    std::string job_line;      // the status line's second part: what the last job did
-    std::string probed_path;      // the ROM not loaded whose size probed_size tells
-    long long probed_size = -1;   // -1 unknown (unread)
-    bool busy = false;         // a job is running
-};
-extern dialog_session session;
 
 // After dialog_start: a fresh session, the items' states and the status line.
 void menu_start(menu_platform& ui);
@@ -139,15 +126,6 @@ bool menu_command(menu_platform& ui, int id);
 // then what the last job did.
 std::string status_line();
 
-// The insertion of the dialog's button and of "Salvar ROM como…": the edit
-// fields already in insert_settings, the session's options, output_path empty
-// to patch the project's ROM. Notes the outcome for the status line. Returns 0 or 1.
-int dialog_insertion(dialog_platform& ui, const std::string& output_path);
-// The same written as a BPS patch at patch_path (the ROMs untouched); outcome, when given, gets the report.
-int dialog_insertion(dialog_platform& ui, const std::string& output_path, const std::string& patch_path,
-                     insert_report* outcome);
-// An extraction of the dialog's button; notes the count for the status line.
-int dialog_extraction(dialog_platform& ui, const extract_options& options, extract_report& report);
 
 // The proposed name of "Salvar ROM como…": "NAME (traduzida).sfc" for a ROM
 // path ".../NAME.ext" (either separator).

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_texts.h"
 #include "base/files.h"
 #include "base/hex.h"
 #include "base/messages.h"
@@ -24,6 +23,7 @@
 #include "codec/lz.h"
 #include "rom/snes_rom.h"
 #include "workflows/rom_jobs/rom_jobs.h"
+#include "workflows/rom_jobs/rom_jobs_texts.h"
 #include "workflows/rom_jobs/rom_space.h"
 
 namespace {

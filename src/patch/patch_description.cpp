@@ -25,7 +25,8 @@ void put_le32(std::vector<uint8_t>& out, uint32_t value)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-uint32_t be(const uint8_t* bytes, int count)
+// count bytes (at most 4) as one big-endian number, as IPS writes its offsets and lengths.
+uint32_t read_big_endian(const uint8_t* bytes, int count)
 {
     uint32_t value = 0;
     for (int i = 0; i < count; ++i)
@@ -61,18 +62,18 @@ patch_describe_status describe_ips(const uint8_t* patch, size_t size, patch_desc
     for (;;) {
         if (size - position < 3)
             return patch_describe_damaged;
-        uint32_t offset = be(patch + position, 3);
+        uint32_t offset = read_big_endian(patch + position, 3);
         position += 3;
         if (offset == ips_eof_offset)
             break;
         if (size - position < 2)
             return patch_describe_damaged;
-        uint32_t length = be(patch + position, 2);
+        uint32_t length = read_big_endian(patch + position, 2);
         position += 2;
         if (length == 0) {
             if (size - position < 3)
                 return patch_describe_damaged;
-            length = be(patch + position, 2);
+            length = read_big_endian(patch + position, 2);
             position += 3;
         } else {
             if (size - position < length)
@@ -85,7 +86,7 @@ patch_describe_status describe_ips(const uint8_t* patch, size_t size, patch_desc
     }
     if (size - position >= 3) {
         d.truncates = true;
-        d.truncated_size = be(patch + position, 3);
+        d.truncated_size = read_big_endian(patch + position, 3);
     }
     return patch_described;
 }

@@ -11,6 +11,7 @@
 #include "base/windows_text.h"
 #include "win32/resource.h"
 #include "win32/win32_menu.h"
+#include "win32/win32_text.h"
 
 static_assert(IDD_MAIN_DIALOG == dialog_resource_id && IDC_COMPRESS == control_compress &&
                   IDC_SELECT_ROM == control_select_rom && IDC_EXTRACT == control_extract &&
@@ -20,17 +21,6 @@ static_assert(IDD_MAIN_DIALOG == dialog_resource_id && IDC_COMPRESS == control_c
 win32_blocking_calls win32_calls;
 
 namespace {
-
-// Texts are UTF-8 inside; the dialog's ANSI controls and boxes take the
-// ANSI code page (a character it lacks shows as '?').
-std::string ansi(const char* text) { return code_page_from_utf8(text, CP_ACP); }
-
-std::wstring wide(const char* text)
-{
-    std::wstring out;
-    utf16_from_utf8(text, std::strlen(text), out);
-    return out;
-}
 
 // Copies text into out (capacity bytes), cut where a UTF-8 sequence begins.
 void copy_utf8(const std::string& text, char* out, int capacity)
@@ -55,7 +45,7 @@ void win32_platform::enable_control(int id, bool enabled)
 
 void win32_platform::set_control_text(int id, const char* text)
 {
-    SetWindowTextA(GetDlgItem(dialog_, id), ansi(text).c_str());
+    SetWindowTextA(GetDlgItem(dialog_, id), ansi_text(text).c_str());
 }
 
 void win32_platform::get_control_text(int id, char* text, int capacity)
@@ -71,23 +61,23 @@ void win32_platform::get_control_text(int id, char* text, int capacity)
 
 void win32_platform::message_box(const char* text, const char* caption)
 {
-    win32_calls.message_box(dialog_, ansi(text).c_str(), ansi(caption).c_str(), MB_OK);
+    win32_calls.message_box(dialog_, ansi_text(text).c_str(), ansi_text(caption).c_str(), MB_OK);
 }
 
 bool win32_platform::ask_yes_no(const char* text, const char* caption)
 {
-    return win32_calls.message_box(dialog_, ansi(text).c_str(), ansi(caption).c_str(),
+    return win32_calls.message_box(dialog_, ansi_text(text).c_str(), ansi_text(caption).c_str(),
                                    MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 bool win32_platform::choose_file(const file_chooser_request& request, char* path, int capacity)
 {
     // One filter: its description and its patterns, each ending in a zero, then one more zero.
-    std::wstring filter = wide(request.filter_name);
+    std::wstring filter = path_utf16(request.filter_name);
     filter += L'\0';
-    filter += wide(request.filter_patterns);
+    filter += path_utf16(request.filter_patterns);
     filter += L'\0';
-    std::wstring title = wide(request.title);
+    std::wstring title = path_utf16(request.title);
 
     path[0] = '\0';
     constexpr DWORD chooser_characters = 256;
@@ -112,13 +102,13 @@ bool win32_platform::choose_file(const file_chooser_request& request, char* path
 
 bool win32_platform::set_current_directory(const char* path)
 {
-    std::wstring folder = wide(path);
+    std::wstring folder = path_utf16(path);
     return !folder.empty() && SetCurrentDirectoryW(folder.c_str()) != FALSE;
 }
 
 bool win32_platform::folder_exists(const char* path)
 {
-    std::wstring folder = wide(path);
+    std::wstring folder = path_utf16(path);
     if (folder.empty())
         return false;
     DWORD attributes = GetFileAttributesW(folder.c_str());

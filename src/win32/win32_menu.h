@@ -1,8 +1,7 @@
 // The Windows side of the main dialog's menu bar and status line: the real
 // calls behind menu_platform, the menu built from the logic's layout, the
 // status line painted under the controls, long jobs on a worker thread while
-// the window keeps painting, and the small dialogs (picture options, the
-// release's name and version, a text to copy).
+// the window keeps painting. The small dialogs are in small_dialogs.h.
 #pragma once
 
 #include <windows.h>
@@ -72,14 +71,7 @@ bool menu_window_message(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam
 const std::string& status_text_shown();
 RECT status_area(HWND dialog);
 
-// The procedures of the small dialogs (resources IDD_PICTURE_OPTIONS and
-// IDD_TEXT_BOX); lparam points to a picture_dialog_values, or to a
-// text_box_content.
-struct text_box_content {
-    const char* text;     // '\n' line breaks
-    const char* caption;
-};
-INT_PTR CALLBACK picture_options_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-INT_PTR CALLBACK text_box_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-// IDD_RELEASE_OPTIONS; lparam points to a release_dialog_values.
-INT_PTR CALLBACK release_options_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// The open chooser of the menu's jobs (the wide one, through win32_menu_calls):
+// an existing file, any path length. False when cancelled.
+bool choose_existing_file(HWND owner, const char* title, const char* filter_name, const char* filter_patterns,
+                          std::string& path);

@@ -247,8 +247,14 @@ TEST(DialogMenuBar, PopupsItemsAndAccelerators)
         SCOPED_TRACE(want[p].text);
         EXPECT_STREQ(bar.popups[p].text, want[p].text);
         std::vector<std::pair<int, std::string>> items;
-        for (int i = 0; i < bar.popups[p].count; ++i)
-            items.emplace_back(bar.popups[p].items[i].id, bar.popups[p].items[i].text);
+        for (int i = 0; i < bar.popups[p].count; ++i) {
+            const menu_item_layout& item = bar.popups[p].items[i];
+            items.emplace_back(item.id, item.text);
+            // Each item does one thing: a separator nothing, an option switches its flag, a command runs its job.
+            const int roles = (item.option != nullptr) + (item.handler != nullptr);
+            EXPECT_EQ(roles, item.id == 0 ? 0 : 1) << item.id;
+            EXPECT_EQ(menu_item_requirement(item.id), item.need) << item.id;
+        }
         EXPECT_EQ(items, want[p].items);
     }
 }

@@ -1,6 +1,5 @@
 #include "workflows/releases/patch_info.h"
 
-#include <cstdarg>
 #include <new>
 #include <vector>
 
@@ -14,20 +13,6 @@
 namespace {
 
 constexpr uint64_t largest_input = 64u << 20;
-
-std::string line(const char* format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
-std::string line(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string text = format_whole(format, args);
-    va_end(args);
-    return text;
-}
 
 // The metadata's lines, indented; CR LF and lone CR end lines as LF does,
 // and blank lines at the end are dropped.
@@ -63,21 +48,21 @@ std::string vcdiff_info_text(const patch_description& d)
 {
     std::string text = text_patch_info_vcdiff;
     unsigned long long size = d.target_size;
-    text += d.windows == 1 ? line(text_patch_info_windows_one, size)
-                           : line(text_patch_info_windows, size, static_cast<unsigned long long>(d.windows));
-    text += line(text_patch_info_reads_source, static_cast<unsigned long long>(d.source_read_end));
+    text += d.windows == 1 ? format_text(text_patch_info_windows_one, size)
+                           : format_text(text_patch_info_windows, size, static_cast<unsigned long long>(d.windows));
+    text += format_text(text_patch_info_reads_source, static_cast<unsigned long long>(d.source_read_end));
     text += d.every_window_checked ? text_patch_info_adler_every : text_patch_info_adler_missing;
     const char* name = vcdiff_compressor_name(d.compressor_id);
     if (d.compressor_id == 0)
         text += text_patch_info_compressor_none;
     else if (!d.sections_compressed)
-        text += line(text_patch_info_compressor_unused, name ? name : "?");
+        text += format_text(text_patch_info_compressor_unused, name ? name : "?");
     else if (!name)
-        text += line(text_patch_info_compressor_unknown, static_cast<unsigned>(d.compressor_id));
+        text += format_text(text_patch_info_compressor_unknown, static_cast<unsigned>(d.compressor_id));
     else if (d.compressor_id == vcdiff_compressor_lzma)
-        text += line(text_patch_info_compressor, name);
+        text += format_text(text_patch_info_compressor, name);
     else
-        text += line(text_patch_info_compressor_missing, name);
+        text += format_text(text_patch_info_compressor_missing, name);
     if (!d.application_header.empty())
         text += text_patch_info_application + carried_text(d.application_header);
     return text;
@@ -91,20 +76,20 @@ std::string patch_info_text(const patch_description& d)
     if (d.format == patch_ips) {
         text = text_patch_info_ips;
         text += d.records == 1 ? std::string(text_patch_info_records_one)
-                               : line(text_patch_info_records, static_cast<unsigned long long>(d.records));
-        text += line(text_patch_info_written_end, static_cast<unsigned long long>(d.written_end));
+                               : format_text(text_patch_info_records, static_cast<unsigned long long>(d.records));
+        text += format_text(text_patch_info_written_end, static_cast<unsigned long long>(d.written_end));
         if (d.truncates)
-            text += line(text_patch_info_truncates, static_cast<unsigned long long>(d.truncated_size));
+            text += format_text(text_patch_info_truncates, static_cast<unsigned long long>(d.truncated_size));
         return text + text_patch_info_ips_unknown_rom;
     }
     if (d.format == patch_vcdiff)
         return vcdiff_info_text(d);
     text = d.format == patch_ups ? text_patch_info_ups : text_patch_info_bps;
-    text += line(text_patch_info_source, static_cast<unsigned long long>(d.source_size), d.source_crc);
-    text += line(text_patch_info_target, static_cast<unsigned long long>(d.target_size), d.target_crc);
+    text += format_text(text_patch_info_source, static_cast<unsigned long long>(d.source_size), d.source_crc);
+    text += format_text(text_patch_info_target, static_cast<unsigned long long>(d.target_size), d.target_crc);
     text += d.patch_crc_found == d.patch_crc_recorded
-                ? line(text_patch_info_crc_right, d.patch_crc_recorded)
-                : line(text_patch_info_crc_wrong, d.patch_crc_recorded, d.patch_crc_found);
+                ? format_text(text_patch_info_crc_right, d.patch_crc_recorded)
+                : format_text(text_patch_info_crc_wrong, d.patch_crc_recorded, d.patch_crc_found);
     if (d.format == patch_ups)
         return text;
     if (d.metadata.empty())

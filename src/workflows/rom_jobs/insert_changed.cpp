@@ -47,7 +47,8 @@ struct stream_block {
     uint64_t begin = 0;            // its place in the new image, once placed
     std::vector<size_t> graphics;  // listed graphics that point to it afterwards, data.xml's order
     byte_range place() const { return {begin, begin + size}; }
-    bool written() const { return placed && (!existing || begin != old_extent.begin); }
+    // New, or moved: its bytes go to its place in the new image.
+    bool needs_writing() const { return placed && (!existing || begin != old_extent.begin); }
 };
 
 // Decodes the stream at offset of an image; false when outside or damaged.
@@ -380,7 +381,7 @@ int check_places(const changed_plan& plan)
     const size_t fixed = plan.fixed.size();
     for (size_t b = 0; b < plan.blocks.size(); ++b) {
         const stream_block& block = plan.blocks[b];
-        if (!block.written())
+        if (!block.needs_writing())
             continue;
         for (size_t i = 0; i < taken.size(); ++i)
             if (i != fixed + b && ranges_overlap(block.place(), taken[i]))
@@ -395,14 +396,14 @@ int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, inse
 {
     uint64_t end = rom.image_size();
     for (stream_block& block : plan.blocks) {
-        if (block.existing && block.written())  // taken before anything is written over it
+        if (block.existing && block.needs_writing())  // taken before anything is written over it
             block.bytes.assign(rom.image() + block.old_extent.begin, rom.image() + block.old_extent.end);
         end = std::max(end, block.place().end);
     }
     if (end > rom.image_size())
         rom.bytes.resize(rom.header_shift + (end + rom_bank_size - 1) / rom_bank_size * rom_bank_size, 0);
     for (const stream_block& block : plan.blocks) {
-        if (!block.written())
+        if (!block.needs_writing())
             continue;
         std::memcpy(rom.image() + block.begin, block.bytes.data(), block.bytes.size());
         out.data_written += block.size;
@@ -411,7 +412,7 @@ int build_changed_rom(rom_file& rom, changed_plan& plan, bool fix_checksum, inse
         const listed_graphic& g = plan.graphics[i];
         const stream_block& block = plan.blocks[g.block];
         const bool pointer_changes = hirom_to_offset(g.pointer) != block.begin;
-        if (!pointer_changes && !block.written() && !g.resized)
+        if (!pointer_changes && !block.needs_writing() && !g.resized)
             continue;
         insert_placement placement;
         placement.file_name = graphic_file_name(g.entry->pointer_text);
@@ -452,7 +453,7 @@ int verify_changed_rom(const changed_plan& plan, const rom_file& rom)
             return report_failure(text_changed_plan_fault, g.entry->address);
     }
     for (const stream_block& block : plan.blocks)
-        if (block.written() && std::memcmp(rom.image() + block.begin, block.bytes.data(), block.size) != 0)
+        if (block.needs_writing() && std::memcmp(rom.image() + block.begin, block.bytes.data(), block.size) != 0)
             return report_failure(text_changed_plan_fault, plan.graphics[block.graphics.front()].entry->address);
     return 0;
 }

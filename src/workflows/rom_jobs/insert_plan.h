@@ -1,6 +1,6 @@
 // Insertion's plan on buffers: the ROM read whole and checked (rom/rom_file.h), the new file
 // built in memory, then one replacement. Each returns 0, or 1 with the failure
-// reported; nothing here writes to disk but write_new_rom.
+// reported; nothing here writes to disk but write_new_file.
 #pragma once
 
 #include <cstddef>

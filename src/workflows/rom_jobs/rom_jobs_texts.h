@@ -1,6 +1,9 @@
 // The texts of the ROM's jobs: extraction, insertion, the space and single streams.
 #pragma once
 
+// An insertion that wrote what it planned, as the dialog's box and gmtool say it.
+constexpr const char text_compress_success[] = "Arquivos comprimidos com sucesso!";
+
 constexpr const char text_insufficient[] = "Compressão insuficiente.";
 constexpr const char text_rom_read_only[] = "A ROM [%s] não pode ser gravada: o arquivo é somente leitura.";
 constexpr const char text_rom_not_regular[] = "ROM [%s] não é um arquivo comum.";

@@ -132,7 +132,9 @@ rom_space_map map_rom_space(const uint8_t* image, size_t image_size, uint64_t po
 
 namespace {
 
-int map_project_space_checked(const insert_settings_record& settings, project_space_report& report)
+// Reads data.xml and the ROM it names, checked as insertion checks them, and
+// maps the ROM (no memory: std::bad_alloc, which the caller turns into the message).
+int read_and_map_project(const insert_settings_record& settings, project_space_report& report)
 {
     project_reading reading;
     reading.max_compressed_size = settings.max_compressed_size;
@@ -160,7 +162,7 @@ int map_project_space(const insert_settings_record& settings, project_space_repo
 {
     report = project_space_report{};
     try {
-        return map_project_space_checked(settings, report);
+        return read_and_map_project(settings, report);
     } catch (const std::bad_alloc&) {
         return report_failure(text_no_memory);
     }

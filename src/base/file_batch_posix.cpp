@@ -1,95 +1,41 @@
+#include "base/file_steps.h"
 #include "base/files.h"
 
-#include "base/file_steps.h"
-
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <set>
 
-#if !defined(_WIN32)
-#include <csignal>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#endif
-
-#if defined(_WIN32)
-
-// One file at a time: each is flushed and moved into place by the system's own call.
-replace_status replace_files_atomically(const std::vector<file_replacement>& files, size_t* replaced,
-                                        size_t* failed)
-{
-    if (replaced)
-        *replaced = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const file_replacement& file = files[i];
-        replace_status status = replace_file_atomically(file.path, file.bytes, file.count);
-        if (status != replace_done) {
-            if (failed)
-                *failed = i;
-            return status;
-        }
-        if (replaced)
-            ++*replaced;
-    }
-    return replace_done;
-}
-
-#else
 
 namespace {
 
 using file_steps::flush_folder;
-using file_steps::folder_of;
+using file_steps::openable_folder_of;
 using file_steps::stop_for_test;
-using file_steps::write_all;
+using file_steps::write_temporary;
 
-// Writes the temporary file of one replacement whole, with the old file's
-// owner and mode. Returns replace_done, or the failure (no temporary left).
-replace_status write_temporary(const std::string& file, const std::string& temporary, const uint8_t* bytes,
-                               size_t count)
+#if defined(__linux__)
+// One flush of the whole file system that holds file.
+bool flush_file_system(const std::string& file)
 {
-    struct stat old;
-    bool existed = stat(file.c_str(), &old) == 0;
-    stop_for_test();
-    // Leftovers of killed runs, and one of this run's own, are removed, never opened.
-    remove_replacement_leftovers(file);
-    if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
-        return replace_no_temporary;
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return replace_no_temporary;
-    bool written = write_all(fd, bytes, count);
-    if (written && existed) {
-        stop_for_test();
-        (void)!fchown(fd, old.st_uid, old.st_gid);
-        written = fchmod(fd, old.st_mode & 07777) == 0;
-    }
-    written = close(fd) == 0 && written;
-    if (!written) {
-        unlink(temporary.c_str());
-        return replace_write_failed;
-    }
-    return replace_done;
+        return false;
+    bool flushed = syncfs(fd) == 0;
+    close(fd);
+    return flushed;
 }
+#else
+bool flush_file_system(const std::string&) { return false; }  // no such call: each file is flushed
+#endif
 
 // Every temporary file reaches the disk: one flush of the file system where
 // the system has it, otherwise one a file.
 bool flush_all(const std::vector<std::string>& temporaries)
 {
     stop_for_test();
-#if defined(__linux__)
-    if (!temporaries.empty()) {
-        int fd = open(temporaries.front().c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            bool flushed = syncfs(fd) == 0;
-            close(fd);
-            if (flushed)
-                return true;
-        }
-    }
-#endif
+    if (!temporaries.empty() && flush_file_system(temporaries.front()))
+        return true;
     for (const std::string& temporary : temporaries) {
         int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
@@ -130,7 +76,7 @@ replace_status replace_files_atomically(const std::vector<file_replacement>& fil
             unlink(temporaries[i].c_str());
     };
     for (size_t i = 0; i < files.size(); ++i) {
-        replace_status written = write_temporary(targets[i], temporaries[i], files[i].bytes, files[i].count);
+        replace_status written = write_temporary(targets[i], temporaries[i], files[i].bytes, files[i].count, false);
         if (written != replace_done) {
             remove_temporaries(i);
             return fail(i, written);
@@ -148,7 +94,7 @@ replace_status replace_files_atomically(const std::vector<file_replacement>& fil
                 unlink(temporaries[k].c_str());
             return fail(i, replace_rename_failed);
         }
-        folders.insert(folder_of(targets[i]));
+        folders.insert(openable_folder_of(targets[i]));
         if (replaced)
             ++*replaced;
     }
@@ -159,5 +105,3 @@ replace_status replace_files_atomically(const std::vector<file_replacement>& fil
     }
     return replace_done;
 }
-
-#endif
