@@ -88,6 +88,7 @@ void make_pair(const fs::path& folder, const bytes& image, const std::string& na
         write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", "190000"));
     insert_options options;
     options.output_path = "modified" + ext;
+    options.resize = name == "grown";  // the grown graphic's record takes its new size
     if (insert_graphics(insert_settings_record{}, options, nullptr) != 0)
         throw std::runtime_error(std::string("insertion failed: ") + error_text);
     fs::copy_file("rom" + ext, folder / (name + ".original" + ext), fs::copy_options::overwrite_existing);

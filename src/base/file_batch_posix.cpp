@@ -71,6 +71,8 @@ replace_status replace_files_atomically(const std::vector<file_replacement>& fil
         if (!seen.insert(targets.back()).second)
             return fail(i, replace_not_regular);
     }
+    // The leftovers of killed runs of every file, each folder read once.
+    file_steps::remove_leftovers(targets);
     auto remove_temporaries = [&](size_t count) {
         for (size_t i = 0; i < count; ++i)
             unlink(temporaries[i].c_str());

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,8 +82,8 @@ replace_status write_temporary(const std::string& file, const std::string& tempo
     struct stat old;
     bool existed = stat(file.c_str(), &old) == 0;
     stop_for_test();
-    // Leftovers of killed runs, and one of this run's own, are removed, never opened.
-    remove_leftovers(file);
+    // A leftover of this run's own is removed, never opened (the callers
+    // removed those of killed runs).
     if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
         return replace_no_temporary;
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
@@ -117,23 +119,62 @@ replace_status rename_into_place(const std::string& temporary, const std::string
     return replace_done;
 }
 
-void remove_leftovers(const std::string& file)
+namespace {
+
+// The names of files whose leftover name may be: ".NAME.gmtools-tmp" or
+// ".NAME.PID.gmtools-tmp" give NAME, or NAME.PID when the file's name ends so.
+void leftover_owners(const std::string& name, const std::set<std::string>& file_names,
+                     std::vector<const std::string*>& owners)
 {
-    const size_t start = name_start(file);
-    const std::string folder = file.substr(0, start);
-    const std::string file_name = file.substr(start);
-    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
-    if (listing == nullptr)
+    owners.clear();
+    const size_t suffix_size = sizeof temporary_suffix - 1;
+    if (name.size() < 1 + suffix_size || name[0] != '.' ||
+        name.compare(name.size() - suffix_size, suffix_size, temporary_suffix) != 0)
         return;
-    std::vector<std::string> removable;
-    while (const dirent* entry = readdir(listing))
-        if (is_removable_leftover(entry->d_name, file_name))
-            removable.push_back(entry->d_name);
-    closedir(listing);
-    // Removed, never opened: a leftover might even be a link someone put there.
-    for (const std::string& name : removable)
-        (void)unlink((folder + name).c_str());
+    const std::string rest = name.substr(1, name.size() - 1 - suffix_size);
+    auto whole = file_names.find(rest);
+    if (whole != file_names.end())
+        owners.push_back(&*whole);
+    size_t dot = rest.rfind('.');
+    if (dot != std::string::npos) {
+        auto before = file_names.find(rest.substr(0, dot));
+        if (before != file_names.end())
+            owners.push_back(&*before);
+    }
 }
+
+}  // namespace
+
+void remove_leftovers(const std::vector<std::string>& files)
+{
+    std::map<std::string, std::set<std::string>> by_folder;
+    for (const std::string& file : files) {
+        const size_t start = name_start(file);
+        by_folder[file.substr(0, start)].insert(file.substr(start));
+    }
+    for (const auto& [folder, file_names] : by_folder) {
+        DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+        if (listing == nullptr)
+            continue;
+        std::vector<std::string> removable;
+        std::vector<const std::string*> owners;
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            leftover_owners(name, file_names, owners);
+            for (const std::string* owner : owners)
+                if (is_removable_leftover(name, *owner)) {
+                    removable.push_back(name);
+                    break;
+                }
+        }
+        closedir(listing);
+        // Removed, never opened: a leftover might even be a link someone put there.
+        for (const std::string& name : removable)
+            (void)unlink((folder + name).c_str());
+    }
+}
+
+void remove_leftovers(const std::string& file) { remove_leftovers(std::vector<std::string>{file}); }
 
 }  // namespace file_steps
 
@@ -209,6 +250,7 @@ replace_status file_steps::replace_checked_file(const std::string& path, const u
 {
     std::string file = resolved_file_path(path);
     std::string temporary = temporary_file_path(file);
+    remove_leftovers(file);
     replace_status written = write_temporary(file, temporary, bytes, count, true);
     if (written != replace_done)
         return written;
@@ -220,4 +262,3 @@ replace_status file_steps::replace_checked_file(const std::string& path, const u
     return file_steps::rename_into_place(temporary, file);
 }
 
-void remove_replacement_leftovers(const std::string& file) { remove_leftovers(file); }

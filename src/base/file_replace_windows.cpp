@@ -69,6 +69,13 @@ void remove_leftovers(const std::string& file)
     FindClose(search);
 }
 
+// The system matches each file's pattern itself.
+void remove_leftovers(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files)
+        remove_leftovers(file);
+}
+
 }  // namespace file_steps
 
 using file_steps::block_size;
@@ -132,4 +139,3 @@ replace_status file_steps::replace_checked_file(const std::string& path, const u
     return replace_done;
 }
 
-void remove_replacement_leftovers(const std::string& file) { remove_leftovers(file); }

@@ -40,6 +40,10 @@ bool is_removable_leftover(const std::string& name, const std::string& file_name
 // Removes what killed runs left of replacing file (a resolved path); what
 // cannot be removed stays, as it is no obstacle to this run's own name.
 void remove_leftovers(const std::string& file);
+// The same for each of files, each folder read once however many of the
+// files lie there (a folder of thousands of files would otherwise be read
+// once a file).
+void remove_leftovers(const std::vector<std::string>& files);
 
 // The platform's half of replace_file_atomically, once check_replaceable
 // allowed path.

@@ -146,10 +146,6 @@ replace_status check_replaceable(const std::string& path);
 replace_status replace_file_atomically(const std::string& path, const uint8_t* bytes, size_t count,
                                        const std::vector<uint8_t>* expected_old = nullptr);
 
-// Removes what killed runs left of replacing file (a resolved path), as a
-// replacement does first.
-void remove_replacement_leftovers(const std::string& file);
-
 // Several files replaced as one job: every temporary file is written and
 // reaches the disk (one flush for all where the system allows) before the
 // first rename, so a failure before the renames changes none of the files,

@@ -267,7 +267,8 @@ constexpr const char text_cli_option_tile_room[] = "com --retile, no máximo N t
 constexpr const char text_cli_screen_needs_tiles[] = "%s precisa de --tiles.\n";
 constexpr const char text_cli_screen_needs_retile[] = "%s precisa de --retile.\n";
 constexpr const char text_cli_screen_one_map[] =
-    "Uma tela tem um mapa: nomeie um só gráfico de mapa, ou use --layout, --map-file ou --map-rom sem gráfico.\n";
+    "Uma tela é de um só gráfico: nomeie o gráfico de mapa, ou, com --layout, --map-file ou --map-rom, no máximo "
+    "um gráfico, o que guarda a tela (sem ele, o de tiles).\n";
 constexpr const char text_cli_screen_no_option[] =
     "%s não se aplica a uma tela: cada célula tem sua linha de paleta, e o mapa dá a largura.\n";
 constexpr const char text_cli_screen_placeholders_one[] =

@@ -97,8 +97,8 @@ void print_grown(const std::string& path, size_t before, size_t after)
                static_cast<unsigned long>(after));
 }
 
-// png --tiles: the graphic named (a map), or the tile graphic when the map
-// lies elsewhere, shown as a screen; the form is kept as its settings.
+// png --tiles: the graphic named (the map, or with the map elsewhere any
+// graphic, else the tile graphic) shown as a screen; the form is kept as its settings.
 int screen_export_choice(const parsed_command& args, picture_export_options& options)
 {
     for (const char* option : {"--width", "--palette-row"})
@@ -106,7 +106,7 @@ int screen_export_choice(const parsed_command& args, picture_export_options& opt
             return usage(format_text(text_cli_screen_no_option, option));
     screen_map_choice map;
     bool elsewhere = map_option(args, map);
-    if (elsewhere ? !args.operands.empty() : args.operands.size() != 1)
+    if (elsewhere ? args.operands.size() > 1 : args.operands.size() != 1)
         return usage(text_cli_screen_one_map);
     graphic_arrangement arrangement;
     arrangement.map_width = static_cast<int>(args.number("--map-width", 32));
@@ -118,7 +118,8 @@ int screen_export_choice(const parsed_command& args, picture_export_options& opt
         return gmtool_failed;
     }
     options.form.arrangement = arrangement;
-    options.graphics.assign(1, elsewhere ? std::string(args.text("--tiles")) : std::string(args.operands.front()));
+    // The graphic that keeps the screen: the one named, else the tile graphic.
+    options.graphics.assign(1, args.operands.empty() ? std::string(args.text("--tiles")) : std::string(args.operands.front()));
     return gmtool_ok;
 }
 

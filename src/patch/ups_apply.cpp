@@ -67,7 +67,8 @@ ups_status apply_ups_patch(const uint8_t* patch, size_t size, const uint8_t* sou
     } catch (const std::bad_alloc&) {
         return ups_status::no_memory;
     }
-    std::memcpy(target.data(), source, source_size);
+    if (source_size != 0)  // an empty source may come as a null pointer
+        std::memcpy(target.data(), source, source_size);
     uint8_t* out = target.data();
     size_t at = 0;
     auto bad = [&](size_t hunk) {

@@ -398,9 +398,11 @@ vcdiff_status apply_vcdiff_patch(const uint8_t* patch, size_t size, const uint8_
                 if (details.compressor_id != vcdiff_compressor_lzma)
                     return refuse(details.compressor_id == 0 ? vcdiff_status::bad_window
                                                              : vcdiff_status::needs_compressor);
-                // No section of a window holds more than a few bytes per byte
-                // of the window: a larger one is a decompression bomb.
-                uint64_t most = window_size * 4 + 4096;
+                // The data are at most the window's bytes (each ADD byte and
+                // each RUN's byte makes one at least); instructions and
+                // addresses a few bytes per byte of the window. More is a
+                // decompression bomb.
+                uint64_t most = s == 0 ? window_size : window_size * 4 + 4096;
                 section_status unpacked_status =
                     compressed.decompress(static_cast<size_t>(s), patch + position, length, most, unpacked[s]);
                 if (unpacked_status == section_status::no_memory)

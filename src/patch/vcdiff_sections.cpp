@@ -11,6 +11,8 @@ namespace {
 
 // xdelta3's presets need a few MiB; far more means a hostile stream.
 constexpr uint64_t lzma_memory_limit = 128u << 20;
+// The first room for a section's bytes, doubled as they come.
+constexpr uint64_t first_room = 64u << 10;
 
 }  // namespace
 
@@ -42,7 +44,9 @@ section_status lzma_sections::decompress(size_t kind, const uint8_t* section, si
     try {
         if (!streams_)
             streams_ = new lzma_section_streams;
-        out.resize(static_cast<size_t>(declared));
+        // Room grows with what the stream gives, so a section that claims
+        // far more than it holds takes no more memory than it fills.
+        out.resize(static_cast<size_t>(declared < first_room ? declared : first_room));
     } catch (const std::bad_alloc&) {
         return section_status::no_memory;
     }
@@ -63,20 +67,29 @@ section_status lzma_sections::decompress(size_t kind, const uint8_t* section, si
     };
     stream.next_in = section + position;
     stream.avail_in = size - position;
-    stream.next_out = out.data();
-    stream.avail_out = out.size();
-    // All of the input, with room for exactly the size declared.
+    size_t filled = 0;
     lzma_ret ret = LZMA_OK;
-    while (stream.avail_out > 0 && ret == LZMA_OK) {
+    while (filled < declared && ret == LZMA_OK) {
+        if (filled == out.size()) {
+            size_t grown = out.size() * 2;
+            try {
+                out.resize(static_cast<size_t>(grown < declared ? grown : declared));
+            } catch (const std::bad_alloc&) {
+                return section_status::no_memory;
+            }
+        }
+        stream.next_out = out.data() + filled;
+        stream.avail_out = out.size() - filled;
         size_t before_in = stream.avail_in;
-        size_t before_out = stream.avail_out;
         ret = lzma_code(&stream, LZMA_RUN);
-        if (stream.avail_in == before_in && stream.avail_out == before_out)
+        size_t produced = out.size() - filled - stream.avail_out;
+        filled += produced;
+        if (produced == 0 && stream.avail_in == before_in)
             break;  // it needs input that the section does not have
     }
     if (ret == LZMA_MEM_ERROR)
         return section_status::no_memory;
-    if ((ret != LZMA_OK && ret != LZMA_STREAM_END) || stream.avail_out != 0)
+    if ((ret != LZMA_OK && ret != LZMA_STREAM_END) || filled != declared)
         return bad();
     // What is left may only end the stream: one byte more of output (from
     // the input left or from what the decoder holds) means a section larger

@@ -346,6 +346,16 @@ TEST(CliScreens, HandWrittenLayout)
     EXPECT_NE(edited, tiles);
     process_result retile = gmtool({"bin", "--retile", tiles_key});
     EXPECT_EQ(retile.status, 1);
+    // Another graphic may keep a screen whose map is a file: its picture is that screen.
+    write_file("logo.map", map_of({0x0002, 0x4001}));
+    process_result kept = gmtool({"png", "--tiles", tiles_key, "--map-file", "logo.map", "--map-width", "2", "c1e39b"});
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    decoded_png other = read_png("imagens/grafico_c1e39b.png");
+    EXPECT_EQ(other.width, 16u);
+    EXPECT_EQ(other.height, 8u);
+    EXPECT_NE(read_text("graficos.ini").find("[c1e39b]\r\nbpp = 4\r\nwidth = 16\r\npalette = grey\r\npalette_row = 0\r\n"
+                                             "tiles = c1e391\r\nmap = file logo.map\r\nmap_width = 2\r\n"),
+              std::string::npos);
     EXPECT_EQ(retile.err, "--retile muda o mapa, e [logo.txt] é um arranjo escrito à mão: ajuste-o no texto.\n");
 }
 
@@ -361,9 +371,11 @@ TEST(CliScreens, UsageErrors)
         {{"png", "--layout", "a.txt"}, "--layout precisa de --tiles.\n"},
         {{"png", "--tile-base", "3", "c1e396"}, "--tile-base precisa de --tiles.\n"},
         {{"png", "--tiles", "c1e391"},
-         "Uma tela tem um mapa: nomeie um só gráfico de mapa, ou use --layout, --map-file ou --map-rom sem gráfico.\n"},
-        {{"png", "--tiles", "c1e391", "--layout", "a.txt", "c1e396"},
-         "Uma tela tem um mapa: nomeie um só gráfico de mapa, ou use --layout, --map-file ou --map-rom sem gráfico.\n"},
+         "Uma tela é de um só gráfico: nomeie o gráfico de mapa, ou, com --layout, --map-file ou --map-rom, no máximo "
+         "um gráfico, o que guarda a tela (sem ele, o de tiles).\n"},
+        {{"png", "--tiles", "c1e391", "--layout", "a.txt", "c1e396", "c1e39b"},
+         "Uma tela é de um só gráfico: nomeie o gráfico de mapa, ou, com --layout, --map-file ou --map-rom, no máximo "
+         "um gráfico, o que guarda a tela (sem ele, o de tiles).\n"},
         {{"png", "--tiles", "c1e391", "--width", "4", "c1e396"},
          "--width não se aplica a uma tela: cada célula tem sua linha de paleta, e o mapa dá a largura.\n"},
         {{"png", "--tiles", "c1e391", "--tile-base", "1024", "c1e396"}, "Valor inválido para --tile-base: [1024].\n"},

@@ -2,12 +2,18 @@
 // made here (a 4 MiB ROM, a target larger than its source, copies from the
 // source and from the target, several windows), each patch made by xdelta3 -e
 // with its default LZMA and without secondary compression, applied by both
-// programs; and what gmtool refuses, with nothing written.
+// programs; what gmtool refuses, with nothing written; and hostile patches
+// refused within a memory limit and a deadline.
 #include <gtest/gtest.h>
+
+#include <lzma.h>
 
 #include <string>
 #include <vector>
 
+#include "patch/checksums.h"
+#include "patch/patch.h"
+#include "patch/vcdiff.h"
 #include "support/child_process.h"
 #include "support/synthetic_rom.h"
 #include "support/test_files.h"
@@ -164,6 +170,21 @@ TEST(CliXdelta3, RefusalsNameThePatchAndWriteNothing)
         EXPECT_FALSE(file_exists("out.sfc"));
     }
 
+    // What info reads from the patch alone.
+    process_result info = gmtool({"info", "p.xdelta"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, "Patch xdelta (VCDIFF)\n"
+                        "Resultado: 294912 bytes, em 1 janela\n"
+                        "ROM de origem: lida até o byte 262144 (o formato não guarda o tamanho nem o CRC32 dela)\n"
+                        "Adler-32 de cada janela: sim (confere a ROM ao aplicar)\n"
+                        "Compressão secundária: lzma\n"
+                        "Cabeçalho de aplicação (xdelta3):\n"
+                        "  target.sfc//source.sfc/\n");
+    process_result own = gmtool({"info", "own.xdelta"});
+    EXPECT_NE(own.out.find("Compressão secundária: fgk (este programa não a tem: não aplica este patch)\n"),
+              std::string::npos)
+        << own.out;
+
     // Without checksums it applies, and says that nothing could be checked.
     ASSERT_EQ(xdelta3({"-e", "-f", "-n", "-s", "source.sfc", "target.sfc", "n.xdelta"}).status, 0);
     process_result unchecked = gmtool({"apply", "n.xdelta", "source.sfc", "out.sfc"});
@@ -177,6 +198,117 @@ TEST(CliXdelta3, RefusalsNameThePatchAndWriteNothing)
     process_result headered = gmtool({"apply", "p.xdelta", "headered.sfc", "out.sfc"});
     ASSERT_EQ(headered.status, 0) << headered.err;
     EXPECT_EQ(read_file("out.sfc"), with_copier_header(target));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_sanitizer = true;  // ASan reserves far more address space than any limit here
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool under_sanitizer = true;
+#else
+constexpr bool under_sanitizer = false;
+#endif
+#else
+constexpr bool under_sanitizer = false;
+#endif
+
+void append(bytes& out, const bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+// A window (no source) of target_size bytes with the sections given; the data
+// section compressed by LZMA when data_compressed.
+bytes window(uint64_t target_size, const bytes& data, const bytes& instructions, bool data_compressed = false)
+{
+    bytes delta;
+    append_vcdiff_number(delta, target_size);
+    delta.push_back(data_compressed ? 0x01 : 0x00);
+    append_vcdiff_number(delta, data.size());
+    append_vcdiff_number(delta, instructions.size());
+    append_vcdiff_number(delta, 0);
+    append(delta, data);
+    append(delta, instructions);
+    bytes out = {0x00};
+    append_vcdiff_number(out, delta.size());
+    append(out, delta);
+    return out;
+}
+
+TEST(CliXdelta3, HostilePatchesAreRefusedWithinAMemoryLimitAndADeadline)
+{
+    scratch_folder folder;
+    write_file("rom.sfc", make_image(0x10000));
+    const bytes plain = {0xD6, 0xC3, 0xC4, 0x00, 0x00};
+    const bytes with_lzma = {0xD6, 0xC3, 0xC4, 0x00, 0x01, vcdiff_compressor_lzma};
+
+    // 16 MiB of zeros in an .xz stream of a few KiB, as a 1 KiB window's data.
+    bytes zeros(16u << 20, 0);
+    bytes stream(zeros.size() / 64);
+    size_t stream_size = 0;
+    ASSERT_EQ(lzma_easy_buffer_encode(1, LZMA_CHECK_NONE, nullptr, zeros.data(), zeros.size(), stream.data(),
+                                      &stream_size, stream.size()),
+              LZMA_OK);
+    stream.resize(stream_size);
+    auto lzma_section = [&](uint64_t declared) {
+        bytes section;
+        append_vcdiff_number(section, declared);
+        append(section, stream);
+        return section;
+    };
+    bytes bomb = with_lzma;
+    append(bomb, window(1024, lzma_section(1024), {0, 0x88, 0x00}, true));
+    bytes claims = with_lzma;
+    append(claims, window(1024, lzma_section(1u << 30), {0, 0x88, 0x00}, true));
+    bytes huge = plain;
+    append(huge, window(uint64_t{1} << 40, {0x41}, {0}));
+    // Two windows of 40 MiB, each one RUN: together past the 64 MiB a result may have.
+    bytes run = {0};
+    append_vcdiff_number(run, 40u << 20);
+    bytes twice = plain;
+    append(twice, window(40u << 20, {0x41}, run));
+    append(twice, window(40u << 20, {0x41}, run));
+    bytes overflowing = plain;
+    append(overflowing, {0x01, 0x82, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00, 0x00, 0x05});
+    // A UPS for this ROM, its CRC32s right, whose result would be 1 TiB.
+    bytes rom = make_image(0x10000);
+    uint32_t source_crc = crc32_of(rom.data(), rom.size());
+    bytes ups = {'U', 'P', 'S', '1'};
+    append_bps_number(ups, rom.size());
+    append_bps_number(ups, uint64_t{1} << 40);
+    for (int i = 0; i < 4; ++i)
+        ups.push_back(static_cast<uint8_t>(source_crc >> (8 * i)));
+    ups.insert(ups.end(), 4, 0);
+    uint32_t own = crc32_of(ups.data(), ups.size());
+    for (int i = 0; i < 4; ++i)
+        ups.push_back(static_cast<uint8_t>(own >> (8 * i)));
+    struct hostile {
+        const char* name;
+        bytes patch;
+        std::string message;
+    } cases[] = {
+        {"bomba.xdelta", bomb,
+         "O patch [bomba.xdelta] está danificado: uma seção comprimida da janela 1 (byte 0x6 (6) do patch) não dá o "
+         "tamanho que declara.\n"},
+        {"declara.xdelta", claims,
+         "O patch [declara.xdelta] está danificado: uma seção comprimida da janela 1 (byte 0x6 (6) do patch) não dá o "
+         "tamanho que declara.\n"},
+        {"enorme.xdelta", huge, "O patch [enorme.xdelta] gera um arquivo grande demais.\n"},
+        {"duas.xdelta", twice, "O patch [duas.xdelta] gera um arquivo grande demais.\n"},
+        {"transborda.xdelta", overflowing,
+         "O patch [transborda.xdelta] está danificado: os números da janela 1 (byte 0x5 (5) do patch) não conferem.\n"},
+        {"enorme.ups", ups, "O patch [enorme.ups] gera um arquivo grande demais.\n"},
+    };
+    run_options limits;
+    limits.deadline_seconds = 20;
+    if (!under_sanitizer)
+        limits.limits.address_space = 512u << 20;
+    for (const hostile& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(c.name, c.patch);
+        process_result refused = run_process(GMTOOL_PATH, {"apply", c.name, "rom.sfc", "out.sfc"}, limits);
+        EXPECT_FALSE(refused.timed_out);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, c.message);
+        EXPECT_FALSE(file_exists("out.sfc"));
+    }
 }
 
 }  // namespace

@@ -38,6 +38,19 @@ bytes crafted_bps(const bytes& source, uint64_t target_size, const bytes& action
     return patch;
 }
 
+// A UPS patch of the given hunks for source, with right CRC32s of its own.
+bytes crafted_ups(const bytes& source, uint64_t target_size, const bytes& hunks, uint32_t target_crc)
+{
+    bytes patch = {'U', 'P', 'S', '1'};
+    append_bps_number(patch, source.size());
+    append_bps_number(patch, target_size);
+    patch.insert(patch.end(), hunks.begin(), hunks.end());
+    append_le32(patch, crc32_of(source.data(), source.size()));
+    append_le32(patch, target_crc);
+    append_le32(patch, crc32_of(patch.data(), patch.size()));
+    return patch;
+}
+
 struct PatchFiles : ::testing::Test {
     scratch_folder folder;
     bytes original = make_image(0x20000);
@@ -131,6 +144,10 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
         ASSERT_EQ(make_patch_file("original.sfc", "modified.sfc", "good.ips", patch_ips, &made), 0);
     }
     bytes good_ips = read_file("good.ips");
+    ASSERT_EQ(make_patch_file("original.sfc", "modified.sfc", "good.ups", patch_ups, nullptr), 0);
+    bytes good_ups = read_file("good.ups");
+    bytes flipped_ups = good_ups;
+    flipped_ups[8] ^= 1;
     write_file("modified.smc", with_copier_header(modified));
     bytes flipped = good;
     flipped[20] ^= 1;
@@ -142,6 +159,8 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
     uint32_t other_crc = crc32_of(other.data(), other.size());
     uint32_t modified_crc = crc32_of(modified.data(), modified.size());
     size_t n = original.size();
+    bytes with_first_flipped = original;
+    with_first_flipped[0] ^= 1;
     bytes whole_read;  // one source read of the whole image
     append_bps_number(whole_read, (static_cast<uint64_t>(n - 1) << 2) | 0);
     bytes read_past;   // a source read past the source's end
@@ -201,6 +220,21 @@ TEST_F(PatchFiles, DamagedAndMismatchedPatchesAreRefusedWithNothingWritten)
                    source_crc)},
         {"result too large", crafted_bps(original, largest_patch_result + 1, whole_read, 0), "original.sfc",
          "O patch [bad] gera um arquivo grande demais."},
+        {"UPS cut short", bytes(good_ups.begin(), good_ups.begin() + 17), "original.sfc", checksum_wrong},
+        {"UPS a byte changed", flipped_ups, "original.sfc", checksum_wrong},
+        {"UPS applied to its own result", good_ups, "modified.sfc",
+         "A ROM [modified.sfc] já é o resultado do patch [bad]: ele já foi aplicado. Aplique-o à ROM original."},
+        {"UPS applied to its own result with a copier header", good_ups, "modified.smc",
+         "A ROM [modified.smc] já é o resultado do patch [bad]: ele já foi aplicado. Aplique-o à ROM original."},
+        {"UPS for another ROM", good_ups, "other.sfc",
+         formatted("Este patch é para outra ROM: CRC32 esperado %08X, encontrado %08X.", source_crc, other_crc)},
+        // A hunk that starts at the end of both sizes (a skip of n), and one whose zero never comes.
+        {"UPS hunk past both sizes", crafted_ups(original, n, {0x00, 0x7F, 0x86, 0x01, 0x00}, 0), "original.sfc",
+         bad_action(10)},
+        {"UPS hunk without its end", crafted_ups(original, n, {0x80, 0x01}, 0), "original.sfc", bad_action(10)},
+        {"UPS result not the recorded one", crafted_ups(original, n, {0x80, 0x01, 0x00}, modified_crc),
+         "original.sfc", formatted("O resultado do patch [bad] não confere: CRC32 esperado %08X, obtido %08X.",
+                                   modified_crc, crc32_of(with_first_flipped.data(), with_first_flipped.size()))},
         {"IPS without EOF", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0, 1, 7}, "original.sfc", bad_action(11)},
         {"IPS record past its end", {'P', 'A', 'T', 'C', 'H', 0, 0, 1, 0, 9, 7, 'E', 'O', 'F'}, "original.sfc",
          bad_action(5)},

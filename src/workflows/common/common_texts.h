@@ -12,7 +12,6 @@ constexpr const char text_no_temporary_file[] =
     "Não foi possível criar o arquivo temporário [%s] na pasta do arquivo a gravar; nada foi gravado.";
 constexpr const char text_temporary_write_failed[] = "Erro de escrita do arquivo temporário [%s]; nada foi alterado.";
 constexpr const char text_file_read_only[] = "O arquivo [%s] não pode ser gravado: é somente leitura.";
-constexpr const char text_file_kept_not_regular[] = "[%s] não é um arquivo comum; não foi substituído.";
 constexpr const char text_replace_failed[] = "Não foi possível substituir [%s] pelo arquivo novo; ele ficou como estava.";
 constexpr const char text_record_twice[] = "O registro %06x aparece mais de uma vez em data.xml.";
 constexpr const char text_bad_pointer_text[] = "Ponteiro inválido em data.xml: [%s].";
