@@ -150,9 +150,16 @@ TEST(ReleasePageBrowser, ChecksTheRomAndAppliesAsGmtoolDoes)
     write_file("rom.sfc", game.image);
     write_file("limpa.sfc", game.image);
     ASSERT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0) << error_text;
-    bytes edited = read_file("arquivos/grafico_c1e391.bin");
-    edited[4] ^= 0x3C;
-    write_file("arquivos/grafico_c1e391.bin", edited);
+    // One byte the game reads changed, as a translator's edit.
+    for (const game_graphic& g : game.graphics) {
+        if (g.declared < 64)
+            continue;
+        const std::string path = formatted("arquivos/grafico_%06x.bin", g.record);
+        bytes edited = read_file(path);
+        edited[g.declared / 2] ^= 0x3C;
+        write_file(path, edited);
+        break;
+    }
     process_result released = gmtool({"release", "--name", "Grendix & Molta", "--version", "1.0",
                                       "--authors", "Ana <a@b>, João", "lancamento"});
     ASSERT_EQ(released.status, 0) << released.err;

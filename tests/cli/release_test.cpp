@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "patch/checksums.h"
 #include "support/child_process.h"
 #include "support/extraction.h"
 #include "support/game_rom.h"
@@ -45,11 +46,19 @@ std::vector<std::string> first(std::vector<std::string> lines, size_t count)
 const std::string stem = "Grendix & Molta (PT-BR) v1.0";
 const std::string folder_name = stem;
 
-void edit_a_graphic()
+// Changes one byte the game reads (inside the declared size) of the first
+// graphic large enough; the same mask twice gives the file back.
+void edit_a_graphic(const game_rom& game, uint8_t mask = 0x3C)
 {
-    bytes edited = read_file("arquivos/grafico_c1e391.bin");
-    edited[4] ^= 0x3C;
-    write_file("arquivos/grafico_c1e391.bin", edited);
+    for (const game_graphic& g : game.graphics) {
+        if (g.declared < 64)
+            continue;
+        const std::string path = formatted("arquivos/grafico_%06x.bin", g.record);
+        bytes edited = read_file(path);
+        edited[g.declared / 2] ^= mask;
+        write_file(path, edited);
+        return;
+    }
 }
 
 }  // namespace
@@ -60,7 +69,7 @@ TEST(CliRelease, LeiameAgreesWithInfo)
     game_rom game = build_game_rom();
     write_file("rom.sfc", game.image);
     ASSERT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0);
-    edit_a_graphic();
+    edit_a_graphic(game);
     const bytes rom_before = read_file("rom.sfc");
 
     process_result missing = gmtool({"release"});
@@ -68,7 +77,8 @@ TEST(CliRelease, LeiameAgreesWithInfo)
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err,
               "Falta o nome do lançamento: informe --name NOME (fica lembrado no projeto, em lancamento.txt).\n");
-    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"arquivos", "data.xml", "rom.sfc"}));
+    const std::string copy = formatted("rom_original_%08x.sfc", crc32_of(game.image.data(), game.image.size()));
+    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"arquivos", "data.xml", "rom.sfc", copy}));
 
     process_result made = gmtool({"release", "--name", "Grendix & Molta", "--version", "1.0", "--authors", "Ana, João",
                                   "--ips"});
@@ -128,7 +138,7 @@ TEST(CliRelease, RemembersAndKeepsOtherFiles)
     game_rom game = build_game_rom();
     write_file("rom.sfc", game.image);
     ASSERT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0);
-    edit_a_graphic();
+    edit_a_graphic(game);
     ASSERT_EQ(gmtool({"release", "--name", "Grendix & Molta", "--version", "1.0"}).status, 0);
     const std::string bps = folder_name + "/" + stem + ".bps";
     const bytes first_patch = read_file(bps);
@@ -179,10 +189,55 @@ TEST(CliRelease, RemembersAndKeepsOtherFiles)
     EXPECT_EQ(read_text("lancamento.txt"), remembered);
 
     // Nothing edited, only what changed inserted: a patch that would change nothing is refused.
-    write_file("arquivos/grafico_c1e391.bin", game.graphics[0].unpacked);
+    edit_a_graphic(game);  // the byte back as it was
     process_result unchanged = gmtool({"release", "--only-changed", "outra"});
     EXPECT_EQ(unchanged.status, 1);
     EXPECT_EQ(unchanged.err,
               "O resultado da inserção é igual à ROM limpa: o patch não mudaria nada. Nada foi gravado.\n");
     EXPECT_FALSE(fs::exists("outra"));
+}
+
+// After insertions in place the project's ROM is no longer the clean one: the
+// release still starts from the clean ROM, and without it refuses, naming it.
+TEST(CliRelease, StartsFromTheCleanRomAfterInsertionsInPlace)
+{
+    scratch_folder folder;
+    game_rom game = build_game_rom();
+    write_file("rom.sfc", game.image);
+    ASSERT_EQ(extract_rom_file(fs::absolute("rom.sfc").string()), 0);
+    edit_a_graphic(game);
+    ASSERT_EQ(gmtool({"insert"}).status, 0);
+    edit_a_graphic(game, 0x5A);  // a second round that changes it again
+    ASSERT_EQ(gmtool({"insert"}).status, 0);
+    ASSERT_NE(read_file("rom.sfc"), game.image);
+    write_file("limpa.sfc", game.image);
+
+    process_result made = gmtool({"release", "--name", "Grendix & Molta", "--version", "1.0"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string bps = folder_name + "/" + stem + ".bps";
+    // The patch takes the clean ROM to what insert --output writes now.
+    ASSERT_EQ(gmtool({"insert", "--output", "agora.sfc"}).status, 0);
+    process_result applied = gmtool({"apply", bps, "limpa.sfc", "traduzida.sfc"});
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(read_file("traduzida.sfc"), read_file("agora.sfc"));
+    EXPECT_NE(gmtool({"apply", bps, "rom.sfc", "nao.sfc"}).status, 0);
+
+    // The clean ROM lost (its copy and the ROM.bak of the last insertion are edited ones too).
+    const std::string copy = formatted("rom_original_%08x.sfc", crc32_of(game.image.data(), game.image.size()));
+    fs::remove(copy);
+    process_result lost = gmtool({"release", "--version", "1.1"});
+    EXPECT_EQ(lost.status, 1) << lost.out;
+    EXPECT_EQ(lost.err.rfind(formatted("A ROM original do projeto não foi encontrada: a imagem dela tem 3145728 bytes e "
+                                       "CRC32 %08X (sem cabeçalho de copiadora), e não está em ",
+                                       crc32_of(game.image.data(), game.image.size())),
+                             0),
+              0u)
+        << lost.err;
+    EXPECT_FALSE(fs::exists("Grendix & Molta (PT-BR) v1.1"));
+    // Named with --from, checked by its hashes.
+    process_result from = gmtool({"release", "--version", "1.1", "--from", "limpa.sfc"});
+    ASSERT_EQ(from.status, 0) << from.err;
+    process_result wrong = gmtool({"release", "--version", "1.2", "--from", "rom.sfc"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.err.rfind("A ROM [rom.sfc] não é a original do projeto: ", 0), 0u) << wrong.err;
 }

@@ -80,7 +80,7 @@ struct release_options {
     bool with_ips = false;
     bool force = false;        // write into a folder that holds other files
     std::string folder;        // empty: the stem, beside data.xml
-    std::string clean_path;    // the clean ROM; empty: the project's
+    std::string clean_path;    // the clean ROM (checked by its hashes); empty: the one the project keeps
     insert_options insertion;  // the insertion whose result is released (method, fix_checksum, only_changed)
 };
 
@@ -92,7 +92,8 @@ struct release_report {
     bool remembered_changed = false;       // lancamento.txt written
 };
 
-// Reads the project, the release file and the clean ROM, runs the insertion
+// Reads the project and the release file, finds the clean ROM (by its
+// hashes, as every patch of the project does), runs the insertion
 // in memory, builds the files and writes them into the folder (made when
 // missing) in one batch, each atomically; then remembers the release's name,
 // version and authors. A folder that holds anything else than the files it

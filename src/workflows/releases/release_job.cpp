@@ -8,7 +8,7 @@
 #include "base/files.h"
 #include "base/messages.h"
 #include "workflows/releases/release.h"
-#include "rom/rom_texts.h"
+#include "workflows/common/clean_rom.h"
 #include "workflows/common/game_files.h"
 #include "workflows/releases/releases_texts.h"
 #include "workflows/common/common_texts.h"
@@ -16,8 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint64_t largest_rom = 64u << 20;
 
 fs::path native_path(const std::string& utf8) { return fs::u8path(utf8); }
 
@@ -89,6 +87,13 @@ int release_checked(const release_options& options, release_report& r)
     if (check_release_info(info) != 0)
         return 1;
 
+    // The clean ROM the project keeps, found and checked by its hashes (or
+    // the one --from names), before any work: a release from an edited ROM
+    // would be a patch that no player's ROM takes.
+    clean_rom_search clean;
+    if (find_project_clean_rom(std::string(), options.clean_path, clean) != 0)
+        return 1;
+
     // The result as insert --output would write it, kept in memory.
     std::vector<uint8_t> result;
     insert_options insertion = options.insertion;
@@ -100,18 +105,14 @@ int release_checked(const release_options& options, release_report& r)
     insert_settings_record settings;
     if (insert_graphics(settings, insertion, &inserted) != 0)
         return 1;
-    const std::string clean_path = options.clean_path.empty() ? inserted.rom_path : options.clean_path;
-    std::vector<uint8_t> clean;
-    file_status read = read_regular_file(clean_path.c_str(), largest_rom, clean);
-    if (read == file_open_failed && kind_of_path(clean_path.c_str()) == path_absent)
-        return report_failure(text_rom_not_found, clean_path.c_str());
-    if (read == file_open_failed || read == file_read_failed)
-        return report_failure(text_patch_file_unreadable, clean_path.c_str());
-    if (read != file_ok)
-        return report_file_failure(read, clean_path.c_str());
+    // The copier header of the ROM the result was made from, so that the IPS
+    // patch (on the files as they are) fits that dump.
+    const std::vector<uint8_t> clean_file = clean_rom_shaped_like(clean.bytes, result);
+    clean.bytes.clear();
+    clean.bytes.shrink_to_fit();
 
     std::vector<release_file> files;
-    if (build_release(clean, result, info, options.with_ips, files, &r.build) != 0)
+    if (build_release(clean_file, result, info, options.with_ips, files, &r.build) != 0)
         return 1;
     result.clear();
     result.shrink_to_fit();
@@ -133,7 +134,7 @@ int release_checked(const release_options& options, release_report& r)
     }
     // The release's files may be none of the files read; lancamento.txt, which
     // is rewritten, none of them but itself.
-    const std::vector<file_identity> inputs = inputs_of({project_file_name, inserted.rom_path, clean_path});
+    const std::vector<file_identity> inputs = inputs_of({project_file_name, inserted.rom_path, clean.path});
     file_identity remembered_file;
     identify_file(release_file_name, remembered_file);
     std::vector<file_replacement> batch;
