@@ -121,6 +121,7 @@ constexpr const char text_cli_option_share_identical[] =
 constexpr const char text_cli_about_space[] =
     "Mostra onde estão os dados da ROM: os fluxos de cada entrada, os trechos livres da área de dados e os totais.";
 constexpr const char text_cli_share_needs_changed[] = "--share-identical só vale com --only-changed.\n";
+constexpr const char text_cli_from_needs_patch[] = "--from só vale com --patch.\n";
 constexpr const char text_cli_changed_in_place[] = "no próprio lugar";
 constexpr const char text_cli_changed_in_free[] = "em espaço livre";
 constexpr const char text_cli_changed_shared[] = "compartilhado";
@@ -289,6 +290,8 @@ constexpr const char text_cli_option_retile[] =
 constexpr const char text_cli_option_tile_room[] = "com --retile, no máximo N tiles no gráfico de tiles";
 constexpr const char text_cli_screen_needs_tiles[] = "%s precisa de --tiles.\n";
 constexpr const char text_cli_screen_needs_retile[] = "%s precisa de --retile.\n";
+constexpr const char text_cli_retile_without_screens[] =
+    "Aviso: --retile não se aplicou: nenhuma das imagens importadas é uma tela.\n";
 constexpr const char text_cli_screen_one_map[] =
     "Uma tela é de um só gráfico: nomeie o gráfico de mapa, ou, com --layout, --map-file ou --map-rom, no máximo "
     "um gráfico, o que guarda a tela (sem ele, o de tiles).\n";
