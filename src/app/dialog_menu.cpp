@@ -186,6 +186,15 @@ std::string unlisted_settings_warning(const pictures_report& report)
     return format_text(text_status_unlisted_settings, static_cast<int>(records.size()), names.c_str());
 }
 
+// The palette file's warnings (colours rounded to what the SNES shows...) after the job's line.
+std::string palette_warnings(const pictures_report& report)
+{
+    std::string line;
+    for (const std::string& text : report.palette_warnings)
+        line += " " + text;
+    return line;
+}
+
 void export_command(menu_platform& ui)
 {
     picture_dialog_values values = session.pictures;
@@ -202,12 +211,29 @@ void export_command(menu_platform& ui)
         show_failure(ui);
     }
     session.pictures = values;
+    // Pictures edited and not imported yet are the user's work: asked first,
+    // and No writes nothing.
+    options.keep_edited_pictures = true;
     pictures_report report;
-    if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
-        return show_failure(ui);
+    if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0) {
+        if (report.edited_files.empty())
+            return show_failure(ui);
+        clear_failure();
+        const std::string names = first_file_names(report.edited_files);
+        const std::string question =
+            report.edited_files.size() == 1
+                ? format_text(text_overwrite_edited_picture, names.c_str())
+                : format_text(text_overwrite_edited_pictures, static_cast<int>(report.edited_files.size()), names.c_str());
+        if (!ui.ask_yes_no(question.c_str(), text_message_caption))
+            return;
+        options.keep_edited_pictures = false;
+        report = pictures_report{};
+        if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
+            return show_failure(ui);
+    }
     session.job_line = format_text(takes_singular(report.written) ? text_status_pictures_written_one : text_status_pictures_written,
                                report.written, in_working_folder(report.place).c_str()) +
-                       unlisted_settings_warning(report);
+                       unlisted_settings_warning(report) + palette_warnings(report);
 }
 
 void import_command(menu_platform& ui)
@@ -247,7 +273,7 @@ void catalogue_command(menu_platform& ui)
     std::string page = in_working_folder(report.place.empty() ? catalogue_file_name : report.place);
     session.job_line = format_text(takes_singular(report.written) ? text_status_catalogue_written_one : text_status_catalogue_written,
                                report.written, page.c_str()) +
-                       unlisted_settings_warning(report);
+                       unlisted_settings_warning(report) + palette_warnings(report);
     if (!ui.open_document(page.c_str())) {
         report_failure(text_browser_failed, page.c_str());
         show_failure(ui);

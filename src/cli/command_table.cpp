@@ -33,6 +33,7 @@ const option_row insert_options[] = {
     {"--no-backup", nullptr, option_value::flag, text_cli_option_no_backup},
     {"--resize", nullptr, option_value::flag, text_cli_option_resize},
     {"--patch", "PATCH", option_value::nonempty, text_cli_option_patch},
+    {"--from", "ROM", option_value::nonempty, text_cli_option_from},
     {"--only-changed", nullptr, option_value::flag, text_cli_option_only_changed},
     {"--share-identical", nullptr, option_value::flag, text_cli_option_share_identical},
 };
@@ -68,6 +69,9 @@ const option_row palette_grey_option = {"--palette-grey", nullptr, option_value:
 const option_row palette_row_option = {"--palette-row", "N", option_value::decimal, text_cli_option_palette_row,
                                        0, 255};
 
+const option_row palette_format_option = {"--palette-format", "snes|rgb|vga", option_value::nonempty,
+                                          text_cli_option_palette_format};
+
 const option_row png_force_option = {"--force", nullptr, option_value::flag, text_cli_option_png_force};
 // Where a screen's map is when it is no graphic of the project.
 const option_row layout_option = {"--layout", "ARQUIVO", option_value::nonempty, text_cli_option_layout,
@@ -84,6 +88,7 @@ const option_row png_options[] = {
     palette_rom_option,
     palette_grey_option,
     palette_row_option,
+    palette_format_option,
     {"--tiles", "T", option_value::nonempty, text_cli_option_tiles},
     {"--map-width", "W", option_value::decimal, text_cli_option_map_width, 1, 256},
     {"--tile-base", "N", option_value::decimal, text_cli_option_tile_base, 0, 1023},
@@ -99,7 +104,14 @@ const option_row bin_options[] = {
     {"--retile", nullptr, option_value::flag, text_cli_option_retile},
     {"--tile-room", "N", option_value::decimal, text_cli_option_tile_room, 1, 1024},
 };
-const option_row catalog_options[] = {palette_option, palette_rom_option, palette_grey_option, palette_row_option};
+const option_row catalog_options[] = {palette_option, palette_rom_option, palette_grey_option, palette_row_option,
+                                      palette_format_option};
+const option_row palette_options[] = {
+    {"--format", "gpl|act|jasc|snes", option_value::nonempty, text_cli_option_palette_out_format},
+    palette_format_option,
+    {"--bpp", "2|4|8", option_value::decimal, text_cli_option_palette_bpp, 0, 8, is_depth},
+    palette_row_option,
+};
 const option_row settings_options[] = {
     {"--reset", nullptr, option_value::flag, text_cli_option_reset},
 };
@@ -119,6 +131,7 @@ const command_row commands[] = {
      operand_words::graphics},
     {"settings", nullptr, "[GRAFICO...]", GM_OPTIONS(settings_options), run_settings, text_cli_about_settings,
      operand_words::graphics},
+    {"palette", nullptr, "FONTE SAIDA", GM_OPTIONS(palette_options), run_palette, text_cli_about_palette},
     {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},
     {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},
     {"info", nullptr, "ROM|PATCH", GM_NO_OPTIONS, run_info, text_cli_about_info},

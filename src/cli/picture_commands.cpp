@@ -1,5 +1,7 @@
-// gmtool png, bin and catalog: graphics as pictures and the catalogue page.
+// gmtool png, bin, catalog and palette: graphics as pictures, the catalogue
+// page, and palettes written for the editors.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/counts.h"
@@ -9,19 +11,65 @@
 #include "cli/console_output.h"
 #include "cli/counted_lines.h"
 #include "cli/runners.h"
+#include "gfx/palette_texts.h"
+#include "workflows/pictures/palette_files.h"
 #include "workflows/pictures/pictures.h"
 #include "workflows/pictures/screens.h"
 
 namespace {
 
+bool raw_reading_of(const char* word, palette_raw_reading& reading)
+{
+    static const struct {
+        const char* word;
+        palette_raw_reading reading;
+    } readings[] = {{"snes", raw_as_snes}, {"rgb", raw_as_rgb}, {"vga", raw_as_rgb6}};
+    for (const auto& row : readings)
+        if (std::strcmp(word, row.word) == 0) {
+            reading = row.reading;
+            return true;
+        }
+    return false;
+}
+
+// --palette-format's reading, or raw_by_content without it; false (the
+// usage error shown, its status in status) for a word that names none.
+bool palette_reading_given(const parsed_command& args, palette_raw_reading& reading, int& status)
+{
+    reading = raw_by_content;
+    if (args.given("--palette-format") && !raw_reading_of(args.text("--palette-format"), reading)) {
+        status = usage(format_text(text_cli_bad_value, "--palette-format", args.text("--palette-format")));
+        return false;
+    }
+    return true;
+}
+
+void print_palette_warnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& text : warnings)
+        emit_text(stderr, (text + "\n").c_str());
+}
+
+const struct {
+    const char* word;
+    palette_file_format format;
+    const char* name;
+} palette_file_formats[] = {
+    {"gpl", palette_file_gimp, text_source_gimp},
+    {"act", palette_file_act, text_source_act},
+    {"jasc", palette_file_jasc, text_source_jasc},
+    {"snes", palette_file_snes, text_source_snes},
+};
+
 // The palette's parts of a picture's form that the options give.
-picture_form_choice palette_choice(const parsed_command& args)
+picture_form_choice palette_choice(const parsed_command& args, palette_raw_reading reading)
 {
     picture_form_choice form;
     picture_palette_choice palette;
     if (args.given("--palette")) {
         palette.source = palette_from_file;
         palette.file = args.text("--palette");
+        palette.raw_reading = reading;
         form.palette = palette;
     } else if (args.given("--palette-rom")) {
         palette.source = palette_from_rom;
@@ -36,9 +84,9 @@ picture_form_choice palette_choice(const parsed_command& args)
 }
 
 // The parts of a picture's form the options give; the rest is each graphic's own.
-picture_form_choice form_choice(const parsed_command& args)
+picture_form_choice form_choice(const parsed_command& args, palette_raw_reading reading)
 {
-    picture_form_choice form = palette_choice(args);
+    picture_form_choice form = palette_choice(args, reading);
     if (args.given("--bpp"))
         form.bpp = static_cast<int>(args.number("--bpp", 4));
     if (args.given("--width"))
@@ -143,8 +191,12 @@ void print_placeholders(const pictures_report& report)
 
 int run_png(const parsed_command& args)
 {
+    palette_raw_reading reading = raw_by_content;
+    int status = gmtool_ok;
+    if (!palette_reading_given(args, reading, status))
+        return status;
     picture_export_options options;
-    options.form = form_choice(args);
+    options.form = form_choice(args, reading);
     options.graphics.assign(args.operands.begin(), args.operands.end());
     options.keep_edited_pictures = !args.given("--force");
     if (args.given("--tiles")) {
@@ -167,6 +219,7 @@ int run_png(const parsed_command& args)
         return gmtool_failed;
     }
     print_placeholders(report);
+    print_palette_warnings(report.palette_warnings);
     emit_text(stdout, pictures_written_line(report.written, report.place).c_str());
     return gmtool_ok;
 }
@@ -188,6 +241,8 @@ int run_bin(const parsed_command& args)
         return picture_job_failed(report);
     for (const pictures_report::grown_tiles& grown : report.grown)
         print_grown(grown.path, grown.before, grown.after);
+    if (options.retile && report.screens == 0)
+        emit_text(stderr, text_cli_retile_without_screens);
     for (const std::string& path : report.unchecked_colours)
         print_text(stderr, text_cli_colour_order_unchecked, path.c_str());
     for (const std::string& path : report.resized)
@@ -198,11 +253,16 @@ int run_bin(const parsed_command& args)
 
 int run_catalog(const parsed_command& args)
 {
+    palette_raw_reading reading = raw_by_content;
+    int status = gmtool_ok;
+    if (!palette_reading_given(args, reading, status))
+        return status;
     pictures_report report;
-    int result = write_catalogue(palette_choice(args), &report);
+    int result = write_catalogue(palette_choice(args, reading), &report);
     warn_unlisted_settings(report);
     if (result != 0)
         return failed();
+    print_palette_warnings(report.palette_warnings);
     for (const std::string& path : report.without_preview)
         print_text(stderr, text_cli_without_preview, path.c_str());
     emit_text(stdout, catalog_written_line(report.written, report.place).c_str());
@@ -241,5 +301,45 @@ int run_settings(const parsed_command& args)
         else
             print_text(stdout, text_cli_settings_line, item.record.c_str(), form.c_str());
     }
+    return gmtool_ok;
+}
+
+int run_palette(const parsed_command& args)
+{
+    palette_export_options options;
+    options.source = args.operands[0];
+    options.output = args.operands[1];
+    int status = gmtool_ok;
+    if (!palette_reading_given(args, options.reading, status))
+        return status;
+    const char* format_name = nullptr;
+    if (args.given("--format")) {
+        for (const auto& row : palette_file_formats)
+            if (std::strcmp(args.text("--format"), row.word) == 0) {
+                options.format = row.format;
+                format_name = row.word;
+            }
+        if (!format_name)
+            return usage(format_text(text_cli_bad_value, "--format", args.text("--format")));
+        if (!palette_format_fits_name(options.output, options.format))
+            return usage(format_text(text_cli_palette_format_clash, options.output.c_str(), format_name));
+        options.format_given = true;
+    }
+    if (args.given("--bpp") || args.given("--palette-row")) {
+        options.bpp = static_cast<int>(args.number("--bpp", 4));
+        options.row = static_cast<int>(args.number("--palette-row", 0));
+    }
+    palette_export_report report;
+    if (export_palette_file(options, &report) != 0)
+        return failed();
+    print_palette_warnings(report.warnings);
+    const char* written = "";
+    for (const auto& row : palette_file_formats)
+        if (row.format == report.format)
+            written = row.name;
+    print_text(stdout, text_cli_palette_written, options.source.c_str(), report.source_name.c_str(),
+               static_cast<unsigned long>(report.colours),
+               agreeing(report.colours, text_cli_colour_word_one, text_cli_colour_word), options.output.c_str(),
+               written);
     return gmtool_ok;
 }

@@ -13,6 +13,7 @@ int run_png(const parsed_command& args);
 int run_bin(const parsed_command& args);
 int run_catalog(const parsed_command& args);
 int run_settings(const parsed_command& args);
+int run_palette(const parsed_command& args);
 int run_patch(const parsed_command& args);
 int run_apply(const parsed_command& args);
 int run_info(const parsed_command& args);

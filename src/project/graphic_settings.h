@@ -45,6 +45,10 @@ enum picture_palette_source {
 struct picture_palette_choice {
     picture_palette_source source = palette_grey;
     std::string file;          // palette_from_file: the path as given (relative to the project's folder)
+    // palette_from_file: how a raw file is read where its size fits more than
+    // one reading (gfx's palette_raw_reading; 0 by content). Given with the
+    // file on the command line; graficos.ini does not keep it.
+    int raw_reading = 0;
     uint32_t rom_address = 0;  // palette_from_rom
     int row = 0;               // which run of 2^bpp colours
 };

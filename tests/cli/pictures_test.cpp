@@ -106,13 +106,14 @@ TEST(CliPictures, UsageErrorsRunNothing)
     EXPECT_EQ(folder_listing(), before);
     process_result help = gmtool({"--help"});
     EXPECT_NE(help.out.find("  gmtool png [--force] [--bpp 2|4|8] [--width TILES] [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] "
-                            "[--palette-row N] [--tiles T] [--map-width W] [--tile-base N] [--row-colours N] "
-                            "[--base-colour N] [--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO TAMANHO] "
-                            "[GRAFICO...]\n"),
+                            "[--palette-row N] [--palette-format snes|rgb|vga] [--tiles T] [--map-width W] [--tile-base N] "
+                            "[--row-colours N] [--base-colour N] [--layout ARQUIVO | --map-file ARQUIVO | --map-rom ENDERECO "
+                            "TAMANHO] [GRAFICO...]\n"),
               std::string::npos);
     EXPECT_NE(help.out.find("  gmtool bin [--bpp 2|4|8] [--resize] [--retile] [--tile-room N] [GRAFICO...]\n"),
               std::string::npos);
-    EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N]\n"),
+    EXPECT_NE(help.out.find("  gmtool catalog [--palette ARQUIVO | --palette-rom ENDERECO | --palette-grey] [--palette-row N] "
+                            "[--palette-format snes|rgb|vga]\n"),
               std::string::npos);
 }
 
@@ -120,7 +121,7 @@ TEST(CliPictures, FailuresExitOneWithTheirMessage)
 {
     scratch_folder folder;
     extracted_project();
-    write_file("short.pal", bytes(30, 0));
+    write_file("short.pal", bytes(28, 0));
     struct failure {
         std::vector<std::string> args;
         std::string message;
@@ -130,7 +131,7 @@ TEST(CliPictures, FailuresExitOneWithTheirMessage)
         {{"bin", "c1e391"}, "Erro de leitura de [imagens/grafico_c1e391.png].\n"},
         {{"bin"}, "A pasta [imagens] não existe: não há imagens para importar. Exporte-as primeiro e edite-as lá.\n"},
         {{"png", "--palette", "short.pal"},
-         "Paleta [short.pal] curta demais: a linha 0 de 16 cores precisa de 32 bytes, há 30.\n"},
+         "Paleta [short.pal] curta demais: a linha 0 de 16 cores precisa de 32 bytes, há 28.\n"},
         {{"png", "--palette", "absent.pal"}, "Erro de leitura de [absent.pal].\n"},
         {{"png", "--palette-rom", "6ffff0"}, "Paleta em 6ffff0 fora da ROM: a linha 0 de 16 cores passa do fim.\n"},
         {{"catalog", "--palette-rom", "effff0"}, "Paleta em effff0 fora da ROM: a linha 0 de 16 cores passa do fim.\n"},

@@ -333,6 +333,12 @@ TEST(CliScreens, HandWrittenLayout)
     decoded_png image = read_png("imagens/grafico_c1e391.png");
     EXPECT_EQ(image.width, 24u);
     EXPECT_EQ(image.height, 16u);
+    // --retile of a picture that is no screen says it did nothing.
+    ASSERT_EQ(gmtool({"png", "c1e39b"}).status, 0);
+    process_result sheet = gmtool({"bin", "--retile", "c1e39b"});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(sheet.err, "Aviso: --retile não se aplicou: nenhuma das imagens importadas é uma tela.\n");
+
     // Tile 2 shown mirrored at (2,0) and upside down at (0,1): an edit in both.
     uint64_t value = (pixel(image, 16 + 7, 0) + 1) % 16;
     set_pixel(image, 16 + 7, 0, value);
@@ -405,6 +411,8 @@ TEST(CliScreens, TheScreenIsKeptAsTheGraphicsSettings)
     bytes map = map_of({0x0005, 0x4006, 0x8407, 0xC008});
     write_file(tiles_file, tiles);
     write_file(map_file, map);
+    // The map's own sheet, exported first, is no edit to keep.
+    ASSERT_EQ(gmtool({"png", map_key}).status, 0);
     process_result png = gmtool({"png", "--tiles", tiles_key, "--bpp", "2", "--map-width", "2", "--tile-base", "4",
                                  "--base-colour", "32", map_key});
     ASSERT_EQ(png.status, 0) << png.err;
@@ -439,6 +447,16 @@ TEST(CliScreens, TheScreenIsKeptAsTheGraphicsSettings)
     ASSERT_NE(sheet_row, std::string::npos);
     EXPECT_EQ(page.substr(sheet_row, page.find("</tr>", sheet_row) - sheet_row).find("data-forma=\"tela\""),
               std::string::npos);
+
+    // An edited screen is kept from the next export.
+    decoded_png edited = read_png(screen_file);
+    set_pixel(edited, 0, 0, (pixel(edited, 0, 0) + 1) % 4 + 32);
+    write_png(screen_file, edited);
+    process_result keep = gmtool({"png", map_key});
+    EXPECT_EQ(keep.status, 1);
+    EXPECT_EQ(keep.err, "Nada foi gravado: 1 imagem difere do que a exportação gravaria (editada e ainda não "
+                        "importada?): grafico_c1e396.png.\nUse --force para sobrescrevê-la.\n");
+    write_file(screen_file, screen);
 
     process_result listed = gmtool({"settings", map_key});
     ASSERT_EQ(listed.status, 0) << listed.err;

@@ -338,12 +338,17 @@ TEST(PicturesWorkflow, PalettesFromFileAndRom)
             const char* message;
         };
         std::vector<palette_failure> failures = {
-            {palette_from_file, bytes(1, 1), 0, 0, "Paleta [pal.bin] com 1 byte: cada cor tem 2 bytes."},
-            {palette_from_file, bytes(33, 1), 0, 0, "Paleta [pal.bin] com 33 bytes: cada cor tem 2 bytes."},
+            {palette_from_file, bytes(1, 1), 0, 0,
+             "Paleta [pal.bin] com 1 byte: não são cores do SNES (2 bytes cada) nem RGB (3 bytes cada)."},
+            {palette_from_file, bytes(35, 1), 0, 0,
+             "Paleta [pal.bin] com 35 bytes: não são cores do SNES (2 bytes cada) nem RGB (3 bytes cada)."},
+            // An odd multiple of 3 is RGB, counted in colours.
+            {palette_from_file, bytes(33, 1), 0, 0,
+             "Paleta [pal.bin] curta demais: a linha 0 de 16 cores precisa de 16 cores, há 11."},
             {palette_from_file, bytes(32, 1), 0, 0, nullptr},  // just one row: fine
             {palette_from_file, bytes(32, 1), 0, 1,
              "Paleta [pal.bin] curta demais: a linha 1 de 16 cores precisa de 64 bytes, há 32."},
-            {palette_from_file, bytes{}, 0, 0, "Paleta [pal.bin] curta demais: a linha 0 de 16 cores precisa de 32 bytes, há 0."},
+            {palette_from_file, bytes{}, 0, 0, "Paleta [pal.bin] vazia."},
             {palette_from_rom, bytes{}, 0x6FFFF0, 0, "Paleta em 6ffff0 fora da ROM: a linha 0 de 16 cores passa do fim."},
             {palette_from_rom, bytes{}, 0xEFFFE0, 0, nullptr},  // the last 32 bytes of the image: fine
             {palette_from_rom, bytes{}, 0xEFFFE0, 1, "Paleta em efffe0 fora da ROM: a linha 1 de 16 cores passa do fim."},

@@ -18,6 +18,7 @@
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/pictures/palette_files.h"
 #include "workflows/pictures/picture_files.h"
 #include "workflows/pictures/pictures_texts.h"
 #include "workflows/pictures/screens.h"
@@ -356,29 +357,25 @@ struct loaded_rom {
 };
 
 int resolve_palette_reading(const picture_palette_choice& choice, int bpp, const std::string& rom_path, palette& out,
-                            std::vector<file_identity>& inputs, loaded_rom* loaded = nullptr)
+                            std::vector<file_identity>& inputs, loaded_rom* loaded = nullptr,
+                            std::vector<std::string>* warnings = nullptr)
 {
     if (choice.source == palette_grey) {
         out = grey_ramp(bpp);
         return 0;
     }
-    std::vector<uint8_t> bytes;
     if (choice.source == palette_from_file) {
-        if (read_input(choice.file, bytes, inputs, uint64_t{1} << 24) != 0)
+        palette_colours colours;
+        std::vector<std::string> said;
+        if (read_palette_file(choice.file, static_cast<palette_raw_reading>(choice.raw_reading), colours, &inputs,
+                              &said) != 0)
             return 1;
-        switch (palette_from_snes(bytes.data(), bytes.size(), bpp, choice.row, out)) {
-        case palette_ok:
-            return 0;
-        case palette_odd_length:
-            if (takes_singular(bytes.size()))
-                return report_failure(text_palette_odd_length_one, choice.file.c_str(), static_cast<long>(bytes.size()));
-            return report_failure(text_palette_odd_length, choice.file.c_str(), static_cast<long>(bytes.size()));
-        case palette_too_short:
-            break;
-        }
-        return report_failure(text_palette_too_short, choice.file.c_str(), choice.row, 1 << bpp,
-                              static_cast<long>(snes_palette_bytes_needed(bpp, choice.row)),
-                              static_cast<long>(bytes.size()));
+        // A file read for several depths or rows warns once.
+        if (warnings)
+            for (std::string& text : said)
+                if (std::find(warnings->begin(), warnings->end(), text) == warnings->end())
+                    warnings->push_back(std::move(text));
+        return palette_row_of(colours, choice.file, bpp, choice.row, out);
     }
     loaded_rom own;
     if (!loaded)
@@ -408,17 +405,18 @@ struct palette_cache {
     loaded_rom rom;
     const std::string* rom_path = nullptr;
     std::vector<file_identity>* inputs = nullptr;
+    std::vector<std::string>* warnings = nullptr;  // the palette files' warnings, when wanted
 
     // Returns the colours, or null with the failure reported.
     const palette* find(const picture_palette_choice& choice, int bpp)
     {
         for (const entry& e : entries)
-            if (e.bpp == bpp && e.choice == choice)
+            if (e.bpp == bpp && e.choice == choice && e.choice.raw_reading == choice.raw_reading)
                 return &e.colours;
         entry added;
         added.choice = choice;
         added.bpp = bpp;
-        if (resolve_palette_reading(choice, bpp, *rom_path, added.colours, *inputs, &rom) != 0)
+        if (resolve_palette_reading(choice, bpp, *rom_path, added.colours, *inputs, &rom, warnings) != 0)
             return nullptr;
         entries.push_back(std::move(added));
         return &entries.back().colours;
@@ -449,6 +447,7 @@ int export_checked(const picture_export_options& options, pictures_report* repor
     palette_cache palettes;
     palettes.rom_path = &reading.rom_path;
     palettes.inputs = &inputs;
+    palettes.warnings = report ? &report->palette_warnings : nullptr;
     if (report)
         report->place = pictures_folder;
     if (check_folder(pictures_folder) != 0)
@@ -562,6 +561,7 @@ int import_checked(const picture_import_options& options, pictures_report* repor
     palette_cache palettes;
     palettes.rom_path = &reading.rom_path;
     palettes.inputs = &inputs;
+    palettes.warnings = report ? &report->palette_warnings : nullptr;
     if (report)
         report->place = graphics_folder;
     if (check_folder(graphics_folder) != 0)
@@ -604,6 +604,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
                 return 1;
             if (report && screen.tiles_after > screen.tiles_before)
                 report->grown.push_back({screen.tiles_path, screen.tiles_before, screen.tiles_after});
+            if (report)
+                ++report->screens;
             continue;
         }
         // Without the export's record, the graphic's settings give the depth
@@ -683,6 +685,7 @@ int catalogue_checked(const picture_form_choice& given, pictures_report* report)
     palette_cache palettes;
     palettes.rom_path = &reading.rom_path;
     palettes.inputs = &inputs;
+    palettes.warnings = report ? &report->palette_warnings : nullptr;
     // A palette given is every graphic's in the 2bpp and 4bpp columns, as it
     // always was; otherwise each graphic's own, and grey for the rest.
     const bool palette_given = given.palette || given.palette_row;

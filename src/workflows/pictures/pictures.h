@@ -62,6 +62,7 @@ struct pictures_report {
     std::vector<std::string> resized;            // import: PNGs taken with other rows of tiles (resize), as graphic files
     std::vector<std::string> other_rows;         // import refused: every PNG with other rows of tiles (without resize)
     std::vector<std::string> without_preview;    // catalogue: graphic files too large for a preview
+    std::vector<std::string> palette_warnings;   // export and catalogue: each palette file's warnings (rounded colours...), whole texts, once each
     // Records graficos.ini has settings for that data.xml does not list
     // ("%06x"): kept in the file, named in a warning.
     std::vector<std::string> unlisted_settings;
@@ -72,6 +73,7 @@ struct pictures_report {
         size_t before = 0, after = 0;
     };
     std::vector<grown_tiles> grown;
+    int screens = 0;  // import: pictures that were screens
     // export of screens: for each picture with cells whose tile lies outside
     // the tile graphic, "(column, row) tile N" of each
     struct placeholder_cells {

@@ -47,8 +47,6 @@ constexpr const char text_form_map_rom[] = "na ROM em %06x (%x bytes)";
 constexpr const char text_form_screen_palette_file[] = ", paleta do arquivo [%s]";
 constexpr const char text_form_screen_palette_rom[] = ", paleta da ROM em %06x";
 constexpr const char text_picture_folder_failed[] = "Erro ao criar a pasta %s.";
-constexpr const char text_palette_odd_length_one[] = "Paleta [%s] com %ld byte: cada cor tem 2 bytes.";
-constexpr const char text_palette_odd_length[] = "Paleta [%s] com %ld bytes: cada cor tem 2 bytes.";
 constexpr const char text_palette_too_short[] = "Paleta [%s] curta demais: a linha %d de %d cores precisa de %ld bytes, há %ld.";
 constexpr const char text_palette_outside_rom[] = "Paleta em %06x fora da ROM: a linha %d de %d cores passa do fim.";
 // How many, then the first few names.
@@ -64,3 +62,9 @@ constexpr const char text_picture_too_many_pixels[] =
 constexpr const char text_picture_size_not_file[] =
     "[%s]: a imagem tem %ux%u pixels; o arquivo gráfico atual, de %lu bytes a %d bpp, pede %ux%u com essa largura.";
 constexpr const char text_outputs_same_file[] = "Nada foi gravado: as saídas [%s] e [%s] são o mesmo arquivo.";
+// row, colours a row, colours needed, colours there
+constexpr const char text_palette_row_short[] = "Paleta [%s] curta demais: a linha %d de %d cores precisa de %lu cores, há %lu.";
+constexpr const char text_palette_over_256[] =
+    "Paleta [%s] com %lu cores, mais do que as 256 do SNES: escolha uma linha com --bpp e --palette-row.";
+constexpr const char text_palette_output_format[] =
+    "Formato de paleta desconhecido para [%s]: use .gpl, .act, .pal, .bin ou .cgr, ou informe o formato.";

@@ -16,6 +16,7 @@
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
 #include "workflows/common/game_files.h"
+#include "workflows/pictures/palette_files.h"
 #include "workflows/pictures/picture_files.h"
 #include "workflows/pictures/pictures_texts.h"
 #include "workflows/pictures/screens_texts.h"
@@ -161,15 +162,16 @@ int screen_palette(const picture_palette_choice& choice, const screen_form& form
     std::vector<uint8_t> bytes;
     std::string shown;
     if (choice.source == palette_from_file) {
-        if (read_input(choice.file, bytes, inputs, uint64_t{1} << 24) != 0)
+        // Any palette file or savestate, as the pictures read it.
+        palette_colours colours;
+        if (read_palette_file(choice.file, static_cast<palette_raw_reading>(choice.raw_reading), colours, &inputs,
+                              nullptr) != 0)
             return 1;
         shown = choice.file;
-        if (bytes.size() % 2 != 0) {
-            if (takes_singular(bytes.size()))
-                return report_failure(text_palette_odd_length_one, shown.c_str(), static_cast<long>(bytes.size()));
-            return report_failure(text_palette_odd_length, shown.c_str(), static_cast<long>(bytes.size()));
+        for (size_t i = 0; i < colours.words.size() && i < wanted; ++i) {
+            bytes.push_back(static_cast<uint8_t>(colours.words[i]));
+            bytes.push_back(static_cast<uint8_t>(colours.words[i] >> 8));
         }
-        bytes.resize(std::min<size_t>(bytes.size(), size_t{2} * wanted));
     } else {
         rom_file rom;
         if (report_rom_read(read_rom_file_quietly(reading.rom_path, rom), reading.rom_path) != 0)
@@ -396,6 +398,16 @@ int plan_screen_export(const project_entry& entry, const graphic_settings& form,
                             ? colour_code(found.image_palette[static_cast<size_t>(shown)])
                             : ~uint64_t{0};
             same = shown == colour_code(drawn.colours[drawn.picture.pixels[i]]);
+        }
+        // The graphic's own sheet, unedited, holds nothing to lose either.
+        if (!same) {
+            std::vector<uint8_t> graphic, back;
+            graphic_import_problem sheet_problem;
+            same = read_regular_file(graphic_file_path(entry.pointer_text).c_str(), largest_picture_input, graphic) ==
+                       file_ok &&
+                   graphic_from_png(present.data(), present.size(), entry.pointer_text, 0, back, sheet_problem) ==
+                       import_ok &&
+                   back == graphic;
         }
         edited = !same;
     }
