@@ -8,6 +8,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "patch/bps_format.h"
 #include "patch/checksums.h"
 #include "patch/patch.h"
@@ -79,19 +83,64 @@ size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit)
     return n;
 }
 
+// Zeroed memory for a table of count entries, taken from the system and not
+// filled: on Linux whole pages asked to be huge ones, so that the first touch
+// of a 16 MB table costs a few faults instead of thousands; elsewhere calloc
+// (which takes fresh pages for a large block too).
+struct table_block {
+    uint32_t* entries = nullptr;
+    size_t bytes = 0;
+
+    table_block() = default;
+    table_block(const table_block&) = delete;
+    table_block& operator=(const table_block&) = delete;
+    ~table_block() { release(); }
+
+    void allocate(size_t count)
+    {
+        release();
+        bytes = count * sizeof(uint32_t);
+#if defined(__linux__)
+        constexpr size_t huge_page = size_t{2} << 20;
+        if (bytes >= huge_page) {
+            size_t mapped = (bytes + huge_page - 1) / huge_page * huge_page;
+            void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED)
+                throw std::bad_alloc();
+            (void)madvise(block, mapped, MADV_HUGEPAGE);
+            entries = static_cast<uint32_t*>(block);
+            bytes = mapped;
+            return;
+        }
+#endif
+        entries = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+        if (entries == nullptr)
+            throw std::bad_alloc();
+        bytes = 0;  // from calloc
+    }
+    void release()
+    {
+        if (entries == nullptr)
+            return;
+#if defined(__linux__)
+        if (bytes > 0)
+            munmap(entries, bytes);
+        else
+#endif
+            std::free(entries);
+        entries = nullptr;
+    }
+};
+
 // Chains of the positions whose prefixes hash alike, nearest first, each
-// link position + 1 (0 ends a chain). The heads come zeroed from calloc, which
-// takes fresh pages from the system for a large table instead of filling it,
-// and the links are never read before they are written (a walk meets only
-// positions that were added), so neither table is filled first: filling
-// 40 MB took a third of a making's time. Only every (1 << stride_shift)th
-// position may be added, and the links have one entry per such position.
+// link position + 1 (0 ends a chain). Neither table is filled first (filling
+// 40 MB took a third of a making's time): the heads come zeroed from the
+// system, and the links are never read before they are written (a walk meets
+// only positions that were added). Only every (1 << stride_shift)th position
+// may be added, and the links have one entry per such position.
 struct chain_index {
-    struct free_block {
-        void operator()(uint32_t* block) const { std::free(block); }
-    };
-    std::unique_ptr<uint32_t[], free_block> heads;
-    std::unique_ptr<uint32_t[]> links;
+    table_block heads;
+    table_block links;
     int bits = 10;
     int stride_shift = 0;
 
@@ -99,25 +148,23 @@ struct chain_index {
     {
         bits = hash_bits;
         stride_shift = shift;
-        heads.reset(static_cast<uint32_t*>(std::calloc(size_t{1} << hash_bits, sizeof(uint32_t))));
-        if (!heads)
-            throw std::bad_alloc();
-        links.reset(new uint32_t[(size >> shift) + 1]);
+        heads.allocate(size_t{1} << hash_bits);
+        links.allocate((size >> shift) + 1);
     }
     void add(const uint8_t* data, size_t size, size_t position)
     {
         if (position + prefix_size > size)
             return;
         uint32_t h = prefix_hash(data + position, bits);
-        links[position >> stride_shift] = heads[h];
-        heads[h] = static_cast<uint32_t>(position + 1);
+        links.entries[position >> stride_shift] = heads.entries[h];
+        heads.entries[h] = static_cast<uint32_t>(position + 1);
     }
     // The chain's first position, or -1.
-    int64_t first(uint32_t hash) const { return static_cast<int64_t>(heads[hash]) - 1; }
+    int64_t first(uint32_t hash) const { return static_cast<int64_t>(heads.entries[hash]) - 1; }
     // The position after position on its chain, or -1.
     int64_t next(int64_t position) const
     {
-        return static_cast<int64_t>(links[static_cast<size_t>(position) >> stride_shift]) - 1;
+        return static_cast<int64_t>(links.entries[static_cast<size_t>(position) >> stride_shift]) - 1;
     }
 };
 
