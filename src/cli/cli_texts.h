@@ -121,6 +121,7 @@ constexpr const char text_cli_option_share_identical[] =
 constexpr const char text_cli_about_space[] =
     "Mostra onde estão os dados da ROM: os fluxos de cada entrada, os trechos livres da área de dados e os totais.";
 constexpr const char text_cli_share_needs_changed[] = "--share-identical só vale com --only-changed.\n";
+constexpr const char text_cli_from_needs_patch[] = "--from só vale com --patch.\n";
 constexpr const char text_cli_changed_in_place[] = "no próprio lugar";
 constexpr const char text_cli_changed_in_free[] = "em espaço livre";
 constexpr const char text_cli_changed_shared[] = "compartilhado";

@@ -235,6 +235,8 @@ int run_insert(const parsed_command& args)
     options.share_identical = args.given("--share-identical");
     if (options.share_identical && !options.only_changed)
         return usage(text_cli_share_needs_changed);
+    if (args.given("--from") && !args.given("--patch"))
+        return usage(text_cli_from_needs_patch);
     options.position_explicit = args.given("--position");
     options.maximum_explicit = args.given("--max");
     if (args.given("--from"))

@@ -240,6 +240,10 @@ TEST(CliCleanRom, WithoutTheCleanRomPatchMakingRefusesNamingItsSizeAndCrc)
 TEST(CliCleanRom, APatchThatChangesNothingIsRefused)
 {
     translation t;
+    process_result lone = gmtool({"insert", "--from", t.dump});
+    EXPECT_EQ(lone.status, 2);
+    EXPECT_EQ(lone.err.substr(0, lone.err.find('\n') + 1), "--from só vale com --patch.\n");
+    EXPECT_EQ(read_file("rom.sfc"), t.game.image);
     process_result same = gmtool({"insert", "--only-changed", "--patch", "same.bps"});
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(same.err, "Nada foi gravado: o resultado é igual à ROM de origem, e um patch assim não mudaria nada.\n");
