@@ -16,6 +16,15 @@ constexpr const char text_overwrite_edited_graphics[] =
     "%d arquivos gráficos em arquivos diferem do que a extração gravaria (editados?): %s.\n"
     "Sobrescrevê-los?";
 
+// "Exportar PNG" found pictures that hold other pixels than their graphic
+// files (edited, not imported yet): how many, the first few, the question.
+constexpr const char text_overwrite_edited_picture[] =
+    "1 imagem em imagens difere do que a exportação gravaria (editada e ainda não importada?): %s.\n"
+    "Sobrescrevê-la?";
+constexpr const char text_overwrite_edited_pictures[] =
+    "%d imagens em imagens diferem do que a exportação gravaria (editadas e ainda não importadas?): %s.\n"
+    "Sobrescrevê-las?";
+
 // ---- the menu bar ('&' marks the key that picks the item) ----
 
 constexpr const char text_menu_file[] = "&Arquivo";
@@ -65,6 +74,11 @@ constexpr const char text_status_left[] = "sobram";
 constexpr const char text_status_byte[] = "byte";
 constexpr const char text_status_bytes[] = "bytes";
 constexpr const char text_status_not_fitting_one[] = "Não coube: falta %llx (%llu) byte.";
+// Which position and maximum insertion used: data.xml's, else the edit field's.
+constexpr const char text_status_settings[] = "Posição %x (%s), máximo %x (%s).";
+constexpr const char text_status_setting_from_project[] = "data.xml";
+constexpr const char text_status_setting_from_field[] = "campo";
+constexpr const char text_nothing_changed[] = "Nada mudou: a ROM %s já tem esses bytes; nada foi gravado.";
 constexpr const char text_status_not_fitting[] = "Não coube: faltam %llx (%llu) bytes.";
 constexpr const char text_status_extracted_one[] = "%d gráfico gravado em %s.";
 constexpr const char text_status_extracted[] = "%d gráficos gravados em %s.";
@@ -95,8 +109,10 @@ constexpr const char text_patch_chooser_title[] = "Selecione o patch";
 // Every format's "*.ext", joined by ",".
 constexpr const char text_patch_filter_name[] = "Patch (%s)";
 constexpr const char text_apply_output_title[] = "Salvar a ROM com o patch como";
-constexpr const char text_status_patch_written_one[] = "Patch BPS gravado em %s (%llu byte); a ROM não foi alterada.";
-constexpr const char text_status_patch_written[] = "Patch BPS gravado em %s (%llu bytes); a ROM não foi alterada.";
+constexpr const char text_status_patch_written_one[] =
+    "Patch BPS gravado em %s (%llu byte), a partir da ROM original; a ROM não foi alterada.";
+constexpr const char text_status_patch_written[] =
+    "Patch BPS gravado em %s (%llu bytes), a partir da ROM original; a ROM não foi alterada.";
 constexpr const char text_status_patch_applied[] = "Patch aplicado: %s gravada (%llu bytes, CRC32 %08X).";
 constexpr const char text_rom_info_caption[] = "Informações da ROM";
 

@@ -186,10 +186,13 @@ void read_insertion_fields(dialog_platform& ui)
 void insert_command(dialog_platform& ui)
 {
     read_insertion_fields(ui);
-    if (dialog_insertion(ui, std::string()) == 0)
-        ui.message_box(text_compress_success, text_message_caption);
-    else
+    insert_report report;
+    if (dialog_insertion(ui, std::string(), std::string(), &report) != 0)
         show_shared_message(ui);
+    else if (report.nothing_changed)
+        ui.message_box(format_text(text_nothing_changed, report.rom_path.c_str()).c_str(), text_message_caption);
+    else
+        ui.message_box(text_compress_success, text_message_caption);
 }
 
 bool dialog_command(dialog_platform& ui, int id)

@@ -56,14 +56,22 @@ int dialog_insertion(dialog_platform& ui, const std::string& output_path, const 
     options.only_changed = session.only_changed;
     insert_report report;
     int result = run_busy(ui, [&] { return insert_graphics(insert_settings, options, &report); });
-    if (result == 0) {
+    const std::string settings =
+        format_text(text_status_settings, report.effective_position,
+                    report.position_from_project ? text_status_setting_from_project : text_status_setting_from_field,
+                    report.effective_maximum,
+                    report.maximum_from_project ? text_status_setting_from_project : text_status_setting_from_field);
+    if (result == 0 && report.nothing_changed) {
+        session.job_line = format_text(text_nothing_changed, file_name_of(report.rom_path).c_str()) + "\n" + settings;
+    } else if (result == 0) {
         const unsigned used = static_cast<unsigned>(report.used);
         const unsigned maximum = report.effective_maximum;
         const unsigned left = static_cast<unsigned>(report.effective_maximum - report.used);
         session.job_line = format_text(text_status_inserted, file_name_of(report.written_path).c_str(),
                                        agreeing(used, text_status_used_one, text_status_used), used, used, maximum,
                                        maximum, agreeing(maximum, text_status_byte, text_status_bytes),
-                                       agreeing(left, text_status_left_one, text_status_left), left, left);
+                                       agreeing(left, text_status_left_one, text_status_left), left, left) +
+                           "\n" + settings;
     } else if (report.packed_all && report.used > report.effective_maximum) {
         unsigned long long missing = report.used - report.effective_maximum;
         session.job_line = (takes_singular(missing) ? format_text(text_status_not_fitting_one, missing, missing)

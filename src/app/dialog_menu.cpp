@@ -211,9 +211,26 @@ void export_command(menu_platform& ui)
         show_failure(ui);
     }
     session.pictures = values;
+    // Pictures edited and not imported yet are the user's work: asked first,
+    // and No writes nothing.
+    options.keep_edited_pictures = true;
     pictures_report report;
-    if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
-        return show_failure(ui);
+    if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0) {
+        if (report.edited_files.empty())
+            return show_failure(ui);
+        clear_failure();
+        const std::string names = first_file_names(report.edited_files);
+        const std::string question =
+            report.edited_files.size() == 1
+                ? format_text(text_overwrite_edited_picture, names.c_str())
+                : format_text(text_overwrite_edited_pictures, static_cast<int>(report.edited_files.size()), names.c_str());
+        if (!ui.ask_yes_no(question.c_str(), text_message_caption))
+            return;
+        options.keep_edited_pictures = false;
+        report = pictures_report{};
+        if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0)
+            return show_failure(ui);
+    }
     session.job_line = format_text(takes_singular(report.written) ? text_status_pictures_written_one : text_status_pictures_written,
                                report.written, in_working_folder(report.place).c_str()) +
                        unlisted_settings_warning(report) + palette_warnings(report);

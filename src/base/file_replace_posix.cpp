@@ -237,7 +237,9 @@ replace_status check_replaceable(const std::string& path)
     } else {
         if (!S_ISREG(info.st_mode))
             return replace_not_regular;
-        if (access(file.c_str(), W_OK) != 0)
+        // No write bit at all means "protect this file" (chmod 444), also
+        // for root, whom access() lets write anything.
+        if ((info.st_mode & 0222) == 0 || access(file.c_str(), W_OK) != 0)
             return replace_read_only;
     }
     if (access(openable_folder_of(file).c_str(), W_OK | X_OK) != 0)

@@ -144,6 +144,14 @@ path_kind kind_of_path(const char* path)
     return path_regular;
 }
 
+bool is_symbolic_link(const char* path)
+{
+    if (path_too_long(path))
+        return false;
+    DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::string absolute_path(const std::string& path)
 {
     std::wstring wide;
@@ -291,6 +299,12 @@ path_kind kind_of_path(const char* path)
     if (S_ISDIR(info.st_mode))
         return path_folder;
     return path_other;
+}
+
+bool is_symbolic_link(const char* path)
+{
+    struct stat info;
+    return lstat(path, &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 file_status identify_file(const char* path, file_identity& identity)

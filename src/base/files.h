@@ -35,6 +35,12 @@ bool same_file(const file_identity& a, const file_identity& b);
 // either does not exist.
 bool same_existing_file(const std::string& a, const std::string& b);
 
+// True when both paths lead to one place, whether or not a file stands
+// there yet: the same existing file (links and hard links followed), or the
+// same name in the same folder ("new.bps" and "./new.bps"), symbolic links
+// followed first. For outputs that must not meet one another or an input.
+bool same_file_place(const std::string& a, const std::string& b);
+
 // The identity of the file at path (following links). Returns file_ok, or
 // file_open_failed when nothing stands there (identity.known stays false).
 file_status identify_file(const char* path, file_identity& identity);
@@ -42,6 +48,10 @@ file_status identify_file(const char* path, file_identity& identity);
 // The kind of what stands at path (links followed), without opening it.
 enum path_kind { path_absent = 0, path_regular = 1, path_folder = 2, path_other = 3 };
 path_kind kind_of_path(const char* path);
+
+// True when path itself is a symbolic link (a reparse point on Windows),
+// whatever it leads to.
+bool is_symbolic_link(const char* path);
 
 // Reads the whole file at path into bytes. The file is opened without
 // blocking and refused unless it is a regular file; one of more than `limit`

@@ -70,10 +70,10 @@ constexpr const char text_cli_insert_missing_one[] = "Falta %llx (%llu) byte; --
 constexpr const char text_cli_insert_missing[] = "Faltam %llx (%llu) bytes; --optimal comprime mais.\n";
 constexpr const char text_cli_insert_missing_optimal_one[] = "Falta %llx (%llu) byte.\n";
 constexpr const char text_cli_insert_missing_optimal[] = "Faltam %llx (%llu) bytes.\n";
-constexpr const char text_cli_position_overruled[] =
-    "Aviso: --position %x não vale; a posição usada é %x (%u), de compressed_data_position em data.xml.\n";
-constexpr const char text_cli_max_overruled[] =
-    "Aviso: --max %x não vale; o tamanho máximo usado é %x (%u), de max_compressed_size em data.xml.\n";
+// Where insertion's position and maximum came from: the option, data.xml, or the default.
+constexpr const char text_cli_settings_used[] = "Posição %x (%s), máximo %x (%s).\n";
+constexpr const char text_cli_setting_from_project[] = "data.xml";
+constexpr const char text_cli_setting_default[] = "padrão";
 constexpr const char text_cli_pictures_written_one[] = "%d imagem gravada em %s.\n";
 constexpr const char text_cli_pictures_written[] = "%d imagens gravadas em %s.\n";
 constexpr const char text_cli_graphics_written_one[] = "%d arquivo gravado em %s.\n";
@@ -121,6 +121,7 @@ constexpr const char text_cli_option_share_identical[] =
 constexpr const char text_cli_about_space[] =
     "Mostra onde estão os dados da ROM: os fluxos de cada entrada, os trechos livres da área de dados e os totais.";
 constexpr const char text_cli_share_needs_changed[] = "--share-identical só vale com --only-changed.\n";
+constexpr const char text_cli_from_needs_patch[] = "--from só vale com --patch.\n";
 constexpr const char text_cli_changed_in_place[] = "no próprio lugar";
 constexpr const char text_cli_changed_in_free[] = "em espaço livre";
 constexpr const char text_cli_changed_shared[] = "compartilhado";
@@ -172,7 +173,14 @@ constexpr const char text_cli_odd_size[] =
     "Aviso: [%s] tem tamanho fora do padrão (nem bancos inteiros de 32 KiB nem 512 bytes a mais): o patch o "
     "toma como está, sem cabeçalho de copiadora.\n";
 constexpr const char text_cli_header_restored[] = "O cabeçalho de copiadora da ROM foi mantido na saída.\n";
-constexpr const char text_cli_insert_patch_written[] = "Patch %s gravado: [%s], %llu bytes; a ROM [%s] não foi alterada.\n";
+constexpr const char text_cli_insert_patch_written[] =
+    "Patch %s gravado: [%s], %llu bytes, a partir da ROM original [%s]; a ROM [%s] não foi alterada.\n";
+constexpr const char text_cli_patch_from_clean[] =
+    "A ROM [%s] foi alterada por inserções; o patch parte da ROM original do projeto, [%s].\n";
+constexpr const char text_cli_nothing_changed[] = "Nada mudou: a ROM [%s] já tem esses bytes; nada foi gravado.\n";
+constexpr const char text_cli_from_hint[] = "Use --from ROM para indicar a ROM original.\n";
+constexpr const char text_cli_option_from[] =
+    "com --patch: a ROM original de que o patch parte, em vez da que o projeto guarda (conferida pelo SHA-1)";
 
 
 constexpr const char text_cli_about_patch[] =
@@ -183,7 +191,8 @@ constexpr const char text_cli_about_info[] =
     "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM; "
     "de um patch, o formato, os tamanhos e CRC32 da ROM de origem e do resultado e os metadados.";
 constexpr const char text_cli_option_patch[] =
-    "grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; UPS ou IPS se PATCH terminar em .ups ou .ips)";
+    "grava, em vez da ROM, um patch da ROM original do projeto para o resultado (BPS; UPS ou IPS se PATCH terminar "
+    "em .ups ou .ips)";
 constexpr const char text_cli_option_bps[] = "grava um patch BPS (o padrão; serve para ROMs com e sem cabeçalho)";
 constexpr const char text_cli_option_ips[] = "grava um patch IPS (sem somas de verificação; até 16 MiB)";
 constexpr const char text_cli_about_combine[] =
@@ -268,6 +277,8 @@ constexpr const char text_cli_option_retile[] =
 constexpr const char text_cli_option_tile_room[] = "com --retile, no máximo N tiles no gráfico de tiles";
 constexpr const char text_cli_screen_needs_tiles[] = "%s precisa de --tiles.\n";
 constexpr const char text_cli_screen_needs_retile[] = "%s precisa de --retile.\n";
+constexpr const char text_cli_retile_without_screens[] =
+    "Aviso: --retile não se aplicou: nenhuma das imagens importadas é uma tela.\n";
 constexpr const char text_cli_screen_one_map[] =
     "Uma tela é de um só gráfico: nomeie o gráfico de mapa, ou, com --layout, --map-file ou --map-rom, no máximo "
     "um gráfico, o que guarda a tela (sem ele, o de tiles).\n";

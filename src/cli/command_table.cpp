@@ -33,6 +33,7 @@ const option_row insert_options[] = {
     {"--no-backup", nullptr, option_value::flag, text_cli_option_no_backup},
     {"--resize", nullptr, option_value::flag, text_cli_option_resize},
     {"--patch", "PATCH", option_value::nonempty, text_cli_option_patch},
+    {"--from", "ROM", option_value::nonempty, text_cli_option_from},
     {"--only-changed", nullptr, option_value::flag, text_cli_option_only_changed},
     {"--share-identical", nullptr, option_value::flag, text_cli_option_share_identical},
 };

@@ -41,17 +41,35 @@ void print_dry_run(const insert_report& report, int result)
         emit_text(stdout, dry_run_total_line(used, report.effective_maximum, report.effective_position).c_str());
 }
 
-// A value given on the command line that data.xml overrode: said on standard error.
-void warn_overruled(const insert_report& report, const insert_settings_record& given, bool position_given,
-                    bool maximum_given)
+// Which position and maximum insertion used, and where each came from.
+void print_settings_used(const insert_report& report)
 {
-    if (position_given && report.position_from_project &&
-        report.effective_position != given.compressed_data_position)
-        print_text(stderr, text_cli_position_overruled, given.compressed_data_position, report.effective_position,
-                     report.effective_position);
-    if (maximum_given && report.maximum_from_project && report.effective_maximum != given.max_compressed_size)
-        print_text(stderr, text_cli_max_overruled, given.max_compressed_size, report.effective_maximum,
-                     report.effective_maximum);
+    const char* position = report.position_explicit      ? "--position"
+                           : report.position_from_project ? text_cli_setting_from_project
+                                                          : text_cli_setting_default;
+    const char* maximum = report.maximum_explicit      ? "--max"
+                          : report.maximum_from_project ? text_cli_setting_from_project
+                                                        : text_cli_setting_default;
+    print_text(stdout, text_cli_settings_used, report.effective_position, position, report.effective_maximum, maximum);
+}
+
+// A patch made from the clean ROM: the line that names it.
+void print_insertion_patch(const insert_report& report, const insert_options& options)
+{
+    print_text(stdout, text_cli_insert_patch_written, patch_format_info(options.patch_type).name,
+               options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
+               report.clean_rom_path.c_str(), report.rom_path.c_str());
+}
+
+// The hints a failed insertion adds on standard error.
+void print_insert_hints(const insert_report& report)
+{
+    if (report.failure == insert_rom_missing)
+        emit_text(stderr, text_cli_rom_hint);
+    if (report.failure == insert_length_refused)
+        emit_text(stderr, text_cli_resize_hint);
+    if (report.failure == insert_clean_rom_missing)
+        emit_text(stderr, text_cli_from_hint);
 }
 
 const char* placement_kind_text(insert_placement_kind kind)
@@ -122,7 +140,8 @@ void warn_resized(const insert_report& report)
 // to a patch alone (its target is what a player makes, not a file here).
 void warn_checksum(const insert_report& report, const insert_options& options)
 {
-    bool rom_written = !options.dry_run && (options.patch_path.empty() || !options.output_path.empty());
+    bool rom_written = !options.dry_run && !report.nothing_changed &&
+                       (options.patch_path.empty() || !options.output_path.empty());
     if (rom_written && !report.checksum_matches)
         emit_text(stderr, text_cli_checksum_hint);
 }
@@ -132,25 +151,25 @@ int report_changed(const insert_report& report, int result, const insert_options
 {
     if (result != 0) {
         failed();
-        if (report.failure == insert_rom_missing)
-            emit_text(stderr, text_cli_rom_hint);
-        if (report.failure == insert_length_refused)
-            emit_text(stderr, text_cli_resize_hint);
+        print_insert_hints(report);
         return gmtool_failed;
     }
     print_changed(report);
-    if (options.dry_run)
+    if (options.dry_run) {
+        print_settings_used(report);
         return gmtool_ok;
+    }
     if (!options.patch_path.empty()) {
-        print_text(stdout, text_cli_insert_patch_written, patch_format_info(options.patch_type).name,
-                   options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
-                   report.rom_path.c_str());
+        print_insertion_patch(report, options);
         if (!options.output_path.empty())
             print_text(stdout, text_cli_changed_written, report.written_path.c_str());
-    } else if (report.backup_path.empty())
+    } else if (report.nothing_changed)
+        print_text(stdout, text_cli_nothing_changed, report.rom_path.c_str());
+    else if (report.backup_path.empty())
         print_text(stdout, text_cli_changed_written, report.written_path.c_str());
     else
         print_text(stdout, text_cli_changed_written_backup, report.written_path.c_str(), report.backup_path.c_str());
+    print_settings_used(report);
     warn_checksum(report, options);
     return gmtool_ok;
 }
@@ -193,8 +212,6 @@ int run_insert(const parsed_command& args)
 {
     insert_settings_record settings;  // the dialog's defaults, 180000 and 10CC8A
     insert_options options;
-    bool position_given = args.given("--position");
-    bool maximum_given = args.given("--max");
     settings.compressed_data_position =
         static_cast<uint32_t>(args.number("--position", settings.compressed_data_position));
     settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
@@ -218,9 +235,14 @@ int run_insert(const parsed_command& args)
     options.share_identical = args.given("--share-identical");
     if (options.share_identical && !options.only_changed)
         return usage(text_cli_share_needs_changed);
+    if (args.given("--from") && !args.given("--patch"))
+        return usage(text_cli_from_needs_patch);
+    options.position_explicit = args.given("--position");
+    options.maximum_explicit = args.given("--max");
+    if (args.given("--from"))
+        options.from_path = args.text("--from");
     insert_report report;
     int result = insert_graphics(settings, options, &report);
-    warn_overruled(report, settings, position_given, maximum_given);
     if (result == 0)
         warn_resized(report);
     if (options.only_changed)
@@ -229,10 +251,7 @@ int run_insert(const parsed_command& args)
         print_dry_run(report, result);
     if (result != 0) {
         failed();
-        if (report.failure == insert_rom_missing)
-            emit_text(stderr, text_cli_rom_hint);
-        if (report.failure == insert_length_refused)
-            emit_text(stderr, text_cli_resize_hint);
+        print_insert_hints(report);
         unsigned long long used = report.used;
         unsigned long long maximum = report.effective_maximum;
         if (report.packed_all && used > maximum)
@@ -241,18 +260,19 @@ int run_insert(const parsed_command& args)
     }
     if (!options.dry_run && !options.patch_path.empty()) {
         print_text(stdout, "%s\n", text_compress_success);
-        print_text(stdout, text_cli_insert_patch_written, patch_format_info(options.patch_type).name,
-                   options.patch_path.c_str(), static_cast<unsigned long long>(report.patch_size),
-                   report.rom_path.c_str());
+        print_insertion_patch(report, options);
         if (!options.output_path.empty()) {
             uint32_t used = static_cast<uint32_t>(report.used);
             emit_text(stdout, insert_done_line(report.written_path, "", used, report.effective_maximum).c_str());
         }
+    } else if (report.nothing_changed) {
+        print_text(stdout, text_cli_nothing_changed, report.rom_path.c_str());
     } else if (!options.dry_run) {
         print_text(stdout, "%s\n", text_compress_success);
         uint32_t used = static_cast<uint32_t>(report.used);
         emit_text(stdout, insert_done_line(report.written_path, report.backup_path, used, report.effective_maximum).c_str());
     }
+    print_settings_used(report);
     warn_checksum(report, options);
     return gmtool_ok;
 }
@@ -265,7 +285,7 @@ int run_space(const parsed_command& args)
         static_cast<uint32_t>(args.number("--position", settings.compressed_data_position));
     settings.max_compressed_size = static_cast<uint32_t>(args.number("--max", settings.max_compressed_size));
     project_space_report report;
-    if (map_project_space(settings, report) != 0)
+    if (map_project_space(settings, report, args.given("--position"), args.given("--max")) != 0)
         return failed();
     const rom_space_map& map = report.map;
     typedef unsigned long long ull;
@@ -287,6 +307,13 @@ int run_space(const parsed_command& args)
                static_cast<ull>(map.area_stream_bytes), static_cast<ull>(map.area_reserved_bytes),
                static_cast<ull>(map.area_reserved_bytes), static_cast<ull>(map.area_free_bytes),
                static_cast<ull>(map.area_free_bytes), static_cast<int>(map.free.size()));
+    print_text(stdout, text_cli_settings_used, report.position,
+               args.given("--position") ? "--position"
+               : report.position_from_project ? text_cli_setting_from_project
+                                              : text_cli_setting_default,
+               report.maximum,
+               args.given("--max") ? "--max" : report.maximum_from_project ? text_cli_setting_from_project
+                                                                         : text_cli_setting_default);
     return gmtool_ok;
 }
 

@@ -41,6 +41,8 @@ int run_patch(const parsed_command& args)
     make_patch_report report;
     if (make_patch_file(positional[0], positional[1], positional[2], format, &report) != 0)
         return failed();
+    if (!report.clean_rom_path.empty())
+        print_text(stderr, text_cli_patch_from_clean, positional[0], report.clean_rom_path.c_str());
     print_text(stdout, text_cli_patch_written, row.name, positional[2],
                static_cast<unsigned long long>(report.patch_size));
     print_digests(text_cli_patch_source, report.source, report.source_size);

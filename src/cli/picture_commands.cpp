@@ -241,6 +241,8 @@ int run_bin(const parsed_command& args)
         return picture_job_failed(report);
     for (const pictures_report::grown_tiles& grown : report.grown)
         print_grown(grown.path, grown.before, grown.after);
+    if (options.retile && report.screens == 0)
+        emit_text(stderr, text_cli_retile_without_screens);
     for (const std::string& path : report.unchecked_colours)
         print_text(stderr, text_cli_colour_order_unchecked, path.c_str());
     for (const std::string& path : report.resized)

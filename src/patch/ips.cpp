@@ -181,7 +181,11 @@ patch_apply_status apply_ips_patch(const uint8_t* patch, size_t size, const uint
             if (std::memcmp(patch + position, "EOF", 3) == 0) {
                 position += 3;
                 if (size - position == 3) {
-                    target.resize(big_endian_at(position, 3), 0);
+                    // A truncation only shortens, as the usual patchers take it:
+                    // a length past the result adds no bytes.
+                    const size_t truncated = big_endian_at(position, 3);
+                    if (truncated < target.size())
+                        target.resize(truncated);
                     return finished();
                 }
                 if (size == position)

@@ -173,9 +173,11 @@ settings_read_status read_base_colour(const std::string& value, graphic_settings
 // holding a screen's key without its tiles, so that nothing read is lost).
 bool arranged(const graphic_settings& settings) { return settings.arrangement != graphic_arrangement(); }
 
+// Only a tiles key that was given is written: one made up would turn a
+// screen's other keys, read alone, into a screen of graphic 000000.
 std::string tiles_text(const graphic_settings& settings)
 {
-    return arranged(settings) ? hex6(settings.arrangement.tiles) : std::string();
+    return settings.arrangement.arranged ? hex6(settings.arrangement.tiles) : std::string();
 }
 std::string map_text(const graphic_settings& settings)
 {

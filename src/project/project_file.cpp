@@ -201,6 +201,17 @@ std::string project_text(const project_builder& project)
     add_attribute(doc, game, "mapper", "HIROM");
     add_attribute(doc, game, "max_compressed_size", text_default_max_size);
     add_attribute(doc, game, "compressed_data_position", text_default_position);
+    if (project.clean.recorded) {
+        const clean_rom_record& clean = project.clean;
+        char number[32];
+        std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(clean.image_size));
+        add_attribute(doc, game, "rom_size", doc.allocate_string(number));
+        add_attribute(doc, game, "rom_copier_header", clean.copier_header ? "1" : "0");
+        std::snprintf(number, sizeof number, "%08x", clean.crc32);
+        add_attribute(doc, game, "rom_crc32", doc.allocate_string(number));
+        add_attribute(doc, game, "rom_sha1", clean.sha1.c_str());
+        add_attribute(doc, game, "clean_rom", clean.copy_name.c_str());
+    }
     doc.append_node(game);
 
     for (const project_file_entry& entry : project.files) {
@@ -236,6 +247,58 @@ int project_write(const project_builder& project, const char* file_name)
 }
 
 namespace {
+
+bool is_hex_text(const std::string& text, size_t digits)
+{
+    if (text.size() != digits)
+        return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// A copy's name is a file beside data.xml: no folder, no way out of it.
+bool is_plain_file_name(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string::npos;
+}
+
+// The clean ROM's attributes; a project without all of them (an older
+// version's) or with one that is not well-formed records none.
+clean_rom_record read_clean_rom(const xml_node* game)
+{
+    clean_rom_record clean;
+    const xml_attribute* size = game->first_attribute("rom_size");
+    const xml_attribute* header = game->first_attribute("rom_copier_header");
+    const xml_attribute* crc = game->first_attribute("rom_crc32");
+    const xml_attribute* sha1 = game->first_attribute("rom_sha1");
+    const xml_attribute* copy = game->first_attribute("clean_rom");
+    if (!size || !header || !crc || !sha1 || !copy)
+        return clean;
+    const std::string size_text = value_text(size), header_text = value_text(header), crc_text = value_text(crc);
+    std::string sha1_text = value_text(sha1);
+    uint64_t image_size = 0;
+    if (size_text.empty() || size_text.size() > 10 || !is_hex_text(size_text, size_text.size()) ||
+        (header_text != "0" && header_text != "1") || !is_hex_text(crc_text, 8) || !is_hex_text(sha1_text, 40) ||
+        !is_plain_file_name(value_text(copy)))
+        return clean;
+    for (char c : size_text)
+        image_size = image_size * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c))
+                                                                 ? c - '0'
+                                                                 : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    uint32_t crc32 = 0;
+    read_hex(crc_text.c_str(), crc32);
+    for (char& c : sha1_text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    clean.recorded = true;
+    clean.image_size = image_size;
+    clean.copier_header = header_text == "1";
+    clean.crc32 = crc32;
+    clean.sha1 = sha1_text;
+    clean.copy_name = project_path_text(value_text(copy));
+    return clean;
+}
 
 }  // namespace
 
@@ -293,13 +356,17 @@ int read_insertion_project(const char* file_name, project_reading& reading)
         hex_read_status read = read_hex(attribute->value(), max_size);
         if (read == hex_too_large)
             return report_failure(text_project_number_too_large, "max_compressed_size", attribute->value());
-        max_from_file = read == hex_read;
+        max_from_file = read == hex_read && !reading.maximum_explicit;
+        if (!max_from_file)
+            max_size = reading.max_compressed_size;
     }
     if (const xml_attribute* attribute = game->first_attribute("compressed_data_position")) {
         hex_read_status read = read_hex(attribute->value(), position);
         if (read == hex_too_large)
             return report_failure(text_project_number_too_large, "compressed_data_position", attribute->value());
-        position_from_file = read == hex_read;
+        position_from_file = read == hex_read && !reading.position_explicit;
+        if (!position_from_file)
+            position = reading.compressed_data_position;
     }
 
     std::vector<project_entry> entries;
@@ -326,5 +393,6 @@ int read_insertion_project(const char* file_name, project_reading& reading)
     reading.maximum_from_file = max_from_file;
     reading.position_from_file = position_from_file;
     reading.entries = std::move(entries);
+    reading.clean = read_clean_rom(game);
     return 0;
 }

@@ -17,6 +17,18 @@ struct insert_settings_record {
     uint32_t max_compressed_size = default_max_compressed_size;            // room for packed data, bytes
 };
 
+// The ROM a project was extracted from, as extraction found it: what every
+// patch of the project starts from. Written as attributes of game after the
+// five older ones, which older versions read past.
+struct clean_rom_record {
+    bool recorded = false;       // false for a project written by an older version
+    uint64_t image_size = 0;     // bytes, without a copier header (rom_size, "%x")
+    bool copier_header = false;  // the file had one (rom_copier_header, "0" or "1")
+    uint32_t crc32 = 0;          // of the image (rom_crc32, "%08x")
+    std::string sha1;            // of the image, 40 lower-case hex digits (rom_sha1)
+    std::string copy_name;       // the untouched copy beside data.xml (clean_rom), a plain file name
+};
+
 // The document extraction builds, as plain values; the XML is made when it is printed.
 struct project_file_entry {
     uint32_t pointer = 0;
@@ -26,6 +38,7 @@ struct project_file_entry {
 
 struct project_builder {
     std::string rom_path;
+    clean_rom_record clean;  // printed when recorded
     std::vector<project_file_entry> files;
 };
 
@@ -69,12 +82,17 @@ struct project_reading {
     uint32_t compressed_data_position = 0;  // likewise
     bool maximum_from_file = false;         // the file's max_compressed_size was used
     bool position_from_file = false;        // the file's compressed_data_position was used
+    // Set by the caller: its value is an explicit choice and wins over the file's.
+    bool maximum_explicit = false;
+    bool position_explicit = false;
+    // Recorded only when every attribute of it is there and well-formed.
+    clean_rom_record clean;
     std::vector<project_entry> entries;     // from the first file child of game on, in order
 };
 
 // Insertion reading. The caller puts its two settings into reading first; a
-// setting that is absent, empty or holds no hexadecimal number keeps the
-// caller's value. Returns 0, or 1 with error_text set (and reading unchanged)
+// setting that is absent, empty or holds no hexadecimal number, or that the
+// caller marked explicit, keeps the caller's value. Returns 0, or 1 with error_text set (and reading unchanged)
 // when the file is missing or unreadable, unusable as for the start-up reading,
 // a setting holds a number that does not fit 32 bits, or an entry from the
 // first file on is not an element with a pointer.

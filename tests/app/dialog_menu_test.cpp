@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -19,6 +20,7 @@
 #include "gfx/png_fixtures.h"
 #include "gfx/png_image.h"
 #include "gfx/screen.h"
+#include "patch/checksums.h"
 #include "support/synthetic_rom.h"
 #include "workflows/pictures/pictures.h"
 #include "workflows/releases/patch_files.h"
@@ -364,6 +366,9 @@ TEST(DialogMenuOptions, BackupCheckedAtStartAndLeftOutWhenUnchecked)
     fs::remove(rom_path + ".bak");
     run.command(menu_keep_backup);
     EXPECT_FALSE(run.ui.items_checked.at(menu_keep_backup));
+    bytes edited = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
+    edited[0] ^= 0x01;  // something to write
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), edited);
     run.command(control_compress);
     EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
     EXPECT_FALSE(fs::exists(rom_path + ".bak"));
@@ -548,7 +553,7 @@ TEST(DialogMenuPatches, MakeApplyAndTheRomsFacts)
     EXPECT_EQ(read_file(rom_path), original);
     EXPECT_FALSE(fs::exists(rom_path + ".bak"));
     EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
-              formatted("Patch BPS gravado em game.bps (%llu bytes); a ROM não foi alterada.",
+              formatted("Patch BPS gravado em game.bps (%llu bytes), a partir da ROM original; a ROM não foi alterada.",
                         static_cast<unsigned long long>(fs::file_size(patch))));
 
     // "Aplicar patch…" on the ROM in use gives what "Salvar ROM como…" writes.
@@ -606,6 +611,73 @@ TEST(DialogMenuPatches, MakeApplyAndTheRomsFacts)
               std::string::npos)
         << box.text;
     EXPECT_NE(box.text.find("Soma de verificação interna: "), std::string::npos);
+}
+
+// A translator's rounds in the dialog: three insertions in place, then
+// "Criar patch BPS…", which starts from the clean ROM whatever the ROM became.
+TEST(DialogMenuPatches, AfterThreeInsertionsThePatchStartsFromTheCleanRom)
+{
+    menu_run run;
+    const std::string rom_path = run.extracted_game();
+    const bytes clean = read_file(rom_path);
+    bytes rom;
+    for (const char* key : {"c1e396", "c1e3a5", "c1e9ae"}) {
+        const std::string graphic = run.in_work(("arquivos/grafico_" + std::string(key) + ".bin").c_str());
+        bytes edited = read_file(graphic);
+        for (uint8_t& b : edited)
+            b = static_cast<uint8_t>(b ^ 0x3C);
+        write_file(graphic, edited);
+        run.command(control_compress);
+        EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+        EXPECT_NE(read_file(rom_path), rom);
+        rom = read_file(rom_path);
+    }
+    EXPECT_NE(run.ui.status.find("\nPosição 180000 (data.xml), máximo 10cc8a (data.xml)."), std::string::npos)
+        << run.ui.status;
+
+    // Once more with nothing edited: nothing is written, the backup neither.
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(rom_path, long_ago);
+    fs::last_write_time(rom_path + ".bak", long_ago);
+    const auto rom_time = fs::last_write_time(rom_path);  // as the file system keeps it (Windows: 100 ns steps)
+    const auto backup_time = fs::last_write_time(rom_path + ".bak");
+    const bytes backup = read_file(rom_path + ".bak");
+    run.command(control_compress);
+    EXPECT_EQ(run.only_box().text, "Nada mudou: a ROM " + rom_path + " já tem esses bytes; nada foi gravado.");
+    EXPECT_EQ(read_file(rom_path), rom);
+    EXPECT_EQ(read_file(rom_path + ".bak"), backup);
+    EXPECT_EQ(fs::last_write_time(rom_path), rom_time);
+    EXPECT_EQ(fs::last_write_time(rom_path + ".bak"), backup_time);
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+              "Nada mudou: a ROM game.sfc já tem esses bytes; nada foi gravado.\n"
+              "Posição 180000 (data.xml), máximo 10cc8a (data.xml).");
+
+    const std::string patch = (fs::path(run.roms) / "game.bps").string();
+    run.ui.save_answers.push_back(patch);
+    run.command(menu_make_patch);
+    EXPECT_EQ(run.only_box().text, "Arquivos comprimidos com sucesso!");
+    const std::string fresh = (fs::path(run.roms) / "fresh.sfc").string();
+    write_file(fresh, clean);
+    const std::string third = (fs::path(run.roms) / "third.sfc").string();
+    ASSERT_EQ(apply_patch_file(patch.c_str(), fresh.c_str(), third.c_str(), nullptr), 0) << error_text;
+    EXPECT_EQ(read_file(third), rom);
+
+    // The clean ROM's copy deleted, the backup no longer clean: refused, naming what the clean ROM is.
+    const std::string copy =
+        run.in_work(formatted("rom_original_%08x.sfc", crc32_of(clean.data(), clean.size())).c_str());
+    ASSERT_TRUE(fs::remove(copy));
+    fs::remove(patch);
+    run.ui.save_answers.push_back(patch);
+    run.command(menu_make_patch);
+    shown_box box = run.only_box();
+    EXPECT_EQ(box.icon, box_icon_error);
+    EXPECT_EQ(box.text, formatted("A ROM original do projeto não foi encontrada: a imagem dela tem %llu bytes e CRC32 "
+                                  "%08X (sem cabeçalho de copiadora), e não está em [%s], [%s] e [%s.bak]. Nada foi "
+                                  "gravado.",
+                                  static_cast<unsigned long long>(clean.size()), crc32_of(clean.data(), clean.size()), copy.c_str(), rom_path.c_str(),
+                                  rom_path.c_str()));
+    EXPECT_FALSE(fs::exists(patch));
+    EXPECT_EQ(read_file(rom_path), rom);
 }
 
 TEST(DialogMenuSaveAs, TranslatedNames)
@@ -694,6 +766,70 @@ TEST(DialogMenuPictures, ExportAskThenWriteEveryGraphic)
     EXPECT_TRUE(run.ui.boxes.empty());
     EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
               "1 arquivo gravado em " + run.in_work("arquivos") + ".");
+}
+
+TEST(DialogMenuPictures, ExportAsksBeforeWritingOverEditedPictures)
+{
+    menu_run run;
+    run.extracted_game();
+    run.ui.picture_answers.push_back(picture_dialog_values{});
+    run.command(menu_export_png);
+    ASSERT_TRUE(run.ui.boxes.empty());
+
+    // Pictures that still hold their graphics' pixels are written again without a question.
+    run.ui.picture_answers.push_back(picture_dialog_values{});
+    run.command(menu_export_png);
+    EXPECT_TRUE(run.ui.boxes.empty());
+
+    struct edit_case {
+        std::vector<const char*> edited;
+        const char* question;
+    };
+    const edit_case cases[] = {
+        {{"c1e396"},
+         "1 imagem em imagens difere do que a exportação gravaria (editada e ainda não importada?): "
+         "grafico_c1e396.png.\nSobrescrevê-la?"},
+        {{"c1e391", "c1e396", "c1e39b", "c1e3a0"},
+         "4 imagens em imagens diferem do que a exportação gravaria (editadas e ainda não importadas?): "
+         "grafico_c1e391.png, grafico_c1e396.png, grafico_c1e39b.png e mais 1.\nSobrescrevê-las?"},
+    };
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.question);
+        // An edit made elsewhere: another valid picture in the place of each.
+        const bytes other = read_file(run.in_work("imagens/grafico_c1ea80.png"));
+        std::map<std::string, bytes> edits;
+        for (const char* key : c.edited) {
+            const std::string path = run.in_work(("imagens/grafico_" + std::string(key) + ".png").c_str());
+            write_file(path, other);
+            edits[path] = other;
+        }
+        const bytes untouched = read_file(run.in_work("imagens/grafico_c1e3a5.png"));
+
+        // No: nothing at all is written.
+        const std::string status_before = run.ui.status;
+        run.ui.yes_no_answers.push_back(false);
+        run.ui.picture_answers.push_back(picture_dialog_values{});
+        run.command(menu_export_png);
+        shown_box box = run.only_box();
+        EXPECT_EQ(box.text, c.question);
+        EXPECT_EQ(box.caption, "Atenção!");
+        EXPECT_EQ(box.icon, 0);
+        for (const auto& [path, content] : edits)
+            EXPECT_EQ(read_file(path), content) << path;
+        EXPECT_EQ(run.ui.status, status_before);
+
+        // Yes: every picture written, the edited ones too.
+        run.ui.yes_no_answers.push_back(true);
+        run.ui.picture_answers.push_back(picture_dialog_values{});
+        run.command(menu_export_png);
+        box = run.only_box();
+        EXPECT_EQ(box.text, c.question);
+        for (const auto& [path, content] : edits)
+            EXPECT_NE(read_file(path), content) << path;
+        EXPECT_EQ(read_file(run.in_work("imagens/grafico_c1e3a5.png")), untouched);
+        EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1),
+                  "356 imagens gravadas em " + run.in_work("imagens") + ".");
+    }
 }
 
 // A picture given more rows of tiles than its export: the import asks, No

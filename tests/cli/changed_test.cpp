@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sys/wait.h>
 
+#include "patch/checksums.h"
 #include "support/child_process.h"
 #include "support/game_rom.h"
 #include "workflows/rom_jobs/rom_jobs.h"
@@ -72,6 +73,7 @@ TEST(CliChanged, SpaceListsStreamsSharedStreamsAndFreeExtents)
     expected += formatted("Total: fluxos na imagem %zx (%zu) bytes; na área de dados %zx (%zu) bytes de fluxos, 0 (0) "
                           "reservados (tabela, cabeçalho, vetores) e %zx (%zu) livres em 3 trechos.\n",
                           streams, streams, streams, streams, free, free);
+    expected += "Posição 1f0000 (--position), máximo 20000 (--max).\n";
     process_result space = gmtool({"space", "--position", "1f0000", "--max", "20000"});
     EXPECT_EQ(space.status, 0) << space.err;
     EXPECT_EQ(space.err, "");
@@ -123,13 +125,14 @@ TEST(CliChanged, OnlyChangedReportsEachGraphicWrittenAndTheRoomLeft)
 
     process_result dry = gmtool({"insert", "--only-changed", "--dry-run"});
     EXPECT_EQ(dry.status, 0) << dry.err;
-    EXPECT_EQ(dry.out, lines);
+    const std::string settings = "Posição 180000 (data.xml), máximo 10cc8a (data.xml).\n";
+    EXPECT_EQ(dry.out, lines + settings);
     EXPECT_EQ(read_file("rom.sfc"), game.image);
 
     process_result insert = gmtool({"insert", "--only-changed"});
     EXPECT_EQ(insert.status, 0) << insert.err;
     const std::string rom = (fs::current_path() / "rom.sfc").string();
-    EXPECT_EQ(insert.out, lines + "ROM gravada: [" + rom + "] (a anterior ficou em [" + rom + ".bak]).\n");
+    EXPECT_EQ(insert.out, lines + "ROM gravada: [" + rom + "] (a anterior ficou em [" + rom + ".bak]).\n" + settings);
     EXPECT_EQ(insert.err,
               "Aviso: o checksum do cabeçalho interno não confere mais; use --fix-checksum para corrigi-lo.\n");
     EXPECT_EQ(read_file("rom.sfc.bak"), game.image);
@@ -138,7 +141,7 @@ TEST(CliChanged, OnlyChangedReportsEachGraphicWrittenAndTheRoomLeft)
     write_file("rom.sfc", game.image);
     process_result plain = gmtool({"insert", "--only-changed", "--no-backup", "--fix-checksum"});
     EXPECT_EQ(plain.status, 0) << plain.err;
-    EXPECT_EQ(plain.out, lines + "ROM gravada: [" + rom + "].\n");
+    EXPECT_EQ(plain.out, lines + "ROM gravada: [" + rom + "].\n" + settings);
     EXPECT_EQ(plain.err, "");
 }
 
@@ -167,14 +170,18 @@ TEST(CliChanged, OnlyChangedAsAPatchIsSmallAndGivesTheSameRom)
         {{"insert", "--only-changed", "--share-identical", "--patch", "edit.ips"}, "edit.ips", "IPS"},
     };
     const std::string rom = (fs::current_path() / "rom.sfc").string();
+    const std::string clean =
+        (fs::current_path() / formatted("rom_original_%08x.sfc", crc32_of(game.image.data(), game.image.size())))
+            .string();
     for (const row& r : rows) {
         SCOPED_TRACE(r.patch);
         process_result insert = gmtool(r.args);
         EXPECT_EQ(insert.status, 0) << insert.err;
         const size_t patch_size = fs::file_size(r.patch);
         EXPECT_LT(patch_size, 4096u);
-        EXPECT_NE(insert.out.find(formatted("Patch %s gravado: [%s], %zu bytes; a ROM [%s] não foi alterada.\n",
-                                            r.format, r.patch, patch_size, rom.c_str())),
+        EXPECT_NE(insert.out.find(formatted("Patch %s gravado: [%s], %zu bytes, a partir da ROM original [%s]; a ROM "
+                                            "[%s] não foi alterada.\n",
+                                            r.format, r.patch, patch_size, clean.c_str(), rom.c_str())),
                   std::string::npos)
             << insert.out;
         EXPECT_EQ(insert.err, "");  // no ROM written, so no checksum hint

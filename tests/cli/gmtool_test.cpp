@@ -54,7 +54,7 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
                   total, total, 0x10CC8A - total, 0x10CC8A - total);
     process_result dry = gmtool({"insert", "--dry-run"});
     EXPECT_EQ(dry.status, 0) << dry.err;
-    EXPECT_EQ(dry.out, lines + summary);
+    EXPECT_EQ(dry.out, lines + summary + "Posição 180000 (data.xml), máximo 10cc8a (data.xml).\n");
     EXPECT_EQ(dry.err, "");
     EXPECT_EQ(read_file("rom.sfc"), game.image);
 
@@ -86,7 +86,8 @@ TEST(CliGmtool, ExtractInsertAndDryRun)
     EXPECT_EQ(insert.status, 0) << insert.err;
     const std::string rom_path = (fs::current_path() / "rom.sfc").string();
     EXPECT_EQ(insert.out, formatted("Arquivos comprimidos com sucesso!\nROM gravada: [%s] (a anterior ficou em "
-                                    "[%s.bak]); usados %zx (%zu) de 10cc8a (1100938) bytes, sobram %zx (%zu) bytes.\n",
+                                    "[%s.bak]); usados %zx (%zu) de 10cc8a (1100938) bytes, sobram %zx (%zu) bytes.\n"
+                                    "Posição 1c0000 (--position), máximo 10cc8a (padrão).\n",
                                     rom_path.c_str(), rom_path.c_str(), total, total, 0x10CC8A - total,
                                     0x10CC8A - total));
     EXPECT_EQ(read_file("rom.sfc.bak"), game.image);
@@ -136,7 +137,7 @@ const char usage[] =
     "Uso:\n"
     "  gmtool extract [--force] ROM\n"
     "  gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] [--output NOVA_ROM] "
-    "[--rom ROM] [--no-backup] [--resize] [--patch PATCH] [--only-changed] [--share-identical]\n"
+    "[--rom ROM] [--no-backup] [--resize] [--patch PATCH] [--from ROM] [--only-changed] [--share-identical]\n"
     "  gmtool space [--position HEX] [--max HEX]\n"
     "  gmtool unpack ROM ENDERECO TAMANHO SAIDA\n"
     "  gmtool pack [--reference|--optimal] ENTRADA SAIDA\n"
@@ -205,7 +206,7 @@ TEST(CliGmtool, HelpOnEachCommand)
     } rows[] = {
         {{"help", "insert"},
          "Uso: gmtool insert [--position HEX] [--max HEX] [--optimal] [--dry-run] [--fix-checksum] "
-         "[--output NOVA_ROM] [--rom ROM] [--no-backup] [--resize] [--patch PATCH] [--only-changed] "
+         "[--output NOVA_ROM] [--rom ROM] [--no-backup] [--resize] [--patch PATCH] [--from ROM] [--only-changed] "
          "[--share-identical]\n"
          "Comprime os gráficos que data.xml lista e os grava na ROM que ele indica.\n"
          "Opções:\n"
@@ -220,8 +221,10 @@ TEST(CliGmtool, HelpOnEachCommand)
          "  --no-backup        não guarda a ROM anterior em ROM.bak\n"
          "  --resize           grava no registro o tamanho novo de um arquivo maior ou menor (o jogo precisa ter "
          "espaço)\n"
-         "  --patch PATCH      grava, em vez da ROM, um patch da ROM de data.xml para o resultado (BPS; UPS ou IPS se "
-         "PATCH terminar em .ups ou .ips)\n"
+         "  --patch PATCH      grava, em vez da ROM, um patch da ROM original do projeto para o resultado (BPS; UPS "
+         "ou IPS se PATCH terminar em .ups ou .ips)\n"
+         "  --from ROM         com --patch: a ROM original de que o patch parte, em vez da que o projeto guarda "
+         "(conferida pelo SHA-1)\n"
          "  --only-changed     grava só os gráficos que mudaram; os outros ficam como estão, registro e fluxo\n"
          "  --share-identical  com --only-changed: gráficos de bytes idênticos apontam para um só fluxo\n"},
         {{"help", "space"},

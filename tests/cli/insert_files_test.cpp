@@ -194,9 +194,13 @@ TEST(CliInsertFiles, PreviousRomKeptAsBackup)
         {"--no-backup", {"insert", "--no-backup"}, t.rom_path},
         {"--output", {"insert", "--output", "new.sfc"}, "new.sfc"},
     };
+    uint8_t mark = 0x11;
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const bytes kept = read_file("rom.sfc.bak");
+        bytes changed = t.game.graphics[3].unpacked;
+        changed[0] ^= mark++;  // something to write each time
+        write_file(graphic_file_path(t.game.graphics[3].record), changed);
         process_result run = gmtool(r.args);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.substr(run.out.find('\n') + 1, run.out.find(';') - run.out.find('\n') - 1),
@@ -220,6 +224,20 @@ TEST(CliInsertFiles, PreviousRomKeptAsBackup)
     EXPECT_EQ(input.err, "A cópia de segurança [" + t.rom_path +
                              ".bak] seria um dos arquivos lidos pela inserção [data.xml]; nada foi gravado.\n");
     EXPECT_EQ(read_text("data.xml"), project);
+    EXPECT_EQ(read_file("rom.sfc"), t.original);
+
+    // A backup name that is a link to an unrelated file: that file is never
+    // written through it.
+    fs::remove("rom.sfc.bak");
+    write_text("notes.txt", "my notes");
+    fs::create_symlink("notes.txt", "rom.sfc.bak");
+    process_result link = gmtool({"insert"});
+    EXPECT_EQ(link.status, 1);
+    EXPECT_EQ(link.err, "A cópia de segurança [" + t.rom_path +
+                            ".bak] é um link simbólico; ela seria gravada no arquivo para onde ele aponta. Remova o "
+                            "link ou use --no-backup; nada foi gravado.\n");
+    EXPECT_EQ(read_text("notes.txt"), "my notes");
+    EXPECT_TRUE(fs::is_symlink("rom.sfc.bak"));
     EXPECT_EQ(read_file("rom.sfc"), t.original);
 }
 

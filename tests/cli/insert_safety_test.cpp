@@ -217,24 +217,44 @@ TEST(CliInsertKilled, SecondInsertionOverTheFirstIsOldOrNewAfterEveryKill)
 
 // ---- what insert says ----
 
-TEST(CliInsert, ValuesOverruledByTheProjectAreNamed)
+TEST(CliInsert, ExplicitValuesWinOverTheProjectsAndTheReportNamesWhereEachCameFrom)
 {
     extracted_game t;
-    process_result both = gmtool({"insert", "--dry-run", "--position", "200000", "--max", "100"});
-    EXPECT_EQ(both.status, 0) << both.err;
-    EXPECT_EQ(both.err,
-              "Aviso: --position 200000 não vale; a posição usada é 180000 (1572864), de compressed_data_position em "
-              "data.xml.\n"
-              "Aviso: --max 100 não vale; o tamanho máximo usado é 10cc8a (1100938), de max_compressed_size em "
-              "data.xml.\n");
-    // The same values as data.xml's, or no value given: nothing to say.
-    EXPECT_EQ(gmtool({"insert", "--dry-run", "--position", "180000"}).err, "");
-    EXPECT_EQ(gmtool({"insert", "--dry-run"}).err, "");
-    // data.xml without a position: the option is used, without a word.
-    write_text("data.xml", with_attribute(read_text("data.xml"), "compressed_data_position", ""));
-    process_result used = gmtool({"insert", "--dry-run", "--position", "200000"});
-    EXPECT_EQ(used.err, "");
-    EXPECT_NE(used.out.find("a partir de 200000: sobram"), std::string::npos) << used.out;
+    const std::string recorded = read_text("data.xml");  // 180000 and 10CC8A, as extraction writes them
+    const std::string without_position = with_attribute(recorded, "compressed_data_position", "");
+    struct row {
+        const std::string* project;
+        std::vector<std::string> options;
+        const char* start;
+        const char* settings;
+    } rows[] = {
+        {&recorded, {}, "a partir de 180000:", "Posição 180000 (data.xml), máximo 10cc8a (data.xml).\n"},
+        {&recorded, {"--position", "200000"}, "a partir de 200000:",
+         "Posição 200000 (--position), máximo 10cc8a (data.xml).\n"},
+        {&recorded, {"--max", "100000", "--position", "1c0000"}, "de 100000 (1048576) bytes a partir de 1c0000:",
+         "Posição 1c0000 (--position), máximo 100000 (--max).\n"},
+        {&without_position, {}, "a partir de 180000:", "Posição 180000 (padrão), máximo 10cc8a (data.xml).\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.settings);
+        write_text("data.xml", *r.project);
+        std::vector<std::string> args = {"insert", "--dry-run"};
+        args.insert(args.end(), r.options.begin(), r.options.end());
+        process_result dry = gmtool(args);
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        EXPECT_EQ(dry.err, "");
+        EXPECT_NE(dry.out.find(r.start), std::string::npos) << dry.out;
+        EXPECT_EQ(dry.out.substr(dry.out.rfind("Posição")), r.settings);
+    }
+
+    // Written: the data lies where the option says, not where data.xml says.
+    write_text("data.xml", recorded);
+    process_result insert = gmtool({"insert", "--position", "200000"});
+    ASSERT_EQ(insert.status, 0) << insert.err;
+    EXPECT_EQ(insert.out.substr(insert.out.rfind("Posição")),
+              "Posição 200000 (--position), máximo 10cc8a (data.xml).\n");
+    EXPECT_EQ(get_le(read_file("rom.sfc"), 0x01E391, 3), 0x600000u);
+    EXPECT_EQ(read_text("data.xml"), recorded);
 }
 
 TEST(CliInsert, RefusedDryRunPrintsNoRoomLeft)

@@ -111,6 +111,11 @@ TEST(CliPatch, MakeApplyAndTheFormatChosen)
                                "bytes a mais): o patch o toma como está, sem cabeçalho de copiadora.\n");
     EXPECT_EQ(read_file("odd-out.sfc"), read_file("b.sfc"));
 
+    // A patch from a ROM to the same bytes does nothing, and is not made.
+    process_result same = gmtool({"patch", "a.sfc", "a.sfc", "same.bps"});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.err, "Nada foi gravado: o resultado é igual à ROM de origem, e um patch assim não mudaria nada.\n");
+    EXPECT_FALSE(file_exists("same.bps"));
     // The patch's own result is told apart from another ROM.
     process_result refused = gmtool({"apply", "p.bps", "b.sfc", "out.sfc"});
     EXPECT_EQ(refused.status, 1);
@@ -197,9 +202,13 @@ TEST(CliPatch, InsertWritesThePatchAndLeavesTheRomAlone)
         process_result both = gmtool({"insert", "--patch", "p.bps", "--output", "new.sfc"});
         ASSERT_EQ(both.status, 0) << both.err;
         bytes patch = read_file("p.bps");
-        EXPECT_NE(both.out.find(formatted("Arquivos comprimidos com sucesso!\nPatch BPS gravado: [p.bps], %zu bytes; "
-                                          "a ROM [%s] não foi alterada.\nROM gravada: [new.sfc]",
-                                          patch.size(), (fs::current_path() / "rom.sfc").string().c_str())),
+        const std::string clean =
+            (fs::current_path() / formatted("rom_original_%08x.sfc", crc32_of(game.image.data(), game.image.size())))
+                .string();
+        EXPECT_NE(both.out.find(formatted("Arquivos comprimidos com sucesso!\nPatch BPS gravado: [p.bps], %zu bytes, "
+                                          "a partir da ROM original [%s]; a ROM [%s] não foi alterada.\nROM gravada: "
+                                          "[new.sfc]",
+                                          patch.size(), clean.c_str(), (fs::current_path() / "rom.sfc").string().c_str())),
                   std::string::npos)
             << both.out;
         EXPECT_EQ(read_file("rom.sfc"), rom);
@@ -218,16 +227,14 @@ TEST(CliPatch, InsertWritesThePatchAndLeavesTheRomAlone)
 
         process_result onto_rom = gmtool({"insert", "--patch", "rom.sfc"});
         EXPECT_EQ(onto_rom.status, 1);
-        // The loading's line about the header is a diagnostic: standard error, before the failure.
-        const std::string loaded = header ? "Rom com Header\n" : "";
-        EXPECT_EQ(onto_rom.err,
-                  loaded + "Nada foi gravado: o patch [rom.sfc] seria a própria ROM, a nova ROM ou o data.xml.\n");
+        // Refused before the ROM is even read (no loading line about its header).
+        EXPECT_EQ(onto_rom.err, "Nada foi gravado: o patch [rom.sfc] seria a própria ROM, a nova ROM ou o data.xml.\n");
         EXPECT_EQ(read_file("rom.sfc"), rom);
         std::string project = read_text("data.xml");
         process_result onto_project = gmtool({"insert", "--patch", "./data.xml"});
         EXPECT_EQ(onto_project.status, 1);
         EXPECT_EQ(onto_project.err,
-                  loaded + "Nada foi gravado: o patch [./data.xml] seria a própria ROM, a nova ROM ou o data.xml.\n");
+                  "Nada foi gravado: o patch [./data.xml] seria a própria ROM, a nova ROM ou o data.xml.\n");
         EXPECT_EQ(read_text("data.xml"), project);
         fs::permissions("rom.sfc", fs::perms::owner_read | fs::perms::owner_write);
     }
@@ -252,7 +259,11 @@ TEST(CliPatch, RepackedGraphicsCostAFewBytesEach)
         packed += graphic.size();
         write_file(path, graphic);
     }
-    process_result made = gmtool({"insert", "--patch", "p.bps", "--output", "new.sfc"});
+    // From the ROM as the first insertion left it (insert --patch starts
+    // from the clean ROM, the extracted one).
+    write_file("inserted.sfc", clean);
+    ASSERT_EQ(gmtool({"insert", "--output", "new.sfc"}).status, 0);
+    process_result made = gmtool({"patch", "inserted.sfc", "new.sfc", "p.bps"});
     ASSERT_EQ(made.status, 0) << made.err;
     bytes result = read_file("new.sfc");
     size_t changed = 0;

@@ -333,6 +333,12 @@ TEST(CliScreens, HandWrittenLayout)
     decoded_png image = read_png("imagens/grafico_c1e391.png");
     EXPECT_EQ(image.width, 24u);
     EXPECT_EQ(image.height, 16u);
+    // --retile of a picture that is no screen says it did nothing.
+    ASSERT_EQ(gmtool({"png", "c1e39b"}).status, 0);
+    process_result sheet = gmtool({"bin", "--retile", "c1e39b"});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(sheet.err, "Aviso: --retile não se aplicou: nenhuma das imagens importadas é uma tela.\n");
+
     // Tile 2 shown mirrored at (2,0) and upside down at (0,1): an edit in both.
     uint64_t value = (pixel(image, 16 + 7, 0) + 1) % 16;
     set_pixel(image, 16 + 7, 0, value);

@@ -313,6 +313,36 @@ TEST(PatchFormats, IpsAppliedPadsWithZerosAndTruncates)
     EXPECT_EQ(result, (bytes{1, 2, 3, 0, 0, 9, 0}));
 }
 
+TEST(PatchFormats, IpsTruncationOnlyShortens)
+{
+    // The length after "EOF" cuts the result; one at or past its end leaves it
+    // as it is (no zeros appended), as independent patchers apply it.
+    const bytes source = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct truncation_case {
+        uint32_t length;
+        bytes result;
+    };
+    const truncation_case cases[] = {
+        {1, {0x99}},
+        {7, {0x99, 2, 3, 4, 5, 6, 7}},
+        {8, {0x99, 2, 3, 4, 5, 6, 7, 8}},
+        {9, {0x99, 2, 3, 4, 5, 6, 7, 8}},
+        {0x400000, {0x99, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const truncation_case& c : cases) {
+        SCOPED_TRACE(c.length);
+        // One byte changed at 0, then the end and the length.
+        bytes patch = ips({0, 0, 0, 0, 1, 0x99, 'E', 'O', 'F', static_cast<uint8_t>(c.length >> 16),
+                           static_cast<uint8_t>(c.length >> 8), static_cast<uint8_t>(c.length)},
+                          false);
+        bytes result;
+        patch_apply_details details;
+        ASSERT_EQ(apply_patch(patch.data(), patch.size(), source.data(), source.size(), result, details),
+                  patch_applied);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
 TEST(PatchFormats, IpsRefusesResultsOver16MiB)
 {
     bytes target(ips_largest_result + 1, 0);

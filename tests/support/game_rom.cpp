@@ -1,5 +1,7 @@
 #include "support/game_rom.h"
 
+#include "patch/checksums.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -38,11 +40,21 @@ bytes rom_file(const game_rom& rom, bool copier_header)
     return copier_header ? with_copier_header(rom.image) : rom.image;
 }
 
-std::string expected_project_text(const game_rom& rom, const std::string& rom_path)
+std::string expected_project_text(const game_rom& rom, const std::string& rom_path, bool copier_header)
 {
+    digest_set digests;
+    compute_digests(rom.image.data(), rom.image.size(), digests, false);
+    const size_t dot = rom_path.find_last_of('.');
+    char clean[256];
+    std::snprintf(clean, sizeof clean,
+                  "\" rom_size=\"%zx\" rom_copier_header=\"%d\" rom_crc32=\"%08x\" rom_sha1=\"%s\" "
+                  "clean_rom=\"rom_original_%08x%s",
+                  rom.image.size(), copier_header ? 1 : 0, digests.crc32, hex_text(digests.sha1).c_str(),
+                  digests.crc32, dot == std::string::npos ? ".sfc" : rom_path.substr(dot).c_str());
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<game parser_version=\"1.0\" path=\"" +
                        rom_path +
-                       "\" mapper=\"HIROM\" max_compressed_size=\"10CC8A\" compressed_data_position=\"180000\">\r\n";
+                       "\" mapper=\"HIROM\" max_compressed_size=\"10CC8A\" compressed_data_position=\"180000" +
+                       clean + "\">\r\n";
     for (const game_graphic& graphic : rom.graphics) {
         char line[96];
         std::snprintf(line, sizeof line, "\t<file pointer=\"%06x\" pos_data=\"%06x\" size_data=\"%x\"/>\r\n",

@@ -31,8 +31,9 @@ game_rom build_game_rom(size_t image_size = 0x300000);
 bytes rom_file(const game_rom& rom, bool copier_header);
 
 // data.xml as extraction writes it for rom recorded under rom_path (a path
-// without characters that XML escapes), CR LF line breaks.
-std::string expected_project_text(const game_rom& rom, const std::string& rom_path);
+// without characters that XML escapes), CR LF line breaks: the clean ROM's
+// identity (the file having a copier header or not) and its copy's name.
+std::string expected_project_text(const game_rom& rom, const std::string& rom_path, bool copier_header = false);
 
 // Replaces the value of the first attribute `name` in xml (which must hold it).
 std::string with_attribute(std::string xml, const std::string& name, const std::string& value);

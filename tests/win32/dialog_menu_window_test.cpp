@@ -43,10 +43,16 @@ std::vector<save_call> saves;
 std::deque<std::optional<std::string>> save_answers;  // nullopt: cancelled
 std::vector<std::string> executed;
 
+std::deque<int> yes_no_answers;  // IDYES or IDNO for each Yes/No box
+
 int WINAPI fake_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     boxes.push_back({owner, text ? text : "", caption ? caption : "", type});
-    return IDOK;
+    if ((type & MB_YESNO) == 0 || yes_no_answers.empty())
+        return IDOK;
+    int answer = yes_no_answers.front();
+    yes_no_answers.pop_front();
+    return answer;
 }
 
 // The wide calls' texts, for comparing with the plain ASCII this test expects.
@@ -100,6 +106,7 @@ struct live_menu {
         boxes.clear();
         saves.clear();
         save_answers.clear();
+        yes_no_answers.clear();
         executed.clear();
         win32_calls.message_box = fake_box;
         win32_menu_calls.get_open_file_name = fake_open;
@@ -360,6 +367,43 @@ TEST(DialogMenuWindow, ExportThroughThePictureOptionsThenTheCatalogue)
     EXPECT_EQ(executed, std::vector<std::string>{"open " + run.work + "\\catalogo.html"});
     EXPECT_NE(read_text(run.work + "\\catalogo.html").find("2 bpp, 8 tiles por linha, paleta da ROM em c00000, linha 0"),
               std::string::npos);
+}
+
+// Pictures edited and not imported yet: the export asks first; No keeps them, Yes writes.
+TEST(DialogMenuWindow, ExportAsksBeforeWritingOverEditedPictures)
+{
+    live_menu run;
+    run.open_with_project();
+    auto export_pictures_now = [&run] {
+        script = options_script{};
+        script.thread = GetCurrentThreadId();
+        SetTimer(nullptr, 0, 50, fill_options);
+        run.choose(menu_export_png);
+        ASSERT_TRUE(script.seen);
+    };
+    export_pictures_now();
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    const std::string edited = run.work + "\\imagens\\grafico_c1e396.png";
+    const bytes edit = read_file(run.work + "\\imagens\\grafico_c1ea80.png");
+    write_file(edited, edit);
+    const std::string question = "1 imagem em imagens difere do que a exporta\xE7\xE3o gravaria (editada e ainda "
+                                 "n\xE3o importada?): grafico_c1e396.png.\nSobrescrev\xEA-la?";
+
+    yes_no_answers.push_back(IDNO);
+    export_pictures_now();
+    box_call box = run.box();
+    EXPECT_EQ(box.text, question);
+    EXPECT_EQ(box.caption, caption_1252);
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2));
+    EXPECT_EQ(read_file(edited), edit);
+
+    yes_no_answers.push_back(IDYES);
+    export_pictures_now();
+    box = run.box();
+    EXPECT_EQ(box.text, question);
+    EXPECT_NE(read_file(edited), edit);
+    EXPECT_NE(status_text_shown().find("\n356 imagens gravadas em " + run.work + "\\imagens."), std::string::npos)
+        << status_text_shown();
 }
 
 // ---- the real box to copy from, read and closed by a timer ----

@@ -102,7 +102,9 @@ TEST(Win32GmtoolInsert, AnyNameWindowsAllows)
         fs::remove(fs::u8path(std::string(r.rom) + ".bak"));
         EXPECT_EQ(names_in_folder(), names);  // no temporary or lock file left
 
-        // A killed run's leftover beside it is found under its name and removed.
+        // A killed run's leftover beside it is found under its name and removed
+        // (by a run that has something to write).
+        write_file(r.rom, game.image);
         write_file("." + std::string(r.rom) + ".gmtools-tmp", bytes(777, 0x5A));
         process_result again = gmtool("insert --no-backup");
         ASSERT_EQ(again.status, 0) << again.err;

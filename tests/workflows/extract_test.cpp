@@ -53,7 +53,7 @@ TEST(ExtractGraphics, WritesEveryGraphicAndTheProjectFileByteForByte)
             ASSERT_EQ(extract_graphics(rom), 0);
             EXPECT_FALSE(error_pending);
             expect_graphic_files(game, 356);
-            EXPECT_EQ(read_text("data.xml"), expected_project_text(game, "rom.sfc"));
+            EXPECT_EQ(read_text("data.xml"), expected_project_text(game, "rom.sfc", header));
         }
         EXPECT_EQ(game.graphics[3].unpacked.size(), 64u);  // a stream that ran past its declared size
         EXPECT_EQ(rom.cursor, static_cast<int32_t>(hirom_to_offset(game.graphics[355].pointer) +

@@ -291,8 +291,10 @@ TEST(InsertChanged, ChangedGraphicsThatDoNotFitAreRefusedNamingTheBytesMissing)
         insert_report report;
         ASSERT_EQ(insert(options, &report), 1);
         EXPECT_EQ(report.missing, missing);
-        const unsigned long long needed = full.used - old_size + static_cast<uint64_t>(encoder.packed_size);
-        const unsigned long long room = full.used;
+        // The changed graphic's own bytes, and the room it could have: the area
+        // less the unchanged streams that would move (their bytes count on neither side).
+        const auto needed = static_cast<unsigned long long>(encoder.packed_size);
+        const unsigned long long room = static_cast<unsigned long long>(old_size);
         EXPECT_EQ(std::string(error_text),
                   formatted("Compressão insuficiente: os gráficos alterados precisam de %llx (%llu) bytes e a área "
                             "de dados tem %llx (%llu) livres; faltam %llx (%llu) bytes.",

@@ -27,3 +27,17 @@ constexpr const char text_graphics_folder_blocked[] = "Nada foi gravado: [%s] ex
 constexpr const char text_edited_graphics_more[] = "%s e mais %d";
 constexpr const char text_rom_changed[] =
     "A ROM [%s] mudou depois de lida (outro programa a gravou); nada foi gravado. Execute a inserção de novo.";
+
+// ---- the clean ROM ----
+
+constexpr const char text_clean_rom_no_digest[] = "O sistema não calculou o SHA-1 da ROM.";
+constexpr const char text_clean_rom_not_recorded[] =
+    "O data.xml não registra a ROM original do projeto (foi gravado por uma versão anterior), e é dela que um "
+    "patch parte. Extraia de novo a partir da ROM original; nada foi gravado.";
+constexpr const char text_clean_rom_unreadable[] = "A ROM original indicada [%s] não pôde ser lida; nada foi gravado.";
+constexpr const char text_clean_rom_other[] =
+    "A ROM [%s] não é a original do projeto: a imagem dela tem %llu bytes e CRC32 %08X, a da original tem %llu bytes "
+    "e CRC32 %08X (sem cabeçalho de copiadora). Nada foi gravado.";
+constexpr const char text_clean_rom_missing[] =
+    "A ROM original do projeto não foi encontrada: a imagem dela tem %llu bytes e CRC32 %08X (sem cabeçalho de "
+    "copiadora), e não está em %s. Nada foi gravado.";

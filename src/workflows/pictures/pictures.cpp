@@ -604,6 +604,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
                 return 1;
             if (report && screen.tiles_after > screen.tiles_before)
                 report->grown.push_back({screen.tiles_path, screen.tiles_before, screen.tiles_after});
+            if (report)
+                ++report->screens;
             continue;
         }
         // Without the export's record, the graphic's settings give the depth

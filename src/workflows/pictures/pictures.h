@@ -73,6 +73,7 @@ struct pictures_report {
         size_t before = 0, after = 0;
     };
     std::vector<grown_tiles> grown;
+    int screens = 0;  // import: pictures that were screens
     // export of screens: for each picture with cells whose tile lies outside
     // the tile graphic, "(column, row) tile N" of each
     struct placeholder_cells {

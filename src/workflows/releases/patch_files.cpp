@@ -1,5 +1,6 @@
 #include "workflows/releases/patch_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -10,6 +11,7 @@
 #include "patch/patch_texts.h"
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
+#include "workflows/common/clean_rom.h"
 #include "workflows/common/common_texts.h"
 #include "workflows/releases/release_files.h"
 #include "workflows/releases/releases_texts.h"
@@ -31,6 +33,25 @@ size_t image_start(size_t size) { return copier_header_present == copier_header_
 size_t patch_start(const patch_format_row& row, size_t size)
 {
     return row.header_rule == patch_header_rule::image ? image_start(size) : 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A patch that changes nothing is no release: its maker would publish it
+// believing it holds the translation. Compared as the format compares (BPS
+// without copier headers). Returns 0, or 1 with the refusal reported.
+int refuse_patch_without_change(const std::vector<uint8_t>& original, const std::vector<uint8_t>& modified,
+                                patch_format format)
+{
+    const size_t source_start = format == patch_bps ? image_start(original.size()) : 0;
+    const size_t target_start = format == patch_bps ? image_start(modified.size()) : 0;
+    if (original.size() - source_start == modified.size() - target_start &&
+        std::equal(original.begin() + static_cast<std::ptrdiff_t>(source_start), original.end(),
+                   modified.begin() + static_cast<std::ptrdiff_t>(target_start)))
+        return report_failure("%s", text_patch_no_change);
+    return 0;
 }
 
 }  // namespace
@@ -65,18 +86,58 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
     return 0;
 }
 
+namespace {
+
+// The project's ROM (the one data.xml in the working folder names) changes
+// with every insertion in place, so a patch from it starts from the clean
+// ROM instead, unless it still is the clean ROM. original becomes the clean
+// ROM's bytes in the form of the file named. Returns 0, or 1 with the failure
+// reported when the clean ROM cannot be found.
+int take_clean_rom_for_project_rom(const char* original_path, std::vector<uint8_t>& original,
+                                   make_patch_report* report)
+{
+    if (kind_of_path(project_file_name) != path_regular)
+        return 0;
+    project_reading reading;
+    if (read_insertion_project(project_file_name, reading) != 0) {
+        clear_failure();  // a project that cannot be read is no project of this patch
+        return 0;
+    }
+    if (!same_existing_file(original_path, reading.rom_path))
+        return 0;
+    if (reading.clean.recorded && holds_clean_image(original, reading.clean))
+        return 0;
+    clean_rom_search clean;
+    if (find_clean_rom(reading.clean, reading.rom_path, std::string(), clean) != clean_rom_found)
+        return report_clean_rom_failure(clean);
+    original = clean_rom_shaped_like(clean.bytes, original);
+    if (report)
+        report->clean_rom_path = absolute_path(clean.path);
+    return 0;
+}
+
+}  // namespace
+
 int make_patch_file(const char* original_path, const char* modified_path, const char* patch_path,
                     patch_format format, make_patch_report* report)
 {
     try {
         std::vector<uint8_t> original;
         std::vector<uint8_t> modified;
-        file_identity inputs[2];
+        file_identity inputs[3];
         if (read_release_input(original_path, original, &inputs[0]) != 0 ||
-            read_release_input(modified_path, modified, &inputs[1]) != 0 || check_release_output(patch_path, inputs, 2) != 0)
+            read_release_input(modified_path, modified, &inputs[1]) != 0)
+            return 1;
+        if (take_clean_rom_for_project_rom(original_path, original, report) != 0)
+            return 1;
+        const size_t input_count = report && !report->clean_rom_path.empty() ? 3 : 2;
+        if (input_count == 3)
+            identify_file(report->clean_rom_path.c_str(), inputs[2]);
+        if (check_release_output(patch_path, inputs, input_count) != 0)
             return 1;
         std::vector<uint8_t> patch;
-        if (make_patch_bytes(original, modified, format, patch, report) != 0)
+        if (refuse_patch_without_change(original, modified, format) != 0 ||
+            make_patch_bytes(original, modified, format, patch, report) != 0)
             return 1;
         return write_release_output(patch_path, patch);
     } catch (const std::bad_alloc&) {
@@ -187,13 +248,14 @@ bool patch_only(const insert_options& options) { return !options.patch_path.empt
 int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>& before,
                          const std::vector<uint8_t>& after, const insert_options& options, std::vector<uint8_t>& patch)
 {
+    // Whether the patch's place clashes with another file was checked before
+    // anything was packed (rom_jobs/insert_plan.h, check_target).
+    (void)rom_path;
     const char* path = options.patch_path.c_str();
-    if (same_existing_file(options.patch_path, rom_path) || options.patch_path == options.output_path ||
-        same_existing_file(options.patch_path, project_file_name) ||
-        (!options.output_path.empty() && same_existing_file(options.patch_path, options.output_path)))
-        return report_failure(text_insertion_patch_clash, path);
     file_identity none;
     if (check_release_output(path, &none, 0) != 0)
+        return 1;
+    if (refuse_patch_without_change(before, after, options.patch_type) != 0)
         return 1;
     return make_patch_bytes(before, after, options.patch_type, patch, nullptr);
 }

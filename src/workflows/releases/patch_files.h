@@ -22,6 +22,9 @@ struct make_patch_report {
     uint64_t source_size = 0;
     uint64_t result_size = 0;
     size_t patch_size = 0;
+    // make_patch_file given the project's ROM, edited by insertions in place:
+    // where the clean ROM it started from instead was found.
+    std::string clean_rom_path;
 };
 
 // The patch, in memory, that turns original into modified (whole files).
@@ -31,7 +34,11 @@ int make_patch_bytes(const std::vector<uint8_t>& original, const std::vector<uin
                      std::vector<uint8_t>& patch, make_patch_report* report);
 
 // Reads both files, makes the patch and writes it to patch_path, which may be
-// neither of them. Returns 0, or 1 with error_text set (nothing written).
+// neither of them. An original that is the project's ROM (data.xml in the
+// working folder names it) no longer holding the clean image is replaced by
+// the clean ROM (report->clean_rom_path), which must then be found. Source
+// and result may not be equal. Returns 0, or 1 with error_text set (nothing
+// written).
 int make_patch_file(const char* original_path, const char* modified_path, const char* patch_path,
                     patch_format format, make_patch_report* report);
 
@@ -83,9 +90,11 @@ struct insert_report;
 // Whether insertion writes only a patch and leaves every ROM file alone.
 bool patch_only(const insert_options& options);
 
-// The patch (options.patch_type) from the ROM file's bytes before insertion
-// to after, once the patch's path is checked: neither the ROM nor the output,
-// and replaceable. Returns 0, or 1 with error_text set; writes nothing.
+// The patch (options.patch_type) from the clean ROM's bytes (in the form of
+// the ROM patched) to the ROM file's bytes after insertion, once the patch's
+// path is checked to be replaceable (insertion checked before that it is no
+// other file it reads or writes). Returns 0, or 1 with error_text set; writes
+// nothing.
 int make_insertion_patch(const std::string& rom_path, const std::vector<uint8_t>& before,
                          const std::vector<uint8_t>& after, const insert_options& options, std::vector<uint8_t>& patch);
 

@@ -9,6 +9,8 @@ constexpr const char text_patch_output_failed[] = "Erro de escrita de [%s]; o ar
 constexpr const char text_patch_digests_unavailable[] = "O sistema não calculou os resumos (MD5, SHA-1, SHA-256).";
 constexpr const char text_insertion_patch_clash[] =
     "Nada foi gravado: o patch [%s] seria a própria ROM, a nova ROM ou o data.xml.";
+constexpr const char text_patch_no_change[] =
+    "Nada foi gravado: o resultado é igual à ROM de origem, e um patch assim não mudaria nada.";
 constexpr const char text_info_title[] = "Título interno: %s\n";
 constexpr const char text_info_no_title[] = "Título interno: nenhum cabeçalho interno encontrado\n";
 constexpr const char text_info_copier_yes[] = "Cabeçalho de copiadora: sim (512 bytes)\n";

@@ -13,6 +13,7 @@
 #include "rom/internal_header.h"
 #include "rom/rom_file.h"
 #include "rom/rom_texts.h"
+#include "workflows/common/clean_rom.h"
 #include "workflows/common/common_texts.h"
 #include "workflows/common/rom_cursor_adapter.h"
 #include "workflows/rom_jobs/rom_jobs.h"
@@ -93,6 +94,42 @@ int report_edited(const std::vector<std::string>& edited)
     return report_failure(text_edited_graphics, static_cast<int>(edited.size()), names.c_str());
 }
 
+// The ROM the project's patches start from: the one extracted, unless it is
+// the project's own ROM again, changed by insertions since the extraction
+// that recorded its clean ROM, which is then kept (and its copy put back from
+// where it is found, when it was lost). Returns 0, or 1 with the failure reported.
+int choose_clean_rom(const rom_image& rom, clean_rom_record& clean, std::vector<uint8_t>& bytes)
+{
+    bytes.assign(rom.data, rom.data + rom.size);
+    if (describe_clean_rom(bytes, clean) != 0)
+        return 1;
+    clean.copy_name = clean_rom_copy_name(rom.path, clean.crc32);
+    if (kind_of_path(project_file_name) != path_regular)
+        return 0;
+    project_reading reading;
+    if (read_insertion_project(project_file_name, reading) != 0) {
+        clear_failure();  // an unusable project is replaced, as before
+        return 0;
+    }
+    const clean_rom_record& recorded = reading.clean;
+    if (!recorded.recorded || (recorded.crc32 == clean.crc32 && recorded.sha1 == clean.sha1) ||
+        !same_existing_file(rom.path, reading.rom_path))
+        return 0;
+    clean_rom_search search;
+    if (find_clean_rom(recorded, reading.rom_path, std::string(), search) != clean_rom_found)
+        return 0;
+    clean = recorded;
+    bytes = std::move(search.bytes);
+    return 0;
+}
+
+// Whether the file at path holds the image of the clean ROM already.
+bool file_holds_clean_image(const std::string& path, const clean_rom_record& clean)
+{
+    rom_file present;
+    return read_rom_file_quietly(path, present) == rom_read_ok && holds_clean_image(present.bytes, clean);
+}
+
 int extract_checked(rom_image& rom, const extract_options& options, extract_report& report)
 {
     std::vector<unpacked_graphic> graphics;
@@ -117,15 +154,32 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
     }
     if (!report.edited_files.empty())
         return report_edited(report.edited_files);
+    clean_rom_record clean;
+    std::vector<uint8_t> clean_bytes;
+    bool write_clean_copy = false;
+    if (choose_clean_rom(rom, clean, clean_bytes) != 0)
+        return 1;
+    if (!file_holds_clean_image(clean.copy_name, clean)) {
+        if (check_output(clean.copy_name, rom_identity) != 0)
+            return 1;
+        // The copy is written once and never again: other bytes under its
+        // name are someone's, kept unless the user says otherwise.
+        if (options.keep_edited_files && kind_of_path(clean.copy_name.c_str()) == path_regular)
+            return report_failure(text_clean_copy_changed, clean.copy_name.c_str());
+        write_clean_copy = true;
+    }
 
     project_builder project;
     project_begin(project, rom.path.c_str());
+    project.clean = clean;
     std::vector<file_replacement> files;
     files.reserve(graphics.size() + 1);
     for (const unpacked_graphic& graphic : graphics) {
         project_add_file(project, graphic.record, graphic.pointer, static_cast<uint32_t>(graphic.unpacked.consumed));
         files.push_back(file_replacement{graphic.path, graphic.unpacked.bytes.data(), graphic.unpacked.bytes.size()});
     }
+    if (write_clean_copy)
+        files.push_back(file_replacement{clean.copy_name, clean_bytes.data(), clean_bytes.size()});
     std::string text = project_text(project);
     files.push_back(file_replacement{project_file_name, reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 
@@ -143,7 +197,7 @@ int extract_checked(rom_image& rom, const extract_options& options, extract_repo
         return report_failure(text_output_not_regular, path.c_str());
     if (status == replace_read_only)
         return report_failure(text_output_read_only, path.c_str());
-    if (failed == graphics.size())
+    if (failed + 1 == files.size())
         return report_failure(text_project_write_failed);
     if (status == replace_no_temporary)
         print_diagnostic(text_write_failed_line, path.c_str());

@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "project/project_file.h"
 #include "rom/rom_texts.h"
+#include "workflows/common/clean_rom.h"
 #include "workflows/common/common_texts.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/rom_jobs/insert_changed.h"
@@ -167,12 +168,16 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     project_reading reading;
     reading.max_compressed_size = settings.max_compressed_size;
     reading.compressed_data_position = settings.compressed_data_position;
+    reading.position_explicit = options.position_explicit;
+    reading.maximum_explicit = options.maximum_explicit;
     if (read_insertion_project(project_file_name, reading) != 0)
         return 1;
     out.effective_position = reading.compressed_data_position;
     out.effective_maximum = reading.max_compressed_size;
     out.position_from_project = reading.position_from_file;
     out.maximum_from_project = reading.maximum_from_file;
+    out.position_explicit = options.position_explicit;
+    out.maximum_explicit = options.maximum_explicit;
     for (const project_entry& entry : reading.entries)
         if (!is_graphic_key(entry.pointer_text))
             return report_failure(text_bad_pointer_text, entry.pointer_text.c_str());
@@ -191,7 +196,19 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     const std::string& target = to_output ? options.output_path : patch_only(options) ? options.patch_path : rom_path;
     // A result kept in memory writes no file, so there is nothing to check or lock.
     const bool in_memory = options.result_bytes != nullptr;
-    if (!patch_only(options) && !in_memory && check_target(rom_path, options, insertion_inputs(reading)) != 0)
+    // A patch starts from the clean ROM, whatever insertions in place made of
+    // the project's ROM since: found (and checked) before anything is packed.
+    clean_rom_search clean;
+    std::vector<std::string> inputs = insertion_inputs(reading);
+    if (!options.patch_path.empty()) {
+        if (find_clean_rom(reading.clean, rom_path, options.from_path, clean) != clean_rom_found) {
+            out.failure = insert_clean_rom_missing;
+            return report_clean_rom_failure(clean);
+        }
+        out.clean_rom_path = absolute_path(clean.path);
+        inputs.push_back(clean.path);
+    }
+    if (!in_memory && check_target(rom_path, options, inputs) != 0)
         return 1;
 
     // One run at a time from reading the ROM to replacing the file written:
@@ -240,7 +257,7 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
     }
     if (!options.patch_path.empty()) {
         std::vector<uint8_t> patch;
-        if (make_insertion_patch(rom_path, as_read, rom.bytes, options, patch) != 0 ||
+        if (make_insertion_patch(rom_path, clean_rom_shaped_like(clean.bytes, rom.bytes), rom.bytes, options, patch) != 0 ||
             (to_output && write_new_file(target, written_output, rom.bytes, nullptr) != 0))
             return 1;
         out.written_path = options.output_path;
@@ -250,6 +267,11 @@ int insert_checked(const insert_settings_record& settings, const insert_options&
         if (write_new_file(target, written_output, rom.bytes, nullptr) != 0)
             return 1;
         out.written_path = target;
+        return 0;
+    }
+    if (rom.bytes == as_read) {
+        // Nothing to write: the ROM keeps its file, its time and its backup.
+        out.nothing_changed = true;
         return 0;
     }
     if (options.backup) {

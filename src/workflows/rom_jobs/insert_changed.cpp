@@ -348,16 +348,21 @@ int place_in_area(const byte_range& area, changed_plan& plan, insert_report& out
     size_t failed = place_blocks(plan.blocks, moving, free, false);
     if (failed == none)
         return 0;
+    // The counts are the changed graphics' own: their bytes, and the room the
+    // area has for them once the unchanged streams that may move are laid
+    // back to back (those streams' bytes are no part of either).
     uint64_t needed = 0;
+    uint64_t moved = 0;
     for (size_t b : moving)
-        needed += plan.blocks[b].size;
+        (plan.blocks[b].existing ? moved : needed) += plan.blocks[b].size;
+    const uint64_t room_for_changed = room - std::min(room, moved);
     out.area_free = room;
     typedef unsigned long long ull;
-    if (needed > room) {
-        out.missing = needed - room;
+    if (needed > room_for_changed) {
+        out.missing = needed - room_for_changed;
         return report_failure(text_changed_no_room, static_cast<ull>(needed), static_cast<ull>(needed),
-                              static_cast<ull>(room), static_cast<ull>(room), static_cast<ull>(out.missing),
-                              static_cast<ull>(out.missing));
+                              static_cast<ull>(room_for_changed), static_cast<ull>(room_for_changed),
+                              static_cast<ull>(out.missing), static_cast<ull>(out.missing));
     }
     const stream_block& block = plan.blocks[failed];
     out.missing = block.size;

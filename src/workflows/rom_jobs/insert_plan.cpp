@@ -11,6 +11,7 @@
 #include "codec/lz.h"
 #include "rom/internal_header.h"
 #include "workflows/common/common_texts.h"
+#include "workflows/releases/releases_texts.h"
 #include "workflows/rom_jobs/rom_jobs_texts.h"
 
 namespace {
@@ -94,16 +95,36 @@ bool backup_replaces_rom(const std::string& backup, const std::string& rom_path)
 
 }  // namespace
 
-// The files that will be written: the output, or the ROM and its backup; none
-// may be a file insertion reads. Nothing is written here.
+// The files that will be written: the output, or the ROM and its backup, and
+// the patch; none may be a file insertion reads nor another of them, under
+// any spelling and through links, whether or not it exists yet. Nothing is
+// written here.
 int check_target(const std::string& rom_path, const insert_options& options, const std::vector<std::string>& inputs)
 {
-    bool to_output = !options.output_path.empty();
+    const bool to_output = !options.output_path.empty();
+    const bool patch_only = !options.patch_path.empty() && !to_output;
+    auto input_at = [&inputs](const std::string& path) -> const std::string* {
+        for (const std::string& input : inputs)
+            if (same_file_place(path, input))
+                return &input;
+        return nullptr;
+    };
+    if (!options.patch_path.empty()) {
+        const std::string& patch = options.patch_path;
+        if (same_file_place(patch, rom_path) || same_file_place(patch, project_file_name) ||
+            (to_output && same_file_place(patch, options.output_path)) ||
+            (!to_output && options.backup && !patch_only && same_file_place(patch, backup_file_path(rom_path))))
+            return report_failure(text_insertion_patch_clash, patch.c_str());
+        if (const std::string* input = input_at(patch))
+            return report_failure(text_output_is_insert_input, patch.c_str(), input->c_str());
+    }
+    if (patch_only)
+        return 0;
     const std::string& target = to_output ? options.output_path : rom_path;
-    if (to_output && same_existing_file(rom_path, target))
+    if (to_output && same_file_place(rom_path, target))
         return report_failure(text_output_is_source, target.c_str(), rom_path.c_str());
     if (to_output)
-        if (const std::string* input = input_named_by(target, inputs))
+        if (const std::string* input = input_at(target))
             return report_failure(text_output_is_insert_input, target.c_str(), input->c_str());
     if (report_replace_failure(check_replaceable(target), target, to_output ? written_output : written_rom) != 0)
         return 1;
@@ -114,6 +135,10 @@ int check_target(const std::string& rom_path, const insert_options& options, con
         return report_failure(text_backup_is_input, backup.c_str(), rom_path.c_str());
     if (const std::string* input = input_named_by(backup, inputs))
         return report_failure(text_backup_is_input, backup.c_str(), input->c_str());
+    // The backup is written at its own name: through a symbolic link it would
+    // replace whatever file the link leads to.
+    if (is_symbolic_link(backup.c_str()))
+        return report_failure(text_backup_is_link, backup.c_str());
     return report_replace_failure(check_replaceable(backup), backup, written_backup);
 }
 
@@ -191,10 +216,9 @@ int check_layout(const rom_file& rom, const insert_report& report)
         if (ranges_overlap(record, graphics_table_range))
             rewritten[(offset - table_start) / graphics_record_size] = true;
     }
-    if (!has_data)
-        return 0;
     // A record that keeps its pointer keeps its graphic, so no byte of that
-    // stream may be overwritten (a stream that does not decode counts by its start).
+    // stream may be overwritten, neither by the data nor by a listed record's
+    // new pointer (a stream that does not decode counts by its start).
     lz_unpacked unpacked;
     for (int k = 0; k < graphics_table_records; ++k) {
         if (rewritten[static_cast<size_t>(k)])
@@ -207,8 +231,15 @@ int check_layout(const rom_file& rom, const insert_report& report)
         if (start < image_size &&
             lz_decode(rom.image() + start, static_cast<size_t>(image_size - start), record.declared, unpacked) == 0)
             length = static_cast<uint64_t>(unpacked.consumed);
-        if (ranges_overlap({start, start + length}, data))
-            return report_failure(text_unlisted_record_in_data, graphics_record_address(static_cast<uint64_t>(k)), pointer,
+        const byte_range stream{start, start + length};
+        const uint32_t unlisted = graphics_record_address(static_cast<uint64_t>(k));
+        for (const insert_placement& placement : report.placements) {
+            const uint64_t offset = hirom_to_offset(placement.entry_address);
+            if (ranges_overlap({offset, offset + graphics_record_size}, stream))
+                return report_failure(text_record_in_unlisted_stream, placement.entry_address, unlisted, pointer);
+        }
+        if (has_data && ranges_overlap(stream, data))
+            return report_failure(text_unlisted_record_in_data, unlisted, pointer,
                                   static_cast<uint32_t>(data.begin), last_byte(data));
     }
     return 0;

@@ -46,10 +46,13 @@ struct insert_options {
     bool dry_run = false;       // pack and check everything, write nothing
     bool fix_checksum = false;  // also set the internal header's checksum pair (not in a dry run)
     std::string output_path;    // write the patched ROM here and leave data.xml's ROM as it is (empty: patch it)
-    // Write, instead of the ROM, a patch from data.xml's ROM to the result
-    // (with output_path, the result as well), in the format patch_type.
+    // Write, instead of the ROM, a patch from the project's clean ROM to the
+    // result (with output_path, the result as well), in the format
+    // patch_type. from_path names the clean ROM instead of the search
+    // (workflows/common/clean_rom.h); it must hold the recorded image.
     std::string patch_path;
     patch_format patch_type = patch_bps;
+    std::string from_path;
     // Only the graphics whose files differ from what their record's stream
     // decodes to are packed and placed; every other record and stream is left
     // as it is (gmtool insert --only-changed).
@@ -59,6 +62,10 @@ struct insert_options {
     std::string rom_path;       // the ROM to read (and patch) instead of the one data.xml records (empty: that one)
     bool backup = true;         // a ROM patched in place keeps its previous bytes as ROM.bak
     bool resize = false;        // a graphic file of another length rewrites its record's size field
+    // The caller's position or maximum was chosen explicitly (gmtool's
+    // --position, --max) and wins over data.xml's value.
+    bool position_explicit = false;
+    bool maximum_explicit = false;
     // When given, the new ROM file's bytes (as output_path would get them) go
     // here and no file is written or locked: a release is made from them.
     std::vector<uint8_t>* result_bytes = nullptr;
@@ -83,6 +90,7 @@ enum insert_failure {
     insert_rom_missing = 2,       // the ROM is not there (gmtool points to --rom)
     insert_length_refused = 3,    // a graphic file's length is not what its record declares (--resize)
     insert_rom_busy = 4,          // another run held the lock for the whole wait
+    insert_clean_rom_missing = 5, // a patch's clean ROM is not found or not the recorded one (--from)
 };
 
 // One graphic as insertion placed it.
@@ -107,6 +115,12 @@ struct insert_report {
     bool packed_all = false;    // every listed graphic was packed (placements is complete)
     bool position_from_project = false;  // data.xml's compressed_data_position overrode the caller's
     bool maximum_from_project = false;   // data.xml's max_compressed_size overrode the caller's
+    bool position_explicit = false;      // the caller's explicit position was used
+    bool maximum_explicit = false;       // the caller's explicit maximum was used
+    // The new bytes are those the file already holds: nothing was written
+    // (no replacement, no backup).
+    bool nothing_changed = false;
+    std::string clean_rom_path;          // a patch's source: where the clean ROM was found
     std::string written_path;   // the file written, once it has been replaced
     uint64_t patch_size = 0;    // bytes of the patch written (insert_options::patch_path)
     std::string rom_path;       // data.xml's ROM

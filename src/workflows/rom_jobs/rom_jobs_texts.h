@@ -22,6 +22,9 @@ constexpr const char text_records_overlap[] = "Os registros %06x e %06x de data.
 constexpr const char text_unlisted_record_in_data[] =
     "O registro %06x da tabela, que data.xml não lista, aponta para %06x, dentro dos dados comprimidos "
     "(%06x a %06x): seu gráfico seria destruído.";
+constexpr const char text_record_in_unlisted_stream[] =
+    "O registro %06x de data.xml fica dentro do fluxo do registro %06x da tabela (em %06x), que data.xml não lista "
+    "e continua em uso: gravar o ponteiro destruiria esse gráfico. Nada foi gravado.";
 constexpr const char text_pointer_outside_rom[] = "Ponteiro %06x fora da ROM.";
 constexpr const char text_past_hirom_space[] = "Os dados comprimidos passariam do fim do espaço HiROM (0x400000).";
 constexpr const char text_damaged_graphic[] = "Gráfico danificado na entrada %06x.";
@@ -56,6 +59,9 @@ constexpr const char text_output_is_insert_input[] =
     "O arquivo de saída [%s] é um dos arquivos lidos pela inserção [%s]; nada foi gravado.";
 constexpr const char text_backup_is_input[] =
     "A cópia de segurança [%s] seria um dos arquivos lidos pela inserção [%s]; nada foi gravado.";
+constexpr const char text_backup_is_link[] =
+    "A cópia de segurança [%s] é um link simbólico; ela seria gravada no arquivo para onde ele aponta. Remova o "
+    "link ou use --no-backup; nada foi gravado.";
 constexpr const char text_backup_read_only[] = "A cópia de segurança [%s] não pode ser gravada: é somente leitura.";
 constexpr const char text_backup_not_regular[] = "A cópia de segurança [%s] não é um arquivo comum.";
 constexpr const char text_changed_no_room[] =
@@ -66,3 +72,9 @@ constexpr const char text_changed_no_stretch[] =
     "%x (%u) bytes para o gráfico %06x.";
 constexpr const char text_changed_plan_fault[] =
     "Erro interno: o plano da inserção mudaria o gráfico da entrada %06x. Nada foi gravado.";
+
+// ---- extraction: the clean ROM's copy ----
+
+constexpr const char text_clean_copy_changed[] =
+    "Nada foi gravado: [%s], a cópia da ROM original, não tem mais os bytes dela (foi alterada?). Use --force para "
+    "substituí-la pela ROM extraída.";

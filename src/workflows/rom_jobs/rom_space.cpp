@@ -134,11 +134,14 @@ namespace {
 
 // Reads data.xml and the ROM it names, checked as insertion checks them, and
 // maps the ROM (no memory: std::bad_alloc, which the caller turns into the message).
-int read_and_map_project(const insert_settings_record& settings, project_space_report& report)
+int read_and_map_project(const insert_settings_record& settings, project_space_report& report,
+                         bool position_explicit, bool maximum_explicit)
 {
     project_reading reading;
     reading.max_compressed_size = settings.max_compressed_size;
     reading.compressed_data_position = settings.compressed_data_position;
+    reading.position_explicit = position_explicit;
+    reading.maximum_explicit = maximum_explicit;
     if (read_insertion_project(project_file_name, reading) != 0)
         return 1;
     report.rom_path = reading.rom_path;
@@ -158,11 +161,12 @@ int read_and_map_project(const insert_settings_record& settings, project_space_r
 
 }  // namespace
 
-int map_project_space(const insert_settings_record& settings, project_space_report& report)
+int map_project_space(const insert_settings_record& settings, project_space_report& report, bool position_explicit,
+                      bool maximum_explicit)
 {
     report = project_space_report{};
     try {
-        return read_and_map_project(settings, report);
+        return read_and_map_project(settings, report, position_explicit, maximum_explicit);
     } catch (const std::bad_alloc&) {
         return report_failure(text_no_memory);
     }

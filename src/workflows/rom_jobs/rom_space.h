@@ -75,7 +75,10 @@ struct project_space_report {
 // the whole ROM it names (checked as insertion checks it: a regular file, the
 // game's title, the table inside the image) and maps it. Returns 0, or 1 with
 // error_text set.
-int map_project_space(const insert_settings_record& settings, project_space_report& report);
+// An explicit position or maximum (gmtool space's --position, --max) wins
+// over data.xml's, as for insertion.
+int map_project_space(const insert_settings_record& settings, project_space_report& report,
+                      bool position_explicit = false, bool maximum_explicit = false);
 
 // The map of the project's ROM as the catalogue draws it (map_project_space
 // with the project's settings); when it cannot be had, the reason instead.
