@@ -1,18 +1,95 @@
 // Making and applying BPS patches in memory on the pairs gm_patch_pairs
-// wrote (folder in GM_PATCH_PAIRS, as scripts/bench-patches sets it).
+// wrote (folder in GM_PATCH_PAIRS, as scripts/bench-patches sets it), beside
+// the fastest maker BPS allows: a linear one (source reads where the bytes
+// are equal at the same place, literals elsewhere, no search), written here
+// as the yardstick. peak_MB is the memory one making touches at its peak.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "patch/checksums.h"
 #include "patch/patch.h"
 #include "rom/internal_header.h"
 
 namespace {
+
+// The memory one making touches at its peak: a fresh child process makes the
+// patch once, and the growth of its largest resident set is the figure (the
+// inputs are resident before it starts). In MB.
+template <typename maker>
+double peak_megabytes(const maker& make)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        make();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        long grown = after.ru_maxrss - before.ru_maxrss;  // KiB
+        (void)!write(channel[1], &grown, sizeof grown);
+        _exit(0);
+    }
+    close(channel[1]);
+    long grown = -1;
+    if (child < 0 || read(channel[0], &grown, sizeof grown) != sizeof grown)
+        grown = -1;
+    close(channel[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return static_cast<double>(grown) * 1024 / 1e6;
+}
+
+}  // namespace
+
+namespace {
+
+// The linear BPS maker: one pass, no index. The patch is large (every changed
+// byte as a literal), the time the least any maker can take.
+void make_linear_bps(const std::vector<uint8_t>& source, const std::vector<uint8_t>& target,
+                     std::vector<uint8_t>& patch)
+{
+    patch.clear();
+    for (char c : {'B', 'P', 'S', '1'})
+        patch.push_back(static_cast<uint8_t>(c));
+    append_bps_number(patch, source.size());
+    append_bps_number(patch, target.size());
+    append_bps_number(patch, 0);
+    size_t p = 0;
+    while (p < target.size()) {
+        size_t start = p;
+        if (p < source.size() && source[p] == target[p]) {
+            while (p < target.size() && p < source.size() && source[p] == target[p])
+                ++p;
+            append_bps_number(patch, (static_cast<uint64_t>(p - start - 1) << 2) | 0);
+        } else {
+            while (p < target.size() && (p >= source.size() || source[p] != target[p]))
+                ++p;
+            append_bps_number(patch, (static_cast<uint64_t>(p - start - 1) << 2) | 1);
+            patch.insert(patch.end(), target.begin() + static_cast<std::ptrdiff_t>(start),
+                         target.begin() + static_cast<std::ptrdiff_t>(p));
+        }
+    }
+    for (uint32_t crc : {crc32_of(source.data(), source.size()), crc32_of(target.data(), target.size())})
+        for (int i = 0; i < 4; ++i)
+            patch.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+    uint32_t own = crc32_of(patch.data(), patch.size());
+    for (int i = 0; i < 4; ++i)
+        patch.push_back(static_cast<uint8_t>(own >> (8 * i)));
+}
 
 std::vector<uint8_t> read_whole(const std::filesystem::path& path)
 {
@@ -56,6 +133,37 @@ void make_bps(benchmark::State& state)
                        patch);
         benchmark::DoNotOptimize(patch.data());
     }
+    state.counters["peak_MB"] = peak_megabytes([&] {
+        std::vector<uint8_t> once;
+        make_bps_patch(files.original.data(), files.original.size(), files.modified.data(), files.modified.size(),
+                       once);
+    });
+    state.SetLabel(std::string(pair_names[state.range(0)]) + ", " + std::to_string(patch.size()) + " bytes");
+}
+
+void make_bps_linear(benchmark::State& state)
+{
+    pair_files files = load(pair_names[state.range(0)]);
+    if (files.original.empty()) {
+        state.SkipWithError("no pairs: run scripts/bench-patches");
+        return;
+    }
+    std::vector<uint8_t> patch;
+    for (auto _ : state) {
+        make_linear_bps(files.original, files.modified, patch);
+        benchmark::DoNotOptimize(patch.data());
+    }
+    state.counters["peak_MB"] = peak_megabytes([&] {
+        std::vector<uint8_t> once;
+        make_linear_bps(files.original, files.modified, once);
+    });
+    // The linear patch must apply too, or the yardstick measures nothing.
+    std::vector<uint8_t> result;
+    patch_apply_details details;
+    if (apply_patch(patch.data(), patch.size(), files.original.data(), files.original.size(), result, details) !=
+            patch_applied ||
+        result != files.modified)
+        state.SkipWithError("the linear patch does not give the modified image");
     state.SetLabel(std::string(pair_names[state.range(0)]) + ", " + std::to_string(patch.size()) + " bytes");
 }
 
@@ -99,6 +207,7 @@ void make_bps_unrelated(benchmark::State& state)
 }
 
 BENCHMARK(make_bps)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(make_bps_linear)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(make_bps_unrelated)->Unit(benchmark::kMillisecond);
 BENCHMARK(apply_bps)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 

@@ -30,6 +30,7 @@ constexpr const char text_overwrite_edited_pictures[] =
 constexpr const char text_menu_file[] = "&Arquivo";
 constexpr const char text_menu_save_as[] = "&Salvar ROM como…";
 constexpr const char text_menu_make_patch[] = "Criar &patch BPS…";
+constexpr const char text_menu_prepare_release[] = "Preparar &lançamento…";
 constexpr const char text_menu_apply_patch[] = "&Aplicar patch…";
 constexpr const char text_menu_rom_info[] = "&Informações da ROM";
 constexpr const char text_menu_exit[] = "Sai&r";
@@ -147,6 +148,25 @@ constexpr const char text_bad_width[] = "Largura inválida: [%s] (de 1 a 256 til
 constexpr const char text_bad_palette_row[] = "Linha da paleta inválida: [%s] (de 0 a 255).";
 constexpr const char text_bad_palette_address[] = "Endereço da paleta inválido: [%s] (hexadecimal, até FFFFFF).";
 constexpr const char text_no_palette_file[] = "Escolha o arquivo da paleta.";
+
+// ---- "Preparar lançamento…" ----
+
+constexpr const char text_release_title[] = "Preparar lançamento";
+constexpr const char text_release_name[] = "Nome:";
+constexpr const char text_release_version[] = "Versão:";
+constexpr const char text_release_authors[] = "Autores:";
+constexpr const char text_release_with_ips[] = "Também um patch IPS";
+constexpr const char text_release_prepare[] = "Preparar";
+constexpr const char text_release_cancel[] = "Cancelar";
+// The folder holds other files: how many, the first few, and the question. Yes writes anyway.
+constexpr const char text_release_folder_question_one[] =
+    "A pasta [%s] já tem 1 arquivo que não é deste lançamento ou que mudou: %s.\n"
+    "Gravar o lançamento assim mesmo? Esse arquivo fica como está, se não tiver o nome de um dos novos.";
+constexpr const char text_release_folder_question[] =
+    "A pasta [%s] já tem %d arquivos que não são deste lançamento ou que mudaram: %s.\n"
+    "Gravar o lançamento assim mesmo? Os que não têm o nome de um dos novos ficam como estão.";
+constexpr const char text_release_written[] = "Lançamento gravado na pasta [%s]:\n%s\n\nROM limpa: CRC32 %08X, SHA-1 %s.";
+constexpr const char text_status_release_written[] = "Lançamento gravado em %s.";
 
 // ---- "Abrir catálogo" ----
 

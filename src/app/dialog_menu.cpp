@@ -17,6 +17,7 @@
 #include "project/project_texts.h"
 #include "rom/internal_header.h"
 #include "workflows/releases/patch_files.h"
+#include "workflows/releases/release.h"
 #include "workflows/rom_jobs/rom_jobs_texts.h"
 
 namespace {
@@ -131,6 +132,54 @@ void make_patch_command(menu_platform& ui)
                                            : format_text(text_status_patch_written, file_name_of(output).c_str(),
                                                          static_cast<unsigned long long>(report.patch_size)));
     ui.message_box(text_compress_success, text_message_caption);
+}
+
+// The question for a release folder that holds other files.
+std::string release_folder_question(const release_report& report)
+{
+    const std::string names = first_file_names(report.blocking);
+    if (report.blocking.size() == 1)
+        return format_text(text_release_folder_question_one, report.folder.c_str(), names.c_str());
+    return format_text(text_release_folder_question, report.folder.c_str(), static_cast<int>(report.blocking.size()),
+                       names.c_str());
+}
+
+void release_command(menu_platform& ui)
+{
+    clear_failure();
+    release_info remembered;
+    bool found = false;
+    if (read_release_file(release_file_name, remembered, found) != 0)
+        return show_failure(ui);
+    release_dialog_values values{remembered.name, remembered.version, remembered.authors, false};
+    if (!ui.ask_release_options(values))
+        return;
+    release_options options;
+    options.given = {values.name, values.version, values.authors};
+    options.with_ips = values.with_ips;
+    options.insertion.method = session.optimal ? lz_optimal : lz_fast;
+    options.insertion.fix_checksum = session.fix_checksum;
+    options.insertion.only_changed = session.only_changed;
+    release_report report;
+    int result = run_busy(ui, [&] { return make_release(options, report); });
+    if (result != 0 && !report.blocking.empty()) {
+        // The folder holds other files: written only when the user says so.
+        clear_failure();
+        if (!ui.ask_yes_no(release_folder_question(report).c_str(), text_message_caption))
+            return;
+        options.force = true;
+        result = run_busy(ui, [&] { return make_release(options, report); });
+    }
+    if (result != 0)
+        return show_failure(ui);
+    std::string names;
+    for (const std::string& name : report.written)
+        names += (names.empty() ? "" : "\n") + name;
+    session.job_line = format_text(text_status_release_written, report.folder.c_str());
+    ui.icon_box(format_text(text_release_written, report.folder.c_str(), names.c_str(), report.build.clean.crc32,
+                            hex_text(report.build.clean.sha1).c_str())
+                    .c_str(),
+                text_release_title, box_icon_information);
 }
 
 void apply_patch_command(menu_platform& ui)
@@ -345,6 +394,7 @@ constexpr menu_item_layout option(int id, const char* text, bool dialog_session:
 const menu_item_layout file_items[] = {
     command(menu_save_as, text_menu_save_as, needs_project, save_as_command),
     command(menu_make_patch, text_menu_make_patch, needs_project, make_patch_command),
+    command(menu_prepare_release, text_menu_prepare_release, needs_project, release_command),
     command(menu_apply_patch, text_menu_apply_patch, needs_rom, apply_patch_command),
     command(menu_rom_info, text_menu_rom_info, needs_rom, rom_info_command),
     separator,

@@ -17,6 +17,7 @@ constexpr int menu_make_patch = 40002;
 constexpr int menu_apply_patch = 40003;
 constexpr int menu_rom_info = 40004;
 constexpr int menu_exit = 40005;
+constexpr int menu_prepare_release = 40006;
 constexpr int menu_export_png = 40011;
 constexpr int menu_import_png = 40012;
 constexpr int menu_open_catalogue = 40013;
@@ -63,6 +64,14 @@ menu_bar_layout dialog_menu_bar();
 menu_requirement menu_item_requirement(int id);
 
 
+// "Preparar lançamento…" as its small dialog shows and returns it.
+struct release_dialog_values {
+    std::string name;
+    std::string version;
+    std::string authors;
+    bool with_ips = false;
+};
+
 // The save chooser as a menu job asks for it.
 struct save_chooser_request {
     const char* title;
@@ -95,6 +104,9 @@ struct menu_platform : dialog_platform {
     // The picture options dialog, starting from values; false when cancelled,
     // else values holds what the user chose.
     virtual bool ask_picture_options(picture_dialog_values& values) = 0;
+    // The release's name, version, authors and IPS choice, starting from
+    // values (the remembered ones); false when cancelled.
+    virtual bool ask_release_options(release_dialog_values& values) = 0;
     // Opens the file in the program the user's system gives it (the browser for a page).
     virtual bool open_document(const char* path) = 0;
 };

@@ -190,6 +190,19 @@ constexpr const char text_cli_about_apply[] =
 constexpr const char text_cli_about_info[] =
     "Mostra o título interno, o cabeçalho de copiadora, os tamanhos, CRC32, MD5, SHA-1 e SHA-256 e a soma de verificação da ROM; "
     "de um patch, o formato, os tamanhos e CRC32 da ROM de origem e do resultado e os metadados.";
+constexpr const char text_cli_about_release[] =
+    "Prepara o lançamento na PASTA (por padrão \"NOME (PT-BR) vVERSAO\", ao lado de data.xml): o patch BPS da ROM "
+    "limpa para o resultado da inserção, o LEIAME com os hashes da ROM necessária e a página que aplica o patch no "
+    "navegador.";
+constexpr const char text_cli_option_release_name[] = "o nome do lançamento (lembrado no projeto, em lancamento.txt)";
+constexpr const char text_cli_option_release_version[] = "a versão do lançamento, como 1.0 (lembrada no projeto)";
+constexpr const char text_cli_option_release_authors[] = "os autores, como aparecem no LEIAME e no patch (lembrados no projeto)";
+constexpr const char text_cli_option_release_ips[] = "grava também um patch IPS (quando o resultado cabe em 16 MiB)";
+constexpr const char text_cli_option_release_force[] = "grava numa pasta que já tem outros arquivos (eles ficam como estão)";
+constexpr const char text_cli_option_release_from[] =
+    "a ROM original de onde o patch parte, em vez da cópia que o projeto guarda (conferida pelos hashes)";
+constexpr const char text_cli_release_written[] = "Lançamento gravado na pasta [%s]: %s.\n";
+constexpr const char text_cli_release_clean[] = "ROM limpa:";
 constexpr const char text_cli_option_patch[] =
     "grava, em vez da ROM, um patch da ROM original do projeto para o resultado (BPS; UPS ou IPS se PATCH terminar "
     "em .ups ou .ips)";

@@ -53,6 +53,18 @@ const option_row combine_options_rows[] = {
     {"--patch", nullptr, option_value::flag, text_cli_option_combine_patch},
 };
 
+const option_row release_options[] = {
+    {"--name", "NOME", option_value::nonempty, text_cli_option_release_name},
+    {"--version", "VERSAO", option_value::nonempty, text_cli_option_release_version},
+    {"--authors", "AUTORES", option_value::nonempty, text_cli_option_release_authors},
+    {"--ips", nullptr, option_value::flag, text_cli_option_release_ips},
+    {"--force", nullptr, option_value::flag, text_cli_option_release_force},
+    {"--fix-checksum", nullptr, option_value::flag, text_cli_option_fix_checksum},
+    {"--optimal", nullptr, option_value::flag, text_cli_option_insert_optimal},
+    {"--only-changed", nullptr, option_value::flag, text_cli_option_only_changed},
+    {"--from", "ROM", option_value::nonempty, text_cli_option_release_from},
+};
+
 const option_row pack_options[] = {
     {"--reference", nullptr, option_value::flag, text_cli_option_reference, 0, 0, nullptr, method_group},
     {"--optimal", nullptr, option_value::flag, text_cli_option_pack_optimal, 0, 0, nullptr, method_group},
@@ -136,6 +148,7 @@ const command_row commands[] = {
     {"palette", nullptr, "FONTE SAIDA", GM_OPTIONS(palette_options), run_palette, text_cli_about_palette},
     {"patch", nullptr, "ORIGINAL MODIFICADA PATCH", GM_OPTIONS(patch_options), run_patch, text_cli_about_patch},
     {"apply", nullptr, "PATCH ROM SAIDA", GM_NO_OPTIONS, run_apply, text_cli_about_apply},
+    {"release", nullptr, "[PASTA]", GM_OPTIONS(release_options), run_release, text_cli_about_release},
     {"info", nullptr, "ROM|PATCH", GM_NO_OPTIONS, run_info, text_cli_about_info},
     {"combine", nullptr, "LIMPA PATCH... SAIDA", GM_OPTIONS(combine_options_rows), run_combine,
      text_cli_about_combine},

@@ -14,6 +14,8 @@
 #include "workflows/releases/combine.h"
 #include "workflows/releases/patch_files.h"
 #include "workflows/releases/patch_info.h"
+#include "workflows/releases/release.h"
+#include "workflows/releases/releases_texts.h"
 
 namespace {
 
@@ -89,6 +91,38 @@ int run_info(const parsed_command& args)
     if (file_info_text(words[0], text) != 0)
         return failed();
     emit_text(stdout, text.c_str());
+    return gmtool_ok;
+}
+
+int run_release(const parsed_command& args)
+{
+    release_options options;
+    if (const char* name = args.text("--name"))
+        options.given.name = name;
+    if (const char* version = args.text("--version"))
+        options.given.version = version;
+    if (const char* authors = args.text("--authors"))
+        options.given.authors = authors;
+    if (const char* from = args.text("--from"))
+        options.clean_path = from;
+    if (!args.operands.empty())
+        options.folder = args.operands[0];
+    options.with_ips = args.given("--ips");
+    options.force = args.given("--force");
+    options.insertion.fix_checksum = args.given("--fix-checksum");
+    options.insertion.method = args.given("--optimal") ? lz_optimal : lz_fast;
+    options.insertion.only_changed = args.given("--only-changed");
+    release_report report;
+    if (make_release(options, report) != 0)
+        return failed();
+    std::string names;
+    for (const std::string& name : report.written)
+        names += (names.empty() ? "" : ", ") + name;
+    print_text(stdout, text_cli_release_written, report.folder.c_str(), names.c_str());
+    print_digests(text_cli_release_clean, report.build.clean, report.build.clean_image_size);
+    print_digests(text_cli_patch_result, report.build.result, report.build.result_image_size);
+    if (report.build.ips_too_large)
+        emit_text(stderr, text_release_ips_too_large);
     return gmtool_ok;
 }
 

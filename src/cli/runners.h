@@ -17,6 +17,7 @@ int run_palette(const parsed_command& args);
 int run_patch(const parsed_command& args);
 int run_apply(const parsed_command& args);
 int run_info(const parsed_command& args);
+int run_release(const parsed_command& args);
 int run_combine(const parsed_command& args);
 int run_help(const parsed_command& args);
 int run_version(const parsed_command& args);

@@ -136,8 +136,10 @@ palette_source_status read_raw(const uint8_t* data, size_t size, const std::stri
         break;
     }
     // 768 bytes are RGB: 384 SNES colours would be more than CGRAM holds.
+    // Bytes all at most 63 may be 6-bit VGA channels, unless the name says
+    // Adobe's table, which is 8-bit by definition (a dark palette written so).
     if (size == 768) {
-        if (all_six_bit(data, size))
+        if (extension_of(name) != "act" && all_six_bit(data, size))
             return fail(fault, source_six_bit_ambiguous, size);
         return read_rgb_triples(data, size, source_raw_rgb, out, fault);
     }

@@ -1,8 +1,16 @@
 // BPS made small: copies from anywhere in the source and from what the
 // target already holds, found through hash chains.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "patch/bps_format.h"
 #include "patch/checksums.h"
@@ -38,7 +46,7 @@ constexpr int most_hash_bits = 20;  // a table of 4 MB; small inputs get a small
 constexpr int chain_depth = 32;
 constexpr size_t good_enough = 1024;  // a copy this long ends the search at once
 constexpr int literal_skip_shift = 6;
-constexpr size_t source_stride = 2;  // every other source position: a copy found one byte late is stretched back
+constexpr int source_stride_shift = 1;  // every other source position: a copy found one byte late is stretched back
 
 uint32_t prefix_hash(const uint8_t* p, int bits)
 {
@@ -75,24 +83,88 @@ size_t common_length(const uint8_t* a, const uint8_t* b, size_t limit)
     return n;
 }
 
-struct chain_index {
-    std::vector<int32_t> heads;
-    std::vector<int32_t> links;
-    int bits = 10;
+// Zeroed memory for a table of count entries, taken from the system and not
+// filled: on Linux whole pages asked to be huge ones, so that the first touch
+// of a 16 MB table costs a few faults instead of thousands; elsewhere calloc
+// (which takes fresh pages for a large block too).
+struct table_block {
+    uint32_t* entries = nullptr;
+    size_t bytes = 0;
 
-    void prepare(size_t size, int hash_bits)
+    table_block() = default;
+    table_block(const table_block&) = delete;
+    table_block& operator=(const table_block&) = delete;
+    ~table_block() { release(); }
+
+    void allocate(size_t count)
+    {
+        release();
+        bytes = count * sizeof(uint32_t);
+#if defined(__linux__)
+        constexpr size_t huge_page = size_t{2} << 20;
+        if (bytes >= huge_page) {
+            size_t mapped = (bytes + huge_page - 1) / huge_page * huge_page;
+            void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED)
+                throw std::bad_alloc();
+            (void)madvise(block, mapped, MADV_HUGEPAGE);
+            entries = static_cast<uint32_t*>(block);
+            bytes = mapped;
+            return;
+        }
+#endif
+        entries = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
+        if (entries == nullptr)
+            throw std::bad_alloc();
+        bytes = 0;  // from calloc
+    }
+    void release()
+    {
+        if (entries == nullptr)
+            return;
+#if defined(__linux__)
+        if (bytes > 0)
+            munmap(entries, bytes);
+        else
+#endif
+            std::free(entries);
+        entries = nullptr;
+    }
+};
+
+// Chains of the positions whose prefixes hash alike, nearest first, each
+// link position + 1 (0 ends a chain). Neither table is filled first (filling
+// 40 MB took a third of a making's time): the heads come zeroed from the
+// system, and the links are never read before they are written (a walk meets
+// only positions that were added). Only every (1 << stride_shift)th position
+// may be added, and the links have one entry per such position.
+struct chain_index {
+    table_block heads;
+    table_block links;
+    int bits = 10;
+    int stride_shift = 0;
+
+    void prepare(size_t size, int hash_bits, int shift)
     {
         bits = hash_bits;
-        heads.assign(size_t{1} << hash_bits, -1);
-        links.assign(size, -1);
+        stride_shift = shift;
+        heads.allocate(size_t{1} << hash_bits);
+        links.allocate((size >> shift) + 1);
     }
     void add(const uint8_t* data, size_t size, size_t position)
     {
         if (position + prefix_size > size)
             return;
         uint32_t h = prefix_hash(data + position, bits);
-        links[position] = heads[h];
-        heads[h] = static_cast<int32_t>(position);
+        links.entries[position >> stride_shift] = heads.entries[h];
+        heads.entries[h] = static_cast<uint32_t>(position + 1);
+    }
+    // The chain's first position, or -1.
+    int64_t first(uint32_t hash) const { return static_cast<int64_t>(heads.entries[hash]) - 1; }
+    // The position after position on its chain, or -1.
+    int64_t next(int64_t position) const
+    {
+        return static_cast<int64_t>(links.entries[static_cast<size_t>(position) >> stride_shift]) - 1;
     }
 };
 
@@ -162,8 +234,8 @@ struct bps_writer {
         if (best.length >= good_enough || remaining < prefix_size)
             return best;
         uint32_t h = prefix_hash(here, source_chains.bits);
-        int32_t link = source_chains.heads[h];
-        for (int depth = 0; link >= 0 && depth < chain_depth; ++depth, link = source_chains.links[static_cast<size_t>(link)]) {
+        int64_t link = source_chains.first(h);
+        for (int depth = 0; link >= 0 && depth < chain_depth; ++depth, link = source_chains.next(link)) {
             size_t from = static_cast<size_t>(link);
             size_t limit = std::min(remaining, source_size - from);
             if (best.length < limit && source[from + best.length] != here[best.length])
@@ -172,8 +244,8 @@ struct bps_writer {
             if (best.length >= good_enough)
                 return best;
         }
-        link = target_chains.heads[h];
-        for (int depth = 0; link >= 0 && depth < chain_depth; ++depth, link = target_chains.links[static_cast<size_t>(link)]) {
+        link = target_chains.first(h);
+        for (int depth = 0; link >= 0 && depth < chain_depth; ++depth, link = target_chains.next(link)) {
             size_t from = static_cast<size_t>(link);
             if (best.length < remaining && target[from + best.length] != here[best.length])
                 continue;
@@ -210,10 +282,10 @@ struct bps_writer {
     {
         // One hash for both tables, so that a position is hashed once.
         int bits = hash_bits_for(std::max(source_size, target_size));
-        source_chains.prepare(source_size, bits);
-        for (size_t i = 0; i < source_size; i += source_stride)
+        source_chains.prepare(source_size, bits, source_stride_shift);
+        for (size_t i = 0; i < source_size; i += size_t{1} << source_stride_shift)
             source_chains.add(source, source_size, i);
-        target_chains.prepare(target_size, bits);
+        target_chains.prepare(target_size, bits, 0);
         size_t literal_start = 0;
         size_t p = 0;
         while (p < target_size) {
@@ -265,6 +337,47 @@ struct bps_writer {
     }
 };
 
+// CRC32 of source and target, on another thread where one can start (else
+// at wait()); wait() before reading them. Waits on destruction too, so that
+// no thread outlives the buffers on a failure.
+struct image_crcs {
+    const uint8_t* source;
+    size_t source_size;
+    const uint8_t* target;
+    size_t target_size;
+    uint32_t source_crc = 0;
+    uint32_t target_crc = 0;
+    bool done = false;
+    std::thread worker;
+
+    image_crcs(const uint8_t* s, size_t s_size, const uint8_t* t, size_t t_size)
+        : source(s), source_size(s_size), target(t), target_size(t_size)
+    {
+        try {
+            worker = std::thread([this] { compute(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: wait() computes them.
+        }
+    }
+    image_crcs(const image_crcs&) = delete;
+    image_crcs& operator=(const image_crcs&) = delete;
+    ~image_crcs() { wait(); }
+
+    void compute()
+    {
+        source_crc = crc32_of(source, source_size);
+        target_crc = crc32_of(target, target_size);
+        done = true;
+    }
+    void wait()
+    {
+        if (worker.joinable())
+            worker.join();
+        if (!done)
+            compute();
+    }
+};
+
 }  // namespace
 
 void append_bps_number(std::vector<uint8_t>& out, uint64_t value)
@@ -292,10 +405,14 @@ patch_make_status make_bps_patch(const uint8_t* source, size_t source_size, cons
         append_bps_number(patch, source_size);
         append_bps_number(patch, target_size);
         append_bps_number(patch, 0);  // no metadata
+        // The two images' CRC32s on a thread of their own while the search
+        // runs: they need nothing of it, and take a tenth of the time.
+        image_crcs crcs{source, source_size, target, target_size};
         bps_writer writer{source, source_size, target, target_size, patch, 0, 0, {}, {}};
         writer.run();
-        append_le32(patch, crc32_of(source, source_size));
-        append_le32(patch, crc32_of(target, target_size));
+        crcs.wait();
+        append_le32(patch, crcs.source_crc);
+        append_le32(patch, crcs.target_crc);
         append_le32(patch, crc32_of(patch.data(), patch.size()));
         return patch_made;
     } catch (const std::bad_alloc&) {

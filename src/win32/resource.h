@@ -11,9 +11,10 @@
 #define IDC_POSITION 1003
 #define IDC_MAX_SIZE 1004
 
-// The menu's two small dialogs; their texts come from the dialog's logic.
+// The menu's small dialogs; their texts come from the dialog's logic.
 #define IDD_PICTURE_OPTIONS 110
 #define IDD_TEXT_BOX 111
+#define IDD_RELEASE_OPTIONS 112
 
 #define IDC_PIC_DEPTH_LABEL 1101
 #define IDC_PIC_DEPTH 1102
@@ -32,3 +33,11 @@
 
 #define IDC_TEXT_BOX_TEXT 1201
 #define IDC_TEXT_BOX_COPY 1202
+
+#define IDC_REL_NAME_LABEL 1301
+#define IDC_REL_NAME 1302
+#define IDC_REL_VERSION_LABEL 1303
+#define IDC_REL_VERSION 1304
+#define IDC_REL_AUTHORS_LABEL 1305
+#define IDC_REL_AUTHORS 1306
+#define IDC_REL_IPS 1307

@@ -190,6 +190,17 @@ bool win32_menu_platform::ask_picture_options(picture_dialog_values& values)
     return true;
 }
 
+bool win32_menu_platform::ask_release_options(release_dialog_values& values)
+{
+    release_dialog_values edited = values;
+    INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_RELEASE_OPTIONS), dialog_,
+                                     release_options_procedure, reinterpret_cast<LPARAM>(&edited));
+    if (result != IDOK)
+        return false;
+    values = edited;
+    return true;
+}
+
 bool win32_menu_platform::open_document(const char* path)
 {
     std::wstring file = display_utf16(path);

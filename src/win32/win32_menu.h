@@ -1,7 +1,7 @@
 // The Windows side of the main dialog's menu bar and status line: the real
 // calls behind menu_platform, the menu built from the logic's layout, the
 // status line painted under the controls, long jobs on a worker thread while
-// the window keeps painting. The two small dialogs are in small_dialogs.h.
+// the window keeps painting. The small dialogs are in small_dialogs.h.
 #pragma once
 
 #include <windows.h>
@@ -50,6 +50,7 @@ public:
     bool choose_open_path(const file_chooser_request& request, std::string& path) override;
     bool choose_save_path(const save_chooser_request& request, std::string& path) override;
     bool ask_picture_options(picture_dialog_values& values) override;
+    bool ask_release_options(release_dialog_values& values) override;
     bool open_document(const char* path) override;
 
 private:

@@ -48,6 +48,8 @@ struct fake_menu : menu_platform {
     std::deque<std::optional<std::string>> open_answers, save_answers;  // nullopt: cancelled
     std::deque<std::optional<picture_dialog_values>> picture_answers;
     std::vector<picture_dialog_values> picture_shown;
+    std::deque<std::optional<release_dialog_values>> release_answers;
+    std::vector<release_dialog_values> release_shown;
     std::vector<save_chooser_request> save_requests;
     std::vector<std::string> opened;
     bool document_opens = true;
@@ -125,6 +127,16 @@ struct fake_menu : menu_platform {
         values = *given;
         return true;
     }
+    bool ask_release_options(release_dialog_values& values) override
+    {
+        release_shown.push_back(values);
+        std::optional<release_dialog_values> given = release_answers.front();
+        release_answers.pop_front();
+        if (!given)
+            return false;
+        values = *given;
+        return true;
+    }
     bool open_document(const char* path) override
     {
         opened.push_back(path);
@@ -154,8 +166,8 @@ struct fake_menu : menu_platform {
 
 const std::set<int> always_items = {menu_exit, menu_optimal, menu_fix_checksum, menu_keep_backup,
                                      menu_only_changed, menu_about};
-const std::set<int> project_items = {menu_save_as, menu_make_patch, menu_export_png, menu_import_png,
-                                     menu_open_catalogue};
+const std::set<int> project_items = {menu_save_as, menu_make_patch, menu_prepare_release, menu_export_png,
+                                     menu_import_png, menu_open_catalogue};
 const std::set<int> rom_items = {menu_apply_patch, menu_rom_info};
 
 // A run in a fresh folder: "work" (the working folder) and "roms" beside it.
@@ -222,7 +234,7 @@ TEST(DialogMenuBar, PopupsItemsAndAccelerators)
     } want[] = {
         {"&Arquivo",
          {{menu_save_as, "&Salvar ROM como…"}, {menu_make_patch, "Criar &patch BPS…"},
-          {menu_apply_patch, "&Aplicar patch…"}, {menu_rom_info, "&Informações da ROM"}, {0, ""},
+          {menu_prepare_release, "Preparar &lançamento…"}, {menu_apply_patch, "&Aplicar patch…"}, {menu_rom_info, "&Informações da ROM"}, {0, ""},
           {menu_exit, "Sai&r"}}},
         {"&Imagens", {{menu_export_png, "&Exportar PNG"}, {menu_import_png, "&Importar PNG"}, {0, ""},
                       {menu_open_catalogue, "Abrir &catálogo"}}},
@@ -613,6 +625,68 @@ TEST(DialogMenuPatches, MakeApplyAndTheRomsFacts)
     EXPECT_NE(box.text.find("Soma de verificação interna: "), std::string::npos);
 }
 
+// "Preparar lançamento…": the small dialog starts from what the project
+// remembers; a folder with other files is written only after a Yes.
+TEST(DialogMenuRelease, PreparesTheReleaseAskingBeforeAFolderWithOtherFiles)
+{
+    menu_run run;
+    std::string rom_path = run.extracted_game();
+    const bytes original = read_file(rom_path);
+    bytes edited = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
+    edited[4] ^= 0x3C;
+    write_file(run.in_work("arquivos/grafico_c1e391.bin"), edited);
+
+    // Cancelled: nothing written.
+    run.ui.release_answers.push_back(std::nullopt);
+    run.command(menu_prepare_release);
+    EXPECT_TRUE(run.ui.boxes.empty());
+    EXPECT_FALSE(fs::exists(run.in_work("lancamento.txt")));
+
+    // A name missing: the job's message with the error icon.
+    run.ui.release_answers.push_back(release_dialog_values{"", "1.0", "", false});
+    run.command(menu_prepare_release);
+    shown_box refused = run.only_box();
+    EXPECT_EQ(refused.text, "Falta o nome do lançamento: informe --name NOME (fica lembrado no projeto, em lancamento.txt).");
+    EXPECT_EQ(refused.icon, box_icon_error);
+
+    run.ui.release_answers.push_back(release_dialog_values{"Grendix & Molta", "1.0", "Ana", true});
+    run.command(menu_prepare_release);
+    const std::string stem = "Grendix & Molta (PT-BR) v1.0";
+    shown_box done = run.only_box();
+    EXPECT_EQ(done.caption, "Preparar lançamento");
+    EXPECT_EQ(done.icon, box_icon_information);
+    EXPECT_EQ(done.text.substr(0, done.text.find("\n\nROM limpa: CRC32 ")),
+              "Lançamento gravado na pasta [" + stem + "]:\n" + stem + ".bps\n" + stem + ".ips\nLEIAME.txt\n" + stem +
+                  ".html");
+    EXPECT_EQ(names_in_folder(run.in_work(stem.c_str())),
+              (std::vector<std::string>{stem + ".bps", stem + ".html", stem + ".ips", "LEIAME.txt"}));
+    EXPECT_EQ(read_file(rom_path), original);
+    EXPECT_EQ(run.ui.status.substr(run.ui.status.find('\n') + 1), "Lançamento gravado em " + stem + ".");
+
+    // Again: the remembered values are offered; a folder with another file asks, No writes nothing.
+    write_text(run.in_work((stem + "/notas.txt").c_str()), "minhas");
+    const bytes bps = read_file(run.in_work((stem + "/" + stem + ".bps").c_str()));
+    run.ui.release_answers.push_back(release_dialog_values{"Grendix & Molta", "1.0", "Ana", false});
+    run.ui.yes_no_answers.push_back(false);
+    run.command(menu_prepare_release);
+    ASSERT_EQ(run.ui.release_shown.size(), 4u);
+    EXPECT_EQ(run.ui.release_shown.back().name, "Grendix & Molta");
+    EXPECT_EQ(run.ui.release_shown.back().version, "1.0");
+    EXPECT_EQ(run.ui.release_shown.back().authors, "Ana");
+    EXPECT_EQ(run.only_box().text,
+              "A pasta [" + stem + "] já tem 3 arquivos que não são deste lançamento ou que mudaram: " + stem +
+                  ".ips, LEIAME.txt, notas.txt.\nGravar o lançamento assim mesmo? Os que não têm o nome de um dos novos ficam "
+                  "como estão.");
+    EXPECT_EQ(read_file(run.in_work((stem + "/" + stem + ".bps").c_str())), bps);
+    EXPECT_TRUE(fs::exists(run.in_work((stem + "/" + stem + ".ips").c_str())));
+    // Yes writes the release and leaves the other files.
+    run.ui.release_answers.push_back(release_dialog_values{"Grendix & Molta", "1.0", "Ana", false});
+    run.command(menu_prepare_release);
+    ASSERT_EQ(run.ui.boxes.size(), 2u);
+    EXPECT_EQ(run.ui.boxes.back().icon, box_icon_information);
+    EXPECT_EQ(read_text(run.in_work((stem + "/notas.txt").c_str())), "minhas");
+}
+
 // A translator's rounds in the dialog: three insertions in place, then
 // "Criar patch BPS…", which starts from the clean ROM whatever the ROM became.
 TEST(DialogMenuPatches, AfterThreeInsertionsThePatchStartsFromTheCleanRom)
@@ -979,7 +1053,7 @@ TEST(DialogMenuCommands, AboutExitAndOtherIds)
     EXPECT_EQ(box.text.substr(0, 9 + std::strlen(gm_version)), std::string("gmtools ") + gm_version + "\n");
     EXPECT_NE(box.text.find("Licença MIT."), std::string::npos);
 
-    for (int id : {0, 1, 2, 999, 1005, 40000, 40006, 40025, 40032})
+    for (int id : {0, 1, 2, 999, 1005, 40000, 40007, 40025, 40032})
         EXPECT_FALSE(menu_command(run.ui, id)) << id;
     EXPECT_TRUE(run.ui.boxes.empty());
     EXPECT_EQ(run.ui.ended, -1);

@@ -152,6 +152,8 @@ const char usage[] =
     "FONTE SAIDA\n"
     "  gmtool patch [--bps|--ips|--ups] ORIGINAL MODIFICADA PATCH\n"
     "  gmtool apply PATCH ROM SAIDA\n"
+    "  gmtool release [--name NOME] [--version VERSAO] [--authors AUTORES] [--ips] [--force] [--fix-checksum] "
+    "[--optimal] [--only-changed] [--from ROM] [PASTA]\n"
     "  gmtool info ROM|PATCH\n"
     "  gmtool combine [--patch] LIMPA PATCH... SAIDA\n"
     "  gmtool help [COMANDO] | --help | -h\n"

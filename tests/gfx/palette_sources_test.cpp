@@ -228,6 +228,7 @@ TEST(GfxPaletteSources, SizesBothReadingsFit)
     read_result six = read_source(vga, "vga.pal");
     EXPECT_EQ(six.message, "Paleta [vga.pal] com 768 bytes, todos até 63: parece RGB de 6 bits por canal (VGA). "
                            "Informe o formato (vga ou rgb).");
+    EXPECT_EQ(read_source(vga, "escura.act").colours.words[0], 7);  // Adobe's table is 8-bit: a dark one
     read_result widened = read_source(vga, "vga.pal", raw_as_rgb6);
     ASSERT_EQ(widened.status, palette_source_ok);
     EXPECT_EQ(widened.colours.words[0], 0x001F);

@@ -192,8 +192,10 @@ TEST(DialogMenuWindow, MenuBarTextsAndRoomForTheStatusLine)
     HMENU file = GetSubMenu(bar, 0);
     EXPECT_EQ(menu_text(file, 0), L"&Salvar ROM como\u2026");
     EXPECT_EQ(GetMenuItemID(file, 0), static_cast<UINT>(menu_save_as));
-    EXPECT_EQ(GetMenuItemID(file, 5), static_cast<UINT>(menu_exit));
-    EXPECT_EQ(menu_text(file, 3), L"&Informa\u00e7\u00f5es da ROM");
+    EXPECT_EQ(menu_text(file, 2), L"Preparar &lan\u00e7amento\u2026");
+    EXPECT_EQ(GetMenuItemID(file, 2), static_cast<UINT>(menu_prepare_release));
+    EXPECT_EQ(GetMenuItemID(file, 6), static_cast<UINT>(menu_exit));
+    EXPECT_EQ(menu_text(file, 4), L"&Informa\u00e7\u00f5es da ROM");
     EXPECT_EQ(menu_text(GetSubMenu(bar, 1), 3), L"Abrir &cat\u00e1logo");
     EXPECT_EQ(menu_text(GetSubMenu(bar, 2), 0), L"Compress\u00e3o \u00f3&tima");
 
@@ -367,6 +369,68 @@ TEST(DialogMenuWindow, ExportThroughThePictureOptionsThenTheCatalogue)
     EXPECT_EQ(executed, std::vector<std::string>{"open " + run.work + "\\catalogo.html"});
     EXPECT_NE(read_text(run.work + "\\catalogo.html").find("2 bpp, 8 tiles por linha, paleta da ROM em c00000, linha 0"),
               std::string::npos);
+}
+
+// ---- the real release dialog, filled in by a timer ----
+
+struct release_script {
+    DWORD thread = 0;
+    bool seen = false;
+    std::wstring name_shown, ok_text;
+    int ticks = 0;
+};
+release_script release_run;
+
+BOOL CALLBACK find_release_options(HWND window, LPARAM out)
+{
+    wchar_t name[64] = {};
+    GetWindowTextW(window, name, 64);
+    if (std::wstring(name) != L"Preparar lan\u00e7amento" || !IsWindowVisible(window))
+        return TRUE;
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+}
+
+void CALLBACK fill_release_options(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND options = nullptr;
+    EnumThreadWindows(release_run.thread, find_release_options, reinterpret_cast<LPARAM>(&options));
+    if (++release_run.ticks > 200)
+        KillTimer(nullptr, timer);
+    if (!options)
+        return;
+    KillTimer(nullptr, timer);
+    release_run.seen = true;
+    wchar_t text[256] = {};
+    GetDlgItemTextW(options, IDC_REL_NAME, text, 256);
+    release_run.name_shown = text;
+    GetDlgItemTextW(options, IDOK, text, 256);
+    release_run.ok_text = text;
+    // A name with a letter outside the ANSI code page, as a user may type it.
+    SetDlgItemTextW(options, IDC_REL_NAME, L"Tradu\u00e7\u00e3o \u0142");
+    SetDlgItemTextW(options, IDC_REL_VERSION, L"2.0");
+    SetDlgItemTextW(options, IDC_REL_AUTHORS, L"Ana");
+    SendDlgItemMessageW(options, IDOK, BM_CLICK, 0, 0);
+}
+
+TEST(DialogMenuWindow, ReleaseThroughItsDialog)
+{
+    live_menu run;
+    run.open_with_project();
+    write_text(run.work + "\\lancamento.txt", "nome=Antigo\r\nversao=1.0\r\n");
+    release_run = release_script{};
+    release_run.thread = GetCurrentThreadId();
+    SetTimer(nullptr, 0, 50, fill_release_options);
+    run.choose(menu_prepare_release);
+    ASSERT_TRUE(release_run.seen);
+    EXPECT_EQ(release_run.name_shown, L"Antigo");  // the remembered one first
+    EXPECT_EQ(release_run.ok_text, L"Preparar");
+    box_call done = run.box();
+    EXPECT_EQ(done.type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    const std::string stem = "Tradu\xC3\xA7\xC3\xA3o \xC5\x82 (PT-BR) v2.0";
+    EXPECT_TRUE(fs::is_directory(fs::u8path(run.work + "\\" + stem))) << done.text;
+    EXPECT_TRUE(fs::exists(fs::u8path(run.work + "\\" + stem + "\\" + stem + ".html")));
+    EXPECT_NE(read_text(run.work + "\\lancamento.txt").find("nome=Tradu\xC3\xA7\xC3\xA3o \xC5\x82\r\n"), std::string::npos);
 }
 
 // Pictures edited and not imported yet: the export asks first; No keeps them, Yes writes.

@@ -8,11 +8,10 @@
 #include "patch/vcdiff.h"
 #include "project/text_encoding.h"
 #include "workflows/releases/patch_files.h"
+#include "workflows/releases/release_files.h"
 #include "workflows/releases/releases_texts.h"
 
 namespace {
-
-constexpr uint64_t largest_input = 64u << 20;
 
 // The metadata's lines, indented; CR LF and lone CR end lines as LF does,
 // and blank lines at the end are dropped.
@@ -103,11 +102,8 @@ int file_info_text(const char* path, std::string& text)
 {
     try {
         std::vector<uint8_t> file;
-        file_status read = read_regular_file(path, largest_input, file);
-        if (read == file_open_failed || read == file_read_failed)
-            return report_failure(text_patch_file_unreadable, path);
-        if (read != file_ok)
-            return report_file_failure(read, path);
+        if (read_release_input(path, file, nullptr) != 0)
+            return 1;
         patch_description description;
         patch_describe_status described = describe_patch(file.data(), file.size(), description);
         if (described == patch_described) {

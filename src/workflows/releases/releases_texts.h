@@ -92,3 +92,70 @@ constexpr const char text_combine_conflicts[] =
     "Nada foi gravado: dois patches dão bytes diferentes aos mesmos lugares da ROM (%llu trechos):\n";
 constexpr const char text_combine_conflict_one[] = "  0x%06llX (%llu), 1 byte: [%s] e [%s]\n";
 constexpr const char text_combine_conflict[] = "  0x%06llX (%llu), 0x%llX (%llu) bytes: [%s] e [%s]\n";
+
+// ---- the release ----
+constexpr const char text_release_needs_name[] =
+    "Falta o nome do lançamento: informe --name NOME (fica lembrado no projeto, em lancamento.txt).";
+constexpr const char text_release_needs_version[] =
+    "Falta a versão do lançamento: informe --version VERSAO (fica lembrada no projeto, em lancamento.txt).";
+constexpr const char text_release_not_utf8[] = "O %s do lançamento não é UTF-8 válido.";
+constexpr const char text_release_line_break[] = "O %s do lançamento não pode ter quebras de linha.";
+constexpr const char text_release_too_long[] = "O %s do lançamento passa de 200 bytes.";
+constexpr const char text_release_field_name[] = "nome";
+constexpr const char text_release_field_version[] = "versão";
+constexpr const char text_release_field_authors[] = "campo de autores";
+constexpr const char text_release_file_bad_line[] =
+    "%s, linha %u: esperado nome=, versao= ou autores= (ou # para um comentário).";
+constexpr const char text_release_file_not_utf8[] = "%s não é UTF-8 válido.";
+constexpr const char text_release_unchanged[] =
+    "O resultado da inserção é igual à ROM limpa: o patch não mudaria nada. Nada foi gravado.";
+constexpr const char text_release_folder_blocked[] = "Nada foi gravado: [%s] existe e não é uma pasta.";
+constexpr const char text_release_folder_failed[] = "Não foi possível criar a pasta [%s]; nada foi gravado.";
+constexpr const char text_release_folder_other_one[] =
+    "Nada foi gravado: a pasta [%s] já tem 1 arquivo que não é deste lançamento ou que mudou: %s. "
+    "Use --force para gravar assim mesmo (os outros arquivos ficam como estão) ou outra pasta.";
+constexpr const char text_release_folder_other[] =
+    "Nada foi gravado: a pasta [%s] já tem %d arquivos que não são deste lançamento ou que mudaram: %s. "
+    "Use --force para gravar assim mesmo (os outros arquivos ficam como estão) ou outra pasta.";
+constexpr const char text_release_write_failed[] = "Erro de escrita de [%s]; os arquivos do lançamento ficaram como estavam.";
+constexpr const char text_release_ips_too_large[] =
+    "Aviso: o resultado passa de 16 MiB, o limite do formato IPS; só o patch BPS foi gravado.\n";
+
+// ---- the release's LEIAME (CR LF added when written) ----
+constexpr const char text_readme_title[] = "%s v%s\n";
+constexpr const char text_readme_authors[] = "Autores: %s\n";
+constexpr const char text_readme_intro[] =
+    "\nEste lançamento é um patch: ele não traz o jogo, só as mudanças da tradução.\n"
+    "Aplique-o à ROM original, sem modificações, descrita abaixo.\n";
+constexpr const char text_readme_files[] = "\nArquivos:\n";
+constexpr const char text_readme_file_bps[] = "  %s  patch BPS (%llu bytes)\n";
+constexpr const char text_readme_file_ips[] =
+    "  %s  patch IPS (%llu bytes), para quem só tem um programa de IPS; serve só para a ROM %s cabeçalho\n";
+constexpr const char text_readme_file_page[] = "  %s  página que aplica o patch no navegador\n";
+constexpr const char text_readme_clean[] = "\nROM necessária (a original):\n";
+constexpr const char text_readme_file_size[] = "  Tamanho do arquivo: %llu bytes\n";
+constexpr const char text_readme_copier_yes[] =
+    "  Cabeçalho de copiadora: sim (512 bytes; a mesma ROM sem ele, de %llu bytes, também serve)\n";
+constexpr const char text_readme_copier_no[] =
+    "  Cabeçalho de copiadora: não (a mesma ROM com um de 512 bytes, %llu bytes, também serve)\n";
+constexpr const char text_readme_image_hashes[] = "  Imagem sem o cabeçalho de copiadora (como as listas de ROMs dão):\n";
+constexpr const char text_readme_digests[] =
+    "    CRC32   %08X\n"
+    "    MD5     %s\n"
+    "    SHA-1   %s\n"
+    "    SHA-256 %s\n";
+constexpr const char text_readme_result[] = "\nResultado (a ROM traduzida, imagem sem cabeçalho de copiadora, %llu bytes):\n";
+constexpr const char text_readme_how[] =
+    "\nComo aplicar (escolha um jeito):\n"
+    "  1. No navegador: abra \"%s\", escolha a ROM (ou arraste-a para a página) e\n"
+    "     clique em \"Baixar\". A página mostra o tamanho, o CRC32 e o SHA-1 da sua ROM,\n"
+    "     diz se é a ROM certa, tira e repõe o cabeçalho de copiadora se houver e confere\n"
+    "     o resultado. Nada é enviado pela internet: funciona aberta do disco, sem conexão.\n"
+    "  2. Com o gmtool:\n"
+    "       gmtool apply \"%s\" ROM_ORIGINAL.sfc \"%s.sfc\"\n"
+    "  3. Com qualquer programa de patches BPS: escolha o patch \"%s\" e a ROM original.\n"
+    "     Se a sua ROM tiver cabeçalho de copiadora e o programa a recusar, use a página\n"
+    "     ou o gmtool, que tiram e repõem o cabeçalho sozinhos.\n";
+constexpr const char text_readme_wrong_rom[] =
+    "\nSe a ROM não for aceita: ela não é a original (foi modificada, é de outra versão ou\n"
+    "região, ou está danificada). Procure a que tem o CRC32 e o SHA-1 acima.\n";
