@@ -78,7 +78,8 @@ TEST(CliRelease, LeiameAgreesWithInfo)
     EXPECT_EQ(missing.err,
               "Falta o nome do lançamento: informe --name NOME (fica lembrado no projeto, em lancamento.txt).\n");
     const std::string copy = formatted("rom_original_%08x.sfc", crc32_of(game.image.data(), game.image.size()));
-    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{"arquivos", "data.xml", "rom.sfc", copy}));
+    EXPECT_EQ(names_in_folder(),
+              (std::vector<std::string>{".gmtools-gravados", "arquivos", "data.xml", "rom.sfc", copy}));
 
     process_result made = gmtool({"release", "--name", "Grendix & Molta", "--version", "1.0", "--authors", "Ana, João",
                                   "--ips"});
