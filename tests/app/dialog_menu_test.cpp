@@ -633,7 +633,8 @@ TEST(DialogMenuRelease, PreparesTheReleaseAskingBeforeAFolderWithOtherFiles)
     std::string rom_path = run.extracted_game();
     const bytes original = read_file(rom_path);
     bytes edited = read_file(run.in_work("arquivos/grafico_c1e391.bin"));
-    edited[4] ^= 0x3C;
+    ASSERT_FALSE(edited.empty());
+    edited[0] ^= 0x3C;  // inside the size the record declares, so the game sees it
     write_file(run.in_work("arquivos/grafico_c1e391.bin"), edited);
 
     // Cancelled: nothing written.
