@@ -16,6 +16,7 @@
 
 #include "gfx/palette_sources.h"
 #include "support/palette_fixtures.h"
+#include "gmtool_process.h"
 
 namespace {
 
@@ -54,36 +55,13 @@ void read_in_memory(benchmark::State& run, const bytes& file)
     run.counters["file_bytes"] = static_cast<double>(file.size());
 }
 
-int run_gmtool(const std::vector<std::string>& args, double& cpu_seconds)
-{
-    std::vector<std::string> words = {GMTOOL_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    struct rusage usage {};
-    if (posix_spawn(&pid, GMTOOL_PATH, &actions, nullptr, argv.data(), environ) == 0)
-        wait4(pid, &status, 0, &usage);
-    cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void whole_process(benchmark::State& run, const bytes& file)
 {
     scratch_folder folder;
     write_file("jogo.state", file);
     double cpu = 0;
     for (auto _ : run)
-        if (run_gmtool({"palette", "jogo.state", "jogo.gpl"}, cpu) != 0) {
+        if (run_gmtool({"palette", "jogo.state", "jogo.gpl"}, &cpu) != 0) {
             run.SkipWithError("gmtool palette failed");
             return;
         }

@@ -18,36 +18,13 @@
 #include "gfx/png_image.h"
 #include "support/game_rom.h"
 #include "support/test_files.h"
+#include "gmtool_process.h"
 
 namespace {
 
 const char tiles_file[] = "arquivos/grafico_c1e391.bin";
 const char map_file[] = "arquivos/grafico_c1e396.bin";
 const char screen_file[] = "imagens/grafico_c1e396.png";
-
-int run_gmtool(const std::vector<std::string>& args, double* cpu_seconds = nullptr)
-{
-    std::vector<std::string> words = {GMTOOL_PATH};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    struct rusage usage {};
-    if (posix_spawn(&pid, GMTOOL_PATH, &actions, nullptr, argv.data(), environ) == 0)
-        wait4(pid, &status, 0, &usage);
-    if (cpu_seconds)
-        *cpu_seconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A project whose graphic c1e391 holds 400 tiles of noise and c1e396 a 32x28
 // map of them with flips and rows, exported; edited: the picture with one cell,
