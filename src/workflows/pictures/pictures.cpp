@@ -456,6 +456,24 @@ int check_storable(const picture_form_choice& form)
     return 0;
 }
 
+// A job's palettes: read through the project's ROM, each file read one of
+// its inputs, their warnings kept for the report.
+void open_palettes(palette_cache& palettes, const project_reading& reading, std::vector<file_identity>& inputs,
+                   pictures_report* report)
+{
+    palettes.rom_path = &reading.rom_path;
+    palettes.inputs = &inputs;
+    palettes.warnings = report ? &report->palette_warnings : nullptr;
+}
+
+// The folder a job writes into, named in its report, must be a folder or missing.
+int start_writing_into(const char* folder, pictures_report* report)
+{
+    if (report)
+        report->place = folder;
+    return check_folder(folder);
+}
+
 int export_checked(const picture_export_options& options, pictures_report* report)
 {
     project_reading reading;
@@ -470,12 +488,8 @@ int export_checked(const picture_export_options& options, pictures_report* repor
         return 1;
     std::vector<file_identity> inputs = project_files(reading);
     palette_cache palettes;
-    palettes.rom_path = &reading.rom_path;
-    palettes.inputs = &inputs;
-    palettes.warnings = report ? &report->palette_warnings : nullptr;
-    if (report)
-        report->place = pictures_folder;
-    if (check_folder(pictures_folder) != 0)
+    open_palettes(palettes, reading, inputs, report);
+    if (start_writing_into(pictures_folder, report) != 0)
         return 1;
     // Every picture is made, and every output checked, before the first is written.
     std::vector<planned_output> outputs;
@@ -584,12 +598,8 @@ int import_checked(const picture_import_options& options, pictures_report* repor
         return 1;
     std::vector<file_identity> inputs = project_files(reading);
     palette_cache palettes;
-    palettes.rom_path = &reading.rom_path;
-    palettes.inputs = &inputs;
-    palettes.warnings = report ? &report->palette_warnings : nullptr;
-    if (report)
-        report->place = graphics_folder;
-    if (check_folder(graphics_folder) != 0)
+    open_palettes(palettes, reading, inputs, report);
+    if (start_writing_into(graphics_folder, report) != 0)
         return 1;
     // Nothing to import is a mistake to name, not a success that wrote none.
     if (options.graphics.empty() && kind_of_path(pictures_folder) == path_absent)
@@ -708,9 +718,7 @@ int catalogue_checked(const picture_form_choice& given, bool replace_changed, pi
         return 1;
     std::vector<file_identity> inputs = project_files(reading);
     palette_cache palettes;
-    palettes.rom_path = &reading.rom_path;
-    palettes.inputs = &inputs;
-    palettes.warnings = report ? &report->palette_warnings : nullptr;
+    open_palettes(palettes, reading, inputs, report);
     // A palette given is every graphic's in the 2bpp and 4bpp columns, as it
     // always was; otherwise each graphic's own, and grey for the rest.
     const bool palette_given = given.palette || given.palette_row;
