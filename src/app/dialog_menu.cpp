@@ -244,6 +244,15 @@ std::string palette_warnings(const pictures_report& report)
     return line;
 }
 
+// The question before replacing files changed since the tool wrote them.
+std::string changed_files_question(const std::vector<std::string>& changed)
+{
+    const std::string names = first_file_names(changed);
+    if (changed.size() == 1)
+        return format_text(text_overwrite_changed_file, names.c_str());
+    return format_text(text_overwrite_changed_files, static_cast<int>(changed.size()), names.c_str());
+}
+
 void export_command(menu_platform& ui)
 {
     picture_dialog_values values = session.pictures;
@@ -265,12 +274,13 @@ void export_command(menu_platform& ui)
     options.keep_edited_pictures = true;
     pictures_report report;
     if (run_busy(ui, [&] { return export_pictures(options, &report); }) != 0) {
-        if (report.edited_files.empty())
+        if (report.edited_files.empty() && report.changed_files.empty())
             return show_failure(ui);
         clear_failure();
         const std::string names = first_file_names(report.edited_files);
         const std::string question =
-            report.edited_files.size() == 1
+            !report.changed_files.empty() ? changed_files_question(report.changed_files)
+            : report.edited_files.size() == 1
                 ? format_text(text_overwrite_edited_picture, names.c_str())
                 : format_text(text_overwrite_edited_pictures, static_cast<int>(report.edited_files.size()), names.c_str());
         if (!ui.ask_yes_no(question.c_str(), text_message_caption))
@@ -283,15 +293,6 @@ void export_command(menu_platform& ui)
     session.job_line = format_text(takes_singular(report.written) ? text_status_pictures_written_one : text_status_pictures_written,
                                report.written, in_working_folder(report.place).c_str()) +
                        unlisted_settings_warning(report) + palette_warnings(report);
-}
-
-// The question before replacing files changed since the tool wrote them.
-std::string changed_files_question(const std::vector<std::string>& changed)
-{
-    const std::string names = first_file_names(changed);
-    if (changed.size() == 1)
-        return format_text(text_overwrite_changed_file, names.c_str());
-    return format_text(text_overwrite_changed_files, static_cast<int>(changed.size()), names.c_str());
 }
 
 void import_command(menu_platform& ui)

@@ -216,6 +216,8 @@ int run_png(const parsed_command& args)
         picture_job_failed(report);
         if (!report.edited_files.empty())
             emit_text(stderr, force_pictures_hint_line(report.edited_files.size()).c_str());
+        else if (!report.changed_files.empty())
+            emit_text(stderr, force_hint_line(report.changed_files.size()).c_str());
         return gmtool_failed;
     }
     print_placeholders(report);

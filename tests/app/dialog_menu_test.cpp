@@ -1126,7 +1126,11 @@ TEST(DialogMenuPictures, ExportAndImportUseEachGraphicsSettings)
     all.width = "4";
     run.ui.picture_answers.push_back(all);
     run.command(menu_export_png);
-    EXPECT_TRUE(run.ui.boxes.empty());
+    // graficos.ini was written by hand above: rewriting it asks first (Yes here).
+    ASSERT_EQ(run.ui.boxes.size(), 1u);
+    EXPECT_EQ(run.ui.boxes[0].text, "1 arquivo mudou desde que a ferramenta o gravou (editado fora dela?): "
+                                    "graficos.ini.\nSobrescrevê-lo?");
+    run.ui.boxes.clear();
     EXPECT_EQ(depth_and_width("c1e391"), std::make_pair(8, 32u));
     const std::string kept = read_text(run.in_work("graficos.ini"));
     EXPECT_NE(kept.find("[c1ea80]\r\nbpp = 8\r\nwidth = 4\r\npalette = grey\r\npalette_row = 0\r\n"), std::string::npos);

@@ -331,6 +331,27 @@ TEST(CliPictures, ExtractKilledAtItsWritesLeavesWholeFiles)
 // gmtool png keeps the options given for the graphics it exports; gmtool
 // settings lists them, --reset drops them; the settings of a graphic that
 // data.xml no longer lists are named on standard error by every command.
+// graficos.ini is the user's to edit: png rewrites it after a hand edit
+// (whose comments would go) only with --force; its own writes need none.
+TEST(CliPictures, HandEditedSettingsAreRewrittenOnlyWithForce)
+{
+    scratch_folder folder;
+    extracted_project();
+    ASSERT_EQ(gmtool({"png", "--bpp", "2", "c1e391"}).status, 0);
+    ASSERT_EQ(gmtool({"png", "--bpp", "8", "c1e391"}).status, 0);  // its own file: rewritten freely
+    const std::string hand = "; minhas notas\r\n[c1e391]\r\nbpp = 2\r\n";
+    write_text("graficos.ini", hand);
+    process_result kept = gmtool({"png", "--width", "8", "c1e396"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err, "Nada foi gravado: 1 arquivo mudou desde que a ferramenta o gravou (editado fora dela?): "
+                        "graficos.ini.\nUse --force para sobrescrevê-lo.\n");
+    EXPECT_EQ(read_text("graficos.ini"), hand);
+    process_result forced = gmtool({"png", "--force", "--width", "8", "c1e396"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(read_text("graficos.ini").find("[c1e396]"), std::string::npos);
+    EXPECT_EQ(gmtool({"png", "--width", "4", "c1e396"}).status, 0);
+}
+
 TEST(CliPictures, SettingsRememberedListedAndReset)
 {
     scratch_folder folder;

@@ -18,6 +18,7 @@
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
+#include "patch/checksums.h"
 #include "workflows/common/written_files.h"
 #include "workflows/pictures/palette_files.h"
 #include "workflows/pictures/picture_files.h"
@@ -578,7 +579,26 @@ int export_checked(const picture_export_options& options, pictures_report* repor
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
+    // graficos.ini is the user's to edit too: a hand-made or hand-edited one
+    // (its comments would go) is rewritten only when told, like an edited picture.
+    written_record record;
+    std::vector<file_replacement> settings_written;
+    if (outputs.size() > pictures) {
+        const planned_output& file = outputs.back();
+        settings_written.push_back(file_replacement{file.path, file.bytes.data(), file.bytes.size()});
+        record = read_written_record();
+        if (!record.crc32_of.count(file.path) && settings.exists)
+            record.crc32_of[file.path] = ~crc32_of(settings.bytes.data(), settings.bytes.size());  // never the tool's
+        std::vector<std::string> changed = changed_since_written(record, settings_written);
+        if (!changed.empty() && options.keep_edited_pictures) {
+            if (report)
+                report->changed_files = changed;
+            return report_failure(text_changed_since_written_one, first_file_names(changed).c_str());
+        }
+    }
     int result = write_outputs(outputs, pictures_folder, report);
+    if (result == 0 && !settings_written.empty())
+        note_written(record, settings_written);
     if (report) {
         report->written = std::min(report->written, static_cast<int>(pictures));
         if (result == 0 && keep_form)
