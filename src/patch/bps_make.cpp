@@ -328,8 +328,11 @@ struct bps_writer {
             emit_literals(literal_start, p);
             emit_copy(best);
             size_t end = p + best.length;
-            for (size_t q = searched + 1; q < end; ++q)
-                target_chains.add(target, target_size, q);
+            // Bytes read from the source in place are found again through the
+            // source's own index: only what came from elsewhere joins the target's.
+            if (best.action != source_read)
+                for (size_t q = searched + 1; q < end; ++q)
+                    target_chains.add(target, target_size, q);
             p = end;
             literal_start = p;
         }
