@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/app_texts.h"
@@ -30,24 +29,6 @@ void restore_working_folder(dialog_platform& ui)
 {
     if (!working_folder.empty())
         ui.set_current_directory(working_folder.c_str());
-}
-
-// Moves the accepted image of from into to; from gets to's old buffer, freed with it.
-void take_image(rom_image& to, rom_image& from)
-{
-    std::swap(to.handle, from.handle);
-    std::swap(to.path, from.path);
-    std::swap(to.data, from.data);
-    std::swap(to.has_copier_header, from.has_copier_header);
-    std::swap(to.title, from.title);
-    std::swap(to.map_mode, from.map_mode);
-    std::swap(to.rom_version, from.rom_version);
-    std::swap(to.checksum_complement, from.checksum_complement);
-    std::swap(to.checksum, from.checksum);
-    std::swap(to.cursor, from.cursor);
-    std::swap(to.size, from.size);
-    std::swap(to.read_fault, from.read_fault);
-    std::swap(to.identity, from.identity);
 }
 
 void accept_rom(dialog_platform& ui)
@@ -154,7 +135,7 @@ void select_rom(dialog_platform& ui)
         restore_working_folder(ui);
         return;
     }
-    take_image(snes_rom, chosen);
+    swap_images(snes_rom, chosen);  // chosen takes the old image, freed with it
     accept_rom(ui);
 }
 

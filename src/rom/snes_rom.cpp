@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/messages.h"
@@ -20,6 +21,23 @@ file_status open_failed(const rom_image& rom, file_status status)
 }  // namespace
 
 rom_image::~rom_image() { std::free(data); }
+
+void swap_images(rom_image& a, rom_image& b)
+{
+    std::swap(a.handle, b.handle);
+    std::swap(a.path, b.path);
+    std::swap(a.data, b.data);
+    std::swap(a.has_copier_header, b.has_copier_header);
+    std::swap(a.title, b.title);
+    std::swap(a.map_mode, b.map_mode);
+    std::swap(a.rom_version, b.rom_version);
+    std::swap(a.checksum_complement, b.checksum_complement);
+    std::swap(a.checksum, b.checksum);
+    std::swap(a.cursor, b.cursor);
+    std::swap(a.size, b.size);
+    std::swap(a.read_fault, b.read_fault);
+    std::swap(a.identity, b.identity);
+}
 
 int set_path(rom_image& rom, const char* path)
 {

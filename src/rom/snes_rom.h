@@ -35,6 +35,10 @@ struct rom_image {
     rom_image& operator=(const rom_image&) = delete;
 };
 
+// Exchanges every field of a and b (the records are not copied: each owns its
+// buffer), so that an image read beside the one in use can take its place.
+void swap_images(rom_image& a, rom_image& b);
+
 // Copies path, whole, into rom.path. Returns 0.
 int set_path(rom_image& rom, const char* path);
 

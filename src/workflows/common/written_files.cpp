@@ -3,25 +3,14 @@
 #include <cstdio>
 #include <new>
 
+#include "base/hex.h"
 #include "patch/checksums.h"
 
 namespace {
 
 constexpr uint64_t largest_record = uint64_t{1} << 24;
-
-bool read_crc(const std::string& text, uint32_t& crc)
-{
-    if (text.size() != 8)
-        return false;
-    crc = 0;
-    for (char c : text) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (digit < 0)
-            return false;
-        crc = crc << 4 | static_cast<uint32_t>(digit);
-    }
-    return true;
-}
+// Larger than any file a job of the project writes (a graphic, a picture page).
+constexpr uint64_t largest_compared_file = uint64_t{1} << 28;
 
 }  // namespace
 
@@ -42,26 +31,30 @@ written_record read_written_record()
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        uint32_t crc = 0;
-        if (line.size() > 9 && line[8] == ' ' && read_crc(line.substr(0, 8), crc))
-            record.crc32_of[line.substr(9)] = crc;
+        uint64_t crc = 0;
+        const std::string digits = line.substr(0, 8);
+        if (line.size() > 9 && line[8] == ' ' && is_hex_word(digits.c_str(), digits.size(), 8) &&
+            read_whole_number(digits.c_str(), 16, UINT32_MAX, crc))
+            record.crc32_of[line.substr(9)] = static_cast<uint32_t>(crc);
     }
     return record;
 }
 
-std::vector<std::string> changed_since_written(const written_record& record, const std::vector<file_replacement>& files)
+std::vector<std::string> changed_since_written(const written_record& record, const std::vector<file_replacement>& files,
+                                               bool unrecorded_changed)
 {
     std::vector<std::string> changed;
     for (const file_replacement& file : files) {
         auto noted = record.crc32_of.find(file.path);
-        if (noted == record.crc32_of.end() || kind_of_path(file.path.c_str()) != path_regular)
+        const bool recorded = noted != record.crc32_of.end();
+        if ((!recorded && !unrecorded_changed) || kind_of_path(file.path.c_str()) != path_regular)
             continue;
         std::vector<uint8_t> now;
-        if (read_regular_file(file.path.c_str(), largest_record << 4, now) != file_ok)
+        if (read_regular_file(file.path.c_str(), largest_compared_file, now) != file_ok)
             continue;  // the write itself will say what is wrong
         const uint32_t crc = crc32_of(now.data(), now.size());
         const bool already_new = now.size() == file.count && crc == crc32_of(file.bytes, file.count);
-        if (crc != noted->second && !already_new)
+        if (!already_new && (!recorded || crc != noted->second))
             changed.push_back(file.path);
     }
     return changed;

@@ -22,12 +22,14 @@ struct written_record {
 // line that does not read is skipped.
 written_record read_written_record();
 
-// The paths among files that exist, that the record names, whose bytes now
-// differ from what was written there and are not already the new ones: the
-// files a job may replace only when told to.
-std::vector<std::string> changed_since_written(const written_record& record, const std::vector<file_replacement>& files);
+// The paths among files that exist, whose bytes are not already the new ones
+// and differ from what the record says was written there: the files a job may
+// replace only when told to. A file the record does not name counts as changed
+// only with unrecorded_changed (for a file no older version wrote either).
+std::vector<std::string> changed_since_written(const written_record& record, const std::vector<file_replacement>& files,
+                                               bool unrecorded_changed = false);
 
-// Notes files' new bytes in record and writes it whole. A failure here loses
-// no work (the files are written), so it is reported as a warning only: the
-// return is false then, with nothing pending.
+// Notes files' new bytes in record and writes it whole. The files are written
+// already, so a failure here loses no work, only the advice: it returns false
+// then, with nothing pending.
 bool note_written(written_record& record, const std::vector<file_replacement>& files);

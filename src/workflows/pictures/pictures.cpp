@@ -18,7 +18,6 @@
 #include "rom/rom_texts.h"
 #include "rom/snes_rom.h"
 #include "workflows/common/common_texts.h"
-#include "patch/checksums.h"
 #include "workflows/common/written_files.h"
 #include "workflows/pictures/palette_files.h"
 #include "workflows/pictures/picture_files.h"
@@ -253,27 +252,32 @@ int check_outputs(const std::vector<planned_output>& outputs, const std::string&
 // Replaces the outputs, each whole, none before all are written beside
 // their places; report->written counts those replaced, also when one fails.
 // Returns 0, or 1 with the failure reported.
-int write_outputs_unasked_never(const std::vector<planned_output>& outputs, const char* folder, bool replace_changed,
-                                pictures_report* report)
+// The refusal of files changed since the tool wrote them. Returns 1.
+int refuse_changed_files(const std::vector<std::string>& changed, pictures_report* report)
+{
+    if (report)
+        report->changed_files = changed;
+    const std::string names = first_file_names(changed);
+    if (changed.size() == 1)
+        return report_failure(text_changed_since_written_one, names.c_str());
+    return report_failure(text_changed_since_written, static_cast<int>(changed.size()), names.c_str());
+}
+
+// write_outputs for files the tool keeps a record of: those changed since it
+// wrote them are replaced only with replace_changed; what is written is noted.
+int write_outputs_unless_changed(const std::vector<planned_output>& outputs, const char* folder, bool replace_changed,
+                                 pictures_report* report)
 {
     std::vector<file_replacement> files;
     for (const planned_output& output : outputs)
         files.push_back(file_replacement{output.path, output.bytes.data(), output.bytes.size()});
     written_record record = read_written_record();
     std::vector<std::string> changed = changed_since_written(record, files);
-    if (!changed.empty() && !replace_changed) {
-        if (report)
-            report->changed_files = changed;
-        const std::string names = first_file_names(changed);
-        if (changed.size() == 1)
-            return report_failure(text_changed_since_written_one, names.c_str());
-        return report_failure(text_changed_since_written, static_cast<int>(changed.size()), names.c_str());
-    }
-    pictures_report local;
-    if (write_outputs(outputs, folder, report ? report : &local) != 0)
+    if (!changed.empty() && !replace_changed)
+        return refuse_changed_files(changed, report);
+    if (write_outputs(outputs, folder, report) != 0)
         return 1;
-    if (!note_written(record, files) && report)
-        report->record_unwritten = true;
+    note_written(record, files);  // a record not written loses no work, only the advice
     return 0;
 }
 
@@ -587,14 +591,10 @@ int export_checked(const picture_export_options& options, pictures_report* repor
         const planned_output& file = outputs.back();
         settings_written.push_back(file_replacement{file.path, file.bytes.data(), file.bytes.size()});
         record = read_written_record();
-        if (!record.crc32_of.count(file.path) && settings.exists)
-            record.crc32_of[file.path] = ~crc32_of(settings.bytes.data(), settings.bytes.size());  // never the tool's
-        std::vector<std::string> changed = changed_since_written(record, settings_written);
-        if (!changed.empty() && options.keep_edited_pictures) {
-            if (report)
-                report->changed_files = changed;
-            return report_failure(text_changed_since_written_one, first_file_names(changed).c_str());
-        }
+        // No version before the record wrote graficos.ini: one it does not name is the user's.
+        std::vector<std::string> changed = changed_since_written(record, settings_written, true);
+        if (!changed.empty() && options.keep_edited_pictures)
+            return refuse_changed_files(changed, report);
     }
     int result = write_outputs(outputs, pictures_folder, report);
     if (result == 0 && !settings_written.empty())
@@ -724,7 +724,7 @@ int import_checked(const picture_import_options& options, pictures_report* repor
     }
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
-    return write_outputs_unasked_never(outputs, graphics_folder, options.force, report);
+    return write_outputs_unless_changed(outputs, graphics_folder, options.force, report);
 }
 
 int catalogue_checked(const picture_form_choice& given, bool replace_changed, pictures_report* report)
@@ -846,16 +846,10 @@ int catalogue_checked(const picture_form_choice& given, bool replace_changed, pi
         report->place = catalogue_file_name;
     if (check_outputs(outputs, reading.rom_path, inputs) != 0)
         return 1;
-    pictures_report page_report;
-    if (write_outputs_unasked_never(outputs, nullptr, replace_changed, &page_report) != 0) {
-        if (report)
-            report->changed_files = page_report.changed_files;
+    if (write_outputs_unless_changed(outputs, nullptr, replace_changed, report) != 0)
         return 1;
-    }
-    if (report) {
+    if (report)
         report->written = static_cast<int>(graphics.size());
-        report->record_unwritten = page_report.record_unwritten;
-    }
     return 0;
 }
 

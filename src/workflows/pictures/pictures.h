@@ -62,7 +62,6 @@ struct pictures_report {
     std::string place;      // the folder or the page written
     std::vector<std::string> edited_files;       // export refused for edits: every such PNG, in data.xml's order
     std::vector<std::string> changed_files;      // import, catalogue refused: files changed since the tool wrote them
-    bool record_unwritten = false;               // the record of what was written could not be updated
     std::vector<std::string> unchecked_colours;  // import: PNGs without the export's record, read by their values
     std::vector<std::string> resized;            // import: PNGs taken with other rows of tiles (resize), as graphic files
     std::vector<std::string> other_rows;         // import refused: every PNG with other rows of tiles (without resize)
